@@ -1,0 +1,85 @@
+#include "framework/data/CryptoSettings.h"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "engine/core/ContentError.h"
+#include "engine/core/Log.h"
+
+namespace vorn {
+
+namespace {
+
+CryptoSettings& Stored() {
+    static CryptoSettings settings;
+    return settings;
+}
+
+// Empty when value is exactly `length` printable ASCII characters.
+std::string CheckText(const char* name, const std::string& value, size_t length) {
+    if (value.size() != length) {
+        return std::string(name) + " must be " + std::to_string(length) + " bytes, got " + std::to_string(value.size());
+    }
+    for (unsigned char c : value) {
+        if (c < 0x20 || c > 0x7e) return std::string(name) + " must be printable ASCII";
+    }
+    return {};
+}
+
+std::string Join(std::string a, const std::string& b) {
+    if (a.empty()) return b;
+    if (b.empty()) return a;
+    return a + "; " + b;
+}
+
+const std::string& Member(const nlohmann::json& doc, const std::string& file, const char* section, const char* name) {
+    const std::string path = std::string("/") + section + "/" + name;
+    const auto it = doc.find(section);
+    if (it == doc.end() || !it->is_object()) throw ContentError(file, std::string("/") + section, "expected an object");
+    const auto field = it->find(name);
+    if (field == it->end()) throw ContentError(file, path, "missing");
+    if (!field->is_string()) throw ContentError(file, path, "expected a string");
+    return field->get_ref<const std::string&>();
+}
+
+}  // namespace
+
+std::string CryptoSettings::CryptoHelperProblem() const {
+    return Join(CheckText("CryptoHelper key", key, 32), CheckText("CryptoHelper iv", iv, 16));
+}
+
+std::string CryptoSettings::UtilitiesProblem() const {
+    return CheckText("UtilitiesEncryptData Key", utilitiesKey, 16);
+}
+
+bool CryptoSettings::Set(const CryptoSettings& settings) {
+    Stored() = settings;
+    const std::string problem = Join(settings.CryptoHelperProblem(), settings.UtilitiesProblem());
+    if (!problem.empty()) Log::Error("CryptoSettings: " + problem);
+    return problem.empty();
+}
+
+const CryptoSettings& CryptoSettings::Current() { return Stored(); }
+
+bool CryptoSettings::LoadFromFile(const std::string& path) {
+    CryptoSettings loaded;
+    try {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) throw ContentError(path, "", "cannot read the file");
+        std::stringstream text;
+        text << in.rdbuf();
+        const nlohmann::json doc = nlohmann::json::parse(text.str(), nullptr, /*allow_exceptions=*/false);
+        if (doc.is_discarded()) throw ContentError(path, "", "malformed JSON");
+        if (!doc.is_object()) throw ContentError(path, "", "expected an object");
+        loaded.key = Member(doc, path, "CryptoHelper", "key");
+        loaded.iv = Member(doc, path, "CryptoHelper", "iv");
+        loaded.utilitiesKey = Member(doc, path, "UtilitiesEncryptData", "Key");
+    } catch (const ContentError& e) {
+        Log::Error(std::string("CryptoSettings: ") + e.what());
+        return false;
+    }
+    return Set(loaded);
+}
+
+}  // namespace vorn
