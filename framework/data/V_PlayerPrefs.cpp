@@ -150,21 +150,21 @@ void V_PlayerPrefs::SetBool(const std::string& _key, bool _value) {
 }
 
 // The 2- and 3-component forms are stored unmasked, with a mask of 0.
-void V_PlayerPrefs::SetVector2(const std::string& _key, const glm::vec2& _value) {
+void V_PlayerPrefs::SetVector2(const std::string& _key, const Vector2& _value) {
     Write(_key, std::nullopt, JoinPatterns<2>({_value.x, _value.y}, 0), 0);
 }
 
-void V_PlayerPrefs::SetVector3(const std::string& _key, const glm::vec3& _value) {
+void V_PlayerPrefs::SetVector3(const std::string& _key, const Vector3& _value) {
     Write(_key, std::nullopt, JoinPatterns<3>({_value.x, _value.y, _value.z}, 0), 0);
 }
 
-void V_PlayerPrefs::SetVector4(const std::string& _key, const glm::vec4& _value) {
+void V_PlayerPrefs::SetVector4(const std::string& _key, const Vector4& _value) {
     const uint32_t mask = NewMask();
     Write(_key, std::nullopt, JoinPatterns<4>({_value.x, _value.y, _value.z, _value.w}, mask), mask);
 }
 
-void V_PlayerPrefs::SetQuaternion(const std::string& _key, const glm::quat& _value) {
-    SetVector4(_key, glm::vec4(_value.x, _value.y, _value.z, _value.w));
+void V_PlayerPrefs::SetQuaternion(const std::string& _key, const Quaternion& _value) {
+    SetVector4(_key, Vector4(_value.x, _value.y, _value.z, _value.w));
 }
 
 int V_PlayerPrefs::GetInt(const std::string& _key, int _defaultValue) {
@@ -209,28 +209,28 @@ bool V_PlayerPrefs::GetBool(const std::string& _key, bool _defaultValue) {
     return value == 1;
 }
 
-glm::vec2 V_PlayerPrefs::GetVector2(const std::string& _key, const glm::vec2& _defaultValue) {
+Vector2 V_PlayerPrefs::GetVector2(const std::string& _key, const Vector2& _defaultValue) {
     if (!HasProtected(_key)) return _defaultValue;
     const auto v = ReadPatterns<2>(_key);
-    return v ? glm::vec2((*v)[0], (*v)[1]) : _defaultValue;
+    return v ? Vector2((*v)[0], (*v)[1]) : _defaultValue;
 }
 
-glm::vec3 V_PlayerPrefs::GetVector3(const std::string& _key, const glm::vec3& _defaultValue) {
+Vector3 V_PlayerPrefs::GetVector3(const std::string& _key, const Vector3& _defaultValue) {
     if (!HasProtected(_key)) return _defaultValue;
     const auto v = ReadPatterns<3>(_key);
-    return v ? glm::vec3((*v)[0], (*v)[1], (*v)[2]) : _defaultValue;
+    return v ? Vector3((*v)[0], (*v)[1], (*v)[2]) : _defaultValue;
 }
 
-glm::vec4 V_PlayerPrefs::GetVector4(const std::string& _key, const glm::vec4& _defaultValue) {
+Vector4 V_PlayerPrefs::GetVector4(const std::string& _key, const Vector4& _defaultValue) {
     if (!HasProtected(_key)) return _defaultValue;
     const auto v = ReadPatterns<4>(_key);
-    return v ? glm::vec4((*v)[0], (*v)[1], (*v)[2], (*v)[3]) : _defaultValue;
+    return v ? Vector4((*v)[0], (*v)[1], (*v)[2], (*v)[3]) : _defaultValue;
 }
 
-glm::quat V_PlayerPrefs::GetQuaternion(const std::string& _key, const glm::quat& _defaultValue) {
+Quaternion V_PlayerPrefs::GetQuaternion(const std::string& _key, const Quaternion& _defaultValue) {
     if (!HasProtected(_key)) return _defaultValue;
     const auto v = ReadPatterns<4>(_key);
-    return v ? glm::quat((*v)[3], (*v)[0], (*v)[1], (*v)[2]) : _defaultValue;
+    return v ? Quaternion((*v)[0], (*v)[1], (*v)[2], (*v)[3]) : _defaultValue;
 }
 
 bool V_PlayerPrefs::HasKey(const std::string& _key) { return HasProtected(_key); }

@@ -13,15 +13,14 @@
 //   V_Float volume{"volume", 1.0f};  volume.SetValue(0.5f);  float now = volume.Value();
 //
 // A damaged stored value (wrong type, missing mask, malformed text) reads as the default
-// and logs a warning. Vectors and quaternions are glm types; values keep their exact bits.
+// and logs a warning. Floats, vectors and quaternions keep their exact bits.
 #pragma once
 
-#include <glm/gtc/quaternion.hpp>
-#include <glm/vec2.hpp>
-#include <glm/vec3.hpp>
-#include <glm/vec4.hpp>
 #include <string>
 #include <type_traits>
+
+#include "engine/math/Quaternion.h"
+#include "engine/math/Vector.h"
 
 namespace vorn {
 
@@ -36,19 +35,19 @@ public:
     static void SetFloat(const std::string& _key, float _value);
     static void SetString(const std::string& _key, const std::string& _value);
     static void SetBool(const std::string& _key, bool _value);
-    static void SetVector2(const std::string& _key, const glm::vec2& _value);
-    static void SetVector3(const std::string& _key, const glm::vec3& _value);
-    static void SetVector4(const std::string& _key, const glm::vec4& _value);
-    static void SetQuaternion(const std::string& _key, const glm::quat& _value);
+    static void SetVector2(const std::string& _key, const Vector2& _value);
+    static void SetVector3(const std::string& _key, const Vector3& _value);
+    static void SetVector4(const std::string& _key, const Vector4& _value);
+    static void SetQuaternion(const std::string& _key, const Quaternion& _value);
 
     static int GetInt(const std::string& _key, int _defaultValue = 0);
     static float GetFloat(const std::string& _key, float _defaultValue = 0.0f);
     static std::string GetString(const std::string& _key, const std::string& _defaultValue = "");
     static bool GetBool(const std::string& _key, bool _defaultValue = false);
-    static glm::vec2 GetVector2(const std::string& _key, const glm::vec2& _defaultValue = glm::vec2(0.0f));
-    static glm::vec3 GetVector3(const std::string& _key, const glm::vec3& _defaultValue = glm::vec3(0.0f));
-    static glm::vec4 GetVector4(const std::string& _key, const glm::vec4& _defaultValue = glm::vec4(0.0f));
-    static glm::quat GetQuaternion(const std::string& _key, const glm::quat& _defaultValue = IdentityQuaternion());
+    static Vector2 GetVector2(const std::string& _key, const Vector2& _defaultValue = Vector2());
+    static Vector3 GetVector3(const std::string& _key, const Vector3& _defaultValue = Vector3());
+    static Vector4 GetVector4(const std::string& _key, const Vector4& _defaultValue = Vector4());
+    static Quaternion GetQuaternion(const std::string& _key, const Quaternion& _defaultValue = Quaternion());
 
     // Whether a protected value exists for the key.
     static bool HasKey(const std::string& _key);
@@ -59,8 +58,6 @@ public:
     static std::string GetKeyProtected(const std::string& _key) { return _key + "_Protected"; }
     static std::string GetKeyProtectedHash(const std::string& _key) { return _key + "_ProtectedHash"; }
     static bool IsProtected() { return true; }
-
-    static glm::quat IdentityQuaternion() { return glm::quat(1.0f, 0.0f, 0.0f, 0.0f); }  // w, x, y, z
 };
 
 // A setting bound to a key, with the default given where it is declared. Value() reads
@@ -68,7 +65,7 @@ public:
 template <class T>
 struct V_Value {
     std::string key;
-    T defaultValue = DefaultOf();
+    T defaultValue{};  // a quaternion's is the identity
 
     const std::string& Key() const { return key; }
 
@@ -77,9 +74,9 @@ struct V_Value {
         else if constexpr (std::is_same_v<T, int>) return V_PlayerPrefs::GetInt(key, defaultValue);
         else if constexpr (std::is_same_v<T, float>) return V_PlayerPrefs::GetFloat(key, defaultValue);
         else if constexpr (std::is_same_v<T, std::string>) return V_PlayerPrefs::GetString(key, defaultValue);
-        else if constexpr (std::is_same_v<T, glm::vec2>) return V_PlayerPrefs::GetVector2(key, defaultValue);
-        else if constexpr (std::is_same_v<T, glm::vec3>) return V_PlayerPrefs::GetVector3(key, defaultValue);
-        else if constexpr (std::is_same_v<T, glm::vec4>) return V_PlayerPrefs::GetVector4(key, defaultValue);
+        else if constexpr (std::is_same_v<T, Vector2>) return V_PlayerPrefs::GetVector2(key, defaultValue);
+        else if constexpr (std::is_same_v<T, Vector3>) return V_PlayerPrefs::GetVector3(key, defaultValue);
+        else if constexpr (std::is_same_v<T, Vector4>) return V_PlayerPrefs::GetVector4(key, defaultValue);
         else return V_PlayerPrefs::GetQuaternion(key, defaultValue);
     }
 
@@ -88,15 +85,10 @@ struct V_Value {
         else if constexpr (std::is_same_v<T, int>) V_PlayerPrefs::SetInt(key, value);
         else if constexpr (std::is_same_v<T, float>) V_PlayerPrefs::SetFloat(key, value);
         else if constexpr (std::is_same_v<T, std::string>) V_PlayerPrefs::SetString(key, value);
-        else if constexpr (std::is_same_v<T, glm::vec2>) V_PlayerPrefs::SetVector2(key, value);
-        else if constexpr (std::is_same_v<T, glm::vec3>) V_PlayerPrefs::SetVector3(key, value);
-        else if constexpr (std::is_same_v<T, glm::vec4>) V_PlayerPrefs::SetVector4(key, value);
+        else if constexpr (std::is_same_v<T, Vector2>) V_PlayerPrefs::SetVector2(key, value);
+        else if constexpr (std::is_same_v<T, Vector3>) V_PlayerPrefs::SetVector3(key, value);
+        else if constexpr (std::is_same_v<T, Vector4>) V_PlayerPrefs::SetVector4(key, value);
         else V_PlayerPrefs::SetQuaternion(key, value);
-    }
-
-    static T DefaultOf() {
-        if constexpr (std::is_same_v<T, glm::quat>) return V_PlayerPrefs::IdentityQuaternion();
-        else return T{};
     }
 };
 
@@ -104,9 +96,9 @@ using V_Bool = V_Value<bool>;
 using V_Int = V_Value<int>;
 using V_Float = V_Value<float>;
 using V_String = V_Value<std::string>;
-using V_Vector2 = V_Value<glm::vec2>;
-using V_Vector3 = V_Value<glm::vec3>;
-using V_Vector4 = V_Value<glm::vec4>;
-using V_Quaternion = V_Value<glm::quat>;
+using V_Vector2 = V_Value<Vector2>;
+using V_Vector3 = V_Value<Vector3>;
+using V_Vector4 = V_Value<Vector4>;
+using V_Quaternion = V_Value<Quaternion>;
 
 }  // namespace vorn

@@ -22,9 +22,10 @@ const float kNaN = std::bit_cast<float>(0x7fc00123u);
 
 uint32_t Bits(float f) { return std::bit_cast<uint32_t>(f); }
 
+// The engine's vector == is approximate; stored values must match bit for bit.
 template <class V>
-bool SameBits(const V& a, const V& b) {
-    for (int i = 0; i < V::length(); ++i)
+bool SameBits(const V& a, const V& b, int n) {
+    for (int i = 0; i < n; ++i)
         if (Bits(a[i]) != Bits(b[i])) return false;
     return true;
 }
@@ -61,17 +62,17 @@ TEST_F(V_PlayerPrefsTest, ScalarsRoundTrip) {
 }
 
 TEST_F(V_PlayerPrefsTest, VectorsKeepExactBits) {
-    const glm::vec4 values[] = {{1.5f, -2.25f, 3.0f, 4.0f}, {-0.0f, 0.0f, -0.0f, -0.0f}, {kInf, -kInf, kNaN, 1e-45f}};
-    for (const glm::vec4& v : values) {
-        V_PlayerPrefs::SetVector2("v2", glm::vec2(v));
-        V_PlayerPrefs::SetVector3("v3", glm::vec3(v));
+    const Vector4 values[] = {{1.5f, -2.25f, 3.0f, 4.0f}, {-0.0f, 0.0f, -0.0f, -0.0f}, {kInf, -kInf, kNaN, 1e-45f}};
+    for (const Vector4& v : values) {
+        V_PlayerPrefs::SetVector2("v2", Vector2(v.x, v.y));
+        V_PlayerPrefs::SetVector3("v3", Vector3(v.x, v.y, v.z));
         V_PlayerPrefs::SetVector4("v4", v);
-        V_PlayerPrefs::SetQuaternion("q", glm::quat(v.w, v.x, v.y, v.z));
-        EXPECT_TRUE(SameBits(V_PlayerPrefs::GetVector2("v2"), glm::vec2(v)));
-        EXPECT_TRUE(SameBits(V_PlayerPrefs::GetVector3("v3"), glm::vec3(v)));
-        EXPECT_TRUE(SameBits(V_PlayerPrefs::GetVector4("v4"), v));
-        const glm::quat q = V_PlayerPrefs::GetQuaternion("q");
-        EXPECT_TRUE(SameBits(glm::vec4(q.x, q.y, q.z, q.w), v));
+        V_PlayerPrefs::SetQuaternion("q", Quaternion(v.x, v.y, v.z, v.w));
+        EXPECT_TRUE(SameBits(V_PlayerPrefs::GetVector2("v2"), Vector2(v.x, v.y), 2));
+        EXPECT_TRUE(SameBits(V_PlayerPrefs::GetVector3("v3"), Vector3(v.x, v.y, v.z), 3));
+        EXPECT_TRUE(SameBits(V_PlayerPrefs::GetVector4("v4"), v, 4));
+        const Quaternion q = V_PlayerPrefs::GetQuaternion("q");
+        EXPECT_TRUE(SameBits(Vector4(q.x, q.y, q.z, q.w), v, 4));
     }
 }
 
@@ -139,12 +140,11 @@ TEST_F(V_PlayerPrefsTest, AbsentKeysGiveTheDefaults) {
     EXPECT_EQ(V_PlayerPrefs::GetString("none"), "");
     EXPECT_FALSE(V_PlayerPrefs::GetBool("b"));
     EXPECT_TRUE(V_PlayerPrefs::GetBool("b", true));
-    EXPECT_EQ(V_PlayerPrefs::GetVector2("v"), glm::vec2(0.0f));
-    EXPECT_EQ(V_PlayerPrefs::GetVector3("v"), glm::vec3(0.0f));
-    EXPECT_EQ(V_PlayerPrefs::GetVector4("v"), glm::vec4(0.0f));
-    const glm::quat q = V_PlayerPrefs::GetQuaternion("v");
-    EXPECT_EQ(glm::vec4(q.x, q.y, q.z, q.w), glm::vec4(0, 0, 0, 1));
-    EXPECT_EQ(V_PlayerPrefs::GetVector3("v", {4, 5, 6}), glm::vec3(4, 5, 6));
+    EXPECT_TRUE(SameBits(V_PlayerPrefs::GetVector2("v"), Vector2(0, 0), 2));
+    EXPECT_TRUE(SameBits(V_PlayerPrefs::GetVector3("v"), Vector3(0, 0, 0), 3));
+    EXPECT_TRUE(SameBits(V_PlayerPrefs::GetVector4("v"), Vector4(0, 0, 0, 0), 4));
+    EXPECT_TRUE(SameBits(V_PlayerPrefs::GetQuaternion("v"), Quaternion(0, 0, 0, 1), 4));  // identity
+    EXPECT_TRUE(SameBits(V_PlayerPrefs::GetVector3("v", {4, 5, 6}), Vector3(4, 5, 6), 3));
 }
 
 TEST_F(V_PlayerPrefsTest, DamagedStoredValuesGiveTheDefaultWithAWarning) {
@@ -168,7 +168,7 @@ TEST_F(V_PlayerPrefsTest, DamagedStoredValuesGiveTheDefaultWithAWarning) {
         V_PlayerPrefs::SetVector4("K", {1, 2, 3, 4});
         c.damage();
         LogCapture cap;
-        EXPECT_EQ(V_PlayerPrefs::GetVector4("K", {9, 9, 9, 9}), glm::vec4(9, 9, 9, 9));
+        EXPECT_TRUE(SameBits(V_PlayerPrefs::GetVector4("K", {9, 9, 9, 9}), Vector4(9, 9, 9, 9), 4));
         EXPECT_TRUE(cap.Contains(LogLevel::Warning, "\"K\" is damaged"));
     }
 
@@ -236,12 +236,14 @@ TEST_F(V_PlayerPrefsTest, TypedHandlesReadAndWriteTheirKey) {
     V_Vector2 a{"a", {1, 2}};
     V_Vector3 b{"b", {1, 2, 3}};
     V_Vector4 c{"c", {1, 2, 3, 4}};
-    EXPECT_EQ(a.Value(), glm::vec2(1, 2));
-    EXPECT_EQ(b.Value(), glm::vec3(1, 2, 3));
-    EXPECT_EQ(c.Value(), glm::vec4(1, 2, 3, 4));
+    EXPECT_TRUE(SameBits(a.Value(), Vector2(1, 2), 2));
+    EXPECT_TRUE(SameBits(b.Value(), Vector3(1, 2, 3), 3));
+    EXPECT_TRUE(SameBits(c.Value(), Vector4(1, 2, 3, 4), 4));
+    c.SetValue({5, 6, 7, 8});
+    EXPECT_TRUE(SameBits(V_PlayerPrefs::GetVector4("c"), Vector4(5, 6, 7, 8), 4));
     V_Quaternion rotation{"rotation"};
     EXPECT_EQ(rotation.Value().w, 1.0f);
-    rotation.SetValue(glm::quat(0.5f, 0.5f, 0.5f, 0.5f));
+    rotation.SetValue(Quaternion(0.5f, -0.5f, 0.5f, 0.5f));
     EXPECT_EQ(V_PlayerPrefs::GetQuaternion("rotation").x, 0.5f);
 }
 
