@@ -68,7 +68,7 @@ struct Color32 {
     static Color32 Lerp(const Color32& a, const Color32& b, float t);  // t clamped
 
     static constexpr uint8_t ToByte(float v) {
-        v = v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
+        v = v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f;  // NaN gives 0
         return static_cast<uint8_t>(v * 255.0f + 0.5f);
     }
 };

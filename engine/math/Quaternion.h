@@ -46,6 +46,9 @@ struct Quaternion {
     static Quaternion FromToRotation(const Vector3& from, const Vector3& to);
     void SetFromToRotation(const Vector3& from, const Vector3& to) { *this = FromToRotation(from, to); }
 
+    // The rotation whose matrix has these orthonormal columns (images of right, up, forward).
+    static Quaternion FromBasis(const Vector3& right, const Vector3& up, const Vector3& forward);
+
     static Quaternion Inverse(const Quaternion& q);
     static constexpr float Dot(const Quaternion& a, const Quaternion& b) {
         return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
