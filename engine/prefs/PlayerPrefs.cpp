@@ -170,10 +170,11 @@ Attempt TryOpen(const std::string& path, Store& s) {
         if (verdict != "ok") return fail(SQLITE_CORRUPT, false, ("integrity check: " + verdict).c_str());
     }
 
-    rc = sqlite3_exec(s.db,
-                      "CREATE TABLE IF NOT EXISTS kv(k TEXT PRIMARY KEY NOT NULL, t INTEGER NOT NULL, v BLOB) "
-                      "WITHOUT ROWID",
-                      nullptr, nullptr, nullptr);
+    rc =
+        sqlite3_exec(s.db,
+                     "CREATE TABLE IF NOT EXISTS kv(k TEXT PRIMARY KEY NOT NULL, t INTEGER NOT NULL, v BLOB) "
+                     "WITHOUT ROWID",
+                     nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return fail(rc, true, "create table");
 
     sqlite3_stmt* select = nullptr;
@@ -324,8 +325,8 @@ bool PlayerPrefs::Open(const std::string& dbPath) {
                        "); keeping preferences in memory only");
             return false;
         }
-        Log::Error("PlayerPrefs: " + dbPath + " is not a usable store (" + attempt.message + "); moved it to " +
-                   movedTo + " and starting empty");
+        Log::Error("PlayerPrefs: " + dbPath + " is not a usable store (" + attempt.message +
+                   "); moved it to " + movedTo + " and starting empty");
         attempt = TryOpen(dbPath, s);
     }
     if (attempt.result != OpenResult::Ok) {
@@ -357,15 +358,29 @@ bool PlayerPrefs::Close() {
     return saved;
 }
 
-bool PlayerPrefs::IsOpen() { return S().db != nullptr; }
+bool PlayerPrefs::IsOpen() {
+    return S().db != nullptr;
+}
 
-void PlayerPrefs::SetInt(const std::string& key, int value) { Put(key, value); }
-void PlayerPrefs::SetFloat(const std::string& key, float value) { Put(key, value); }
-void PlayerPrefs::SetString(const std::string& key, const std::string& value) { Put(key, value); }
+void PlayerPrefs::SetInt(const std::string& key, int value) {
+    Put(key, value);
+}
+void PlayerPrefs::SetFloat(const std::string& key, float value) {
+    Put(key, value);
+}
+void PlayerPrefs::SetString(const std::string& key, const std::string& value) {
+    Put(key, value);
+}
 
-std::optional<int> PlayerPrefs::TryGetInt(const std::string& key) { return Lookup<int>(key); }
-std::optional<float> PlayerPrefs::TryGetFloat(const std::string& key) { return Lookup<float>(key); }
-std::optional<std::string> PlayerPrefs::TryGetString(const std::string& key) { return Lookup<std::string>(key); }
+std::optional<int> PlayerPrefs::TryGetInt(const std::string& key) {
+    return Lookup<int>(key);
+}
+std::optional<float> PlayerPrefs::TryGetFloat(const std::string& key) {
+    return Lookup<float>(key);
+}
+std::optional<std::string> PlayerPrefs::TryGetString(const std::string& key) {
+    return Lookup<std::string>(key);
+}
 
 int PlayerPrefs::GetInt(const std::string& key, int defaultValue) {
     return TryGetInt(key).value_or(defaultValue);
@@ -381,7 +396,9 @@ std::string PlayerPrefs::GetString(const std::string& key, const std::string& de
     return defaultValue;
 }
 
-bool PlayerPrefs::HasKey(const std::string& key) { return S().values.contains(key); }
+bool PlayerPrefs::HasKey(const std::string& key) {
+    return S().values.contains(key);
+}
 
 void PlayerPrefs::DeleteKey(const std::string& key) {
     Store& s = S();
@@ -413,7 +430,8 @@ bool PlayerPrefs::Save() {
     if (!HasUnsavedChanges()) return true;
     std::string error;
     if (!Commit(s, error)) {
-        Log::Error("PlayerPrefs: saving " + s.path + " failed (" + error + "); changes kept for the next save");
+        Log::Error("PlayerPrefs: saving " + s.path + " failed (" + error +
+                   "); changes kept for the next save");
         return false;
     }
     ClearStaged(s);

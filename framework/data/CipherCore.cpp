@@ -42,9 +42,9 @@ std::string Base64Encode(std::string_view bytes) {
         const size_t n = std::min(kSlice, bytes.size() - pos);
         const size_t at = out.size();
         out.resize(at + (n + 2) / 3 * 4 + 1);  // room for the NUL it writes
-        const int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data() + at),
-                                            reinterpret_cast<const unsigned char*>(bytes.data() + pos),
-                                            static_cast<int>(n));
+        const int written =
+            EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data() + at),
+                            reinterpret_cast<const unsigned char*>(bytes.data() + pos), static_cast<int>(n));
         out.resize(at + static_cast<size_t>(written));
     }
     return out;
@@ -60,7 +60,8 @@ std::optional<std::string> Base64Decode(std::string_view text, std::string& erro
         return std::nullopt;
     }
     size_t padding = 0;
-    if (!text.empty() && text.back() == '=') padding = text.size() >= 2 && text[text.size() - 2] == '=' ? 2 : 1;
+    if (!text.empty() && text.back() == '=')
+        padding = text.size() >= 2 && text[text.size() - 2] == '=' ? 2 : 1;
     for (size_t i = 0; i < text.size() - padding; ++i) {
         if (!IsBase64Char(text[i])) {
             error = "invalid Base64 character at offset " + std::to_string(i);
@@ -69,8 +70,9 @@ std::optional<std::string> Base64Decode(std::string_view text, std::string& erro
     }
     std::string out(text.size() / 4 * 3, '\0');
     if (text.empty()) return out;
-    const int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                  reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+    const int n =
+        EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                        reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
     if (n < 0 || static_cast<size_t>(n) != out.size()) {
         ERR_clear_error();
         error = "malformed Base64 text";
@@ -81,9 +83,11 @@ std::optional<std::string> Base64Decode(std::string_view text, std::string& erro
     return out;
 }
 
-std::optional<std::string> AesCbc(bool encrypt, std::string_view key, std::string_view iv, std::string_view data,
-                                  std::string& error) {
-    const EVP_CIPHER* type = key.size() == 16 ? EVP_aes_128_cbc() : key.size() == 32 ? EVP_aes_256_cbc() : nullptr;
+std::optional<std::string> AesCbc(bool encrypt, std::string_view key, std::string_view iv,
+                                  std::string_view data, std::string& error) {
+    const EVP_CIPHER* type = key.size() == 16   ? EVP_aes_128_cbc()
+                             : key.size() == 32 ? EVP_aes_256_cbc()
+                                                : nullptr;
     if (!type) {
         error = "AES key must be 16 or 32 bytes, got " + std::to_string(key.size());
         return std::nullopt;
@@ -101,14 +105,16 @@ std::optional<std::string> AesCbc(bool encrypt, std::string_view key, std::strin
     ERR_clear_error();
     std::unique_ptr<EVP_CIPHER_CTX, CtxFree> ctx(EVP_CIPHER_CTX_new());
     if (!ctx || EVP_CipherInit_ex2(ctx.get(), type, reinterpret_cast<const unsigned char*>(key.data()),
-                                   reinterpret_cast<const unsigned char*>(iv.data()), encrypt ? 1 : 0, nullptr) != 1) {
+                                   reinterpret_cast<const unsigned char*>(iv.data()), encrypt ? 1 : 0,
+                                   nullptr) != 1) {
         error = OpenSslMessage("cipher initialisation failed");
         return std::nullopt;
     }
     std::string out(data.size() + kBlock, '\0');
     int n = 0;
     if (EVP_CipherUpdate(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &n,
-                         reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size())) != 1) {
+                         reinterpret_cast<const unsigned char*>(data.data()),
+                         static_cast<int>(data.size())) != 1) {
         error = OpenSslMessage("cipher update failed");
         return std::nullopt;
     }

@@ -19,7 +19,8 @@ CryptoSettings& Stored() {
 // Empty when value is exactly `length` printable ASCII characters.
 std::string CheckText(const char* name, const std::string& value, size_t length) {
     if (value.size() != length) {
-        return std::string(name) + " must be " + std::to_string(length) + " bytes, got " + std::to_string(value.size());
+        return std::string(name) + " must be " + std::to_string(length) + " bytes, got " +
+               std::to_string(value.size());
     }
     for (unsigned char c : value) {
         if (c < 0x20 || c > 0x7e) return std::string(name) + " must be printable ASCII";
@@ -33,10 +34,12 @@ std::string Join(std::string a, const std::string& b) {
     return a + "; " + b;
 }
 
-const std::string& Member(const nlohmann::json& doc, const std::string& file, const char* section, const char* name) {
+const std::string& Member(const nlohmann::json& doc, const std::string& file, const char* section,
+                          const char* name) {
     const std::string path = std::string("/") + section + "/" + name;
     const auto it = doc.find(section);
-    if (it == doc.end() || !it->is_object()) throw ContentError(file, std::string("/") + section, "expected an object");
+    if (it == doc.end() || !it->is_object())
+        throw ContentError(file, std::string("/") + section, "expected an object");
     const auto field = it->find(name);
     if (field == it->end()) throw ContentError(file, path, "missing");
     if (!field->is_string()) throw ContentError(file, path, "expected a string");
@@ -60,7 +63,9 @@ bool CryptoSettings::Set(const CryptoSettings& settings) {
     return problem.empty();
 }
 
-const CryptoSettings& CryptoSettings::Current() { return Stored(); }
+const CryptoSettings& CryptoSettings::Current() {
+    return Stored();
+}
 
 bool CryptoSettings::LoadFromFile(const std::string& path) {
     CryptoSettings loaded;

@@ -39,7 +39,9 @@ std::optional<std::string> DecryptAes(std::string_view cipherText, std::string& 
 
 }  // namespace
 
-std::string UtilitiesEncryptData::EncryptDataToBase64(std::string_view data) { return cipher::Base64Encode(data); }
+std::string UtilitiesEncryptData::EncryptDataToBase64(std::string_view data) {
+    return cipher::Base64Encode(data);
+}
 
 std::optional<std::string> UtilitiesEncryptData::DecryptBase64Data(std::string_view data) {
     std::string error;
@@ -74,7 +76,8 @@ std::optional<std::string> UtilitiesEncryptData::DecryptHexData(std::string_view
         const int hi = HexValue(hexData[i]);
         const int lo = HexValue(hexData[i + 1]);
         if (hi < 0 || lo < 0) {
-            return Fail("DecryptHexData", "not a hexadecimal digit at offset " + std::to_string(hi < 0 ? i : i + 1));
+            return Fail("DecryptHexData",
+                        "not a hexadecimal digit at offset " + std::to_string(hi < 0 ? i : i + 1));
         }
         out.push_back(static_cast<char>(hi << 4 | lo));
     }

@@ -55,7 +55,9 @@ std::optional<std::array<float, N>> ReadFloats(const std::string& key) {
 
 }  // namespace
 
-void UtilitiesPlayerPrefs::SetBool(const std::string& key, bool value) { PlayerPrefs::SetInt(key, value ? 1 : 0); }
+void UtilitiesPlayerPrefs::SetBool(const std::string& key, bool value) {
+    PlayerPrefs::SetInt(key, value ? 1 : 0);
+}
 
 bool UtilitiesPlayerPrefs::GetBool(const std::string& key, bool defaultValue) {
     return PlayerPrefs::GetInt(key, defaultValue ? 1 : 0) == 1;
@@ -118,7 +120,8 @@ std::string UtilitiesPlayerPrefs::GetBigInt(const std::string& key, const std::s
 }
 
 void UtilitiesPlayerPrefs::SetVector3(const std::string& key, const Vector3& value) {
-    PlayerPrefs::SetString(key, FormatFloat(value.x) + ":" + FormatFloat(value.y) + ":" + FormatFloat(value.z));
+    PlayerPrefs::SetString(key,
+                           FormatFloat(value.x) + ":" + FormatFloat(value.y) + ":" + FormatFloat(value.z));
 }
 
 Vector3 UtilitiesPlayerPrefs::GetVector3(const std::string& key, const Vector3& defaultValue) {

@@ -40,10 +40,12 @@ std::string MaskBytes(std::string bytes, uint32_t mask) {
 }
 
 void Damaged(const std::string& key, const std::string& why) {
-    Log::Warning("V_PlayerPrefs: stored value of \"" + key + "\" is damaged (" + why + "); using the default");
+    Log::Warning("V_PlayerPrefs: stored value of \"" + key + "\" is damaged (" + why +
+                 "); using the default");
 }
 
-void Write(const std::string& key, const std::optional<int>& intForm, const std::string& textForm, uint32_t mask) {
+void Write(const std::string& key, const std::optional<int>& intForm, const std::string& textForm,
+           uint32_t mask) {
     const std::string protectedKey = V_PlayerPrefs::GetKeyProtected(key);
     if (intForm) {
         PlayerPrefs::SetInt(protectedKey, *intForm);
@@ -84,7 +86,8 @@ std::optional<std::string> ReadText(const std::string& key) {
 std::optional<uint32_t> ParseUnsigned(std::string_view text, uint32_t max) {
     uint32_t value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || value > max) return std::nullopt;
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || value > max)
+        return std::nullopt;
     return value;
 }
 
@@ -113,8 +116,8 @@ std::optional<std::array<float, N>> ReadPatterns(const std::string& key) {
             Damaged(key, "expected " + std::to_string(N) + " parts separated by '|'");
             return std::nullopt;
         }
-        const auto part = ParseUnsigned(std::string_view(*text).substr(start, last ? std::string::npos : bar - start),
-                                        UINT32_MAX);
+        const auto part = ParseUnsigned(
+            std::string_view(*text).substr(start, last ? std::string::npos : bar - start), UINT32_MAX);
         if (!part) {
             Damaged(key, "part " + std::to_string(i + 1) + " is not an unsigned 32-bit number");
             return std::nullopt;
@@ -125,7 +128,9 @@ std::optional<std::array<float, N>> ReadPatterns(const std::string& key) {
     return out;
 }
 
-bool HasProtected(const std::string& key) { return PlayerPrefs::HasKey(V_PlayerPrefs::GetKeyProtected(key)); }
+bool HasProtected(const std::string& key) {
+    return PlayerPrefs::HasKey(V_PlayerPrefs::GetKeyProtected(key));
+}
 
 }  // namespace
 
@@ -233,13 +238,17 @@ Quaternion V_PlayerPrefs::GetQuaternion(const std::string& _key, const Quaternio
     return v ? Quaternion((*v)[0], (*v)[1], (*v)[2], (*v)[3]) : _defaultValue;
 }
 
-bool V_PlayerPrefs::HasKey(const std::string& _key) { return HasProtected(_key); }
+bool V_PlayerPrefs::HasKey(const std::string& _key) {
+    return HasProtected(_key);
+}
 
 void V_PlayerPrefs::DeleteKey(const std::string& _key) {
     PlayerPrefs::DeleteKey(GetKeyProtected(_key));
     PlayerPrefs::DeleteKey(GetKeyProtectedHash(_key));
 }
 
-void V_PlayerPrefs::Save() { PlayerPrefs::Save(); }
+void V_PlayerPrefs::Save() {
+    PlayerPrefs::Save();
+}
 
 }  // namespace vorn

@@ -70,25 +70,41 @@ struct V_Value {
     const std::string& Key() const { return key; }
 
     T Value() const {
-        if constexpr (std::is_same_v<T, bool>) return V_PlayerPrefs::GetBool(key, defaultValue);
-        else if constexpr (std::is_same_v<T, int>) return V_PlayerPrefs::GetInt(key, defaultValue);
-        else if constexpr (std::is_same_v<T, float>) return V_PlayerPrefs::GetFloat(key, defaultValue);
-        else if constexpr (std::is_same_v<T, std::string>) return V_PlayerPrefs::GetString(key, defaultValue);
-        else if constexpr (std::is_same_v<T, Vector2>) return V_PlayerPrefs::GetVector2(key, defaultValue);
-        else if constexpr (std::is_same_v<T, Vector3>) return V_PlayerPrefs::GetVector3(key, defaultValue);
-        else if constexpr (std::is_same_v<T, Vector4>) return V_PlayerPrefs::GetVector4(key, defaultValue);
-        else return V_PlayerPrefs::GetQuaternion(key, defaultValue);
+        if constexpr (std::is_same_v<T, bool>)
+            return V_PlayerPrefs::GetBool(key, defaultValue);
+        else if constexpr (std::is_same_v<T, int>)
+            return V_PlayerPrefs::GetInt(key, defaultValue);
+        else if constexpr (std::is_same_v<T, float>)
+            return V_PlayerPrefs::GetFloat(key, defaultValue);
+        else if constexpr (std::is_same_v<T, std::string>)
+            return V_PlayerPrefs::GetString(key, defaultValue);
+        else if constexpr (std::is_same_v<T, Vector2>)
+            return V_PlayerPrefs::GetVector2(key, defaultValue);
+        else if constexpr (std::is_same_v<T, Vector3>)
+            return V_PlayerPrefs::GetVector3(key, defaultValue);
+        else if constexpr (std::is_same_v<T, Vector4>)
+            return V_PlayerPrefs::GetVector4(key, defaultValue);
+        else
+            return V_PlayerPrefs::GetQuaternion(key, defaultValue);
     }
 
     void SetValue(const T& value) const {
-        if constexpr (std::is_same_v<T, bool>) V_PlayerPrefs::SetBool(key, value);
-        else if constexpr (std::is_same_v<T, int>) V_PlayerPrefs::SetInt(key, value);
-        else if constexpr (std::is_same_v<T, float>) V_PlayerPrefs::SetFloat(key, value);
-        else if constexpr (std::is_same_v<T, std::string>) V_PlayerPrefs::SetString(key, value);
-        else if constexpr (std::is_same_v<T, Vector2>) V_PlayerPrefs::SetVector2(key, value);
-        else if constexpr (std::is_same_v<T, Vector3>) V_PlayerPrefs::SetVector3(key, value);
-        else if constexpr (std::is_same_v<T, Vector4>) V_PlayerPrefs::SetVector4(key, value);
-        else V_PlayerPrefs::SetQuaternion(key, value);
+        if constexpr (std::is_same_v<T, bool>)
+            V_PlayerPrefs::SetBool(key, value);
+        else if constexpr (std::is_same_v<T, int>)
+            V_PlayerPrefs::SetInt(key, value);
+        else if constexpr (std::is_same_v<T, float>)
+            V_PlayerPrefs::SetFloat(key, value);
+        else if constexpr (std::is_same_v<T, std::string>)
+            V_PlayerPrefs::SetString(key, value);
+        else if constexpr (std::is_same_v<T, Vector2>)
+            V_PlayerPrefs::SetVector2(key, value);
+        else if constexpr (std::is_same_v<T, Vector3>)
+            V_PlayerPrefs::SetVector3(key, value);
+        else if constexpr (std::is_same_v<T, Vector4>)
+            V_PlayerPrefs::SetVector4(key, value);
+        else
+            V_PlayerPrefs::SetQuaternion(key, value);
     }
 };
 

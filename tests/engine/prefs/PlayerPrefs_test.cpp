@@ -53,7 +53,8 @@ protected:
         std::string out;
         if (sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
             sqlite3_stmt* st = nullptr;
-            if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
+            if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK &&
+                sqlite3_step(st) == SQLITE_ROW) {
                 const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
                 out = t ? t : "";
             }
@@ -67,10 +68,13 @@ protected:
     std::string path_;
 };
 
-bool SameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+bool SameBits(float a, float b) {
+    return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+}
 
 TEST_F(PlayerPrefsTest, ValuesRoundTripAcrossCloseAndOpen) {
-    const std::vector<int> ints = {0, 1, -1, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()};
+    const std::vector<int> ints = {0, 1, -1, std::numeric_limits<int>::min(),
+                                   std::numeric_limits<int>::max()};
     const std::vector<float> floats = {0.0f,
                                        -0.0f,
                                        1.5f,
@@ -82,8 +86,12 @@ TEST_F(PlayerPrefsTest, ValuesRoundTripAcrossCloseAndOpen) {
                                        -std::numeric_limits<float>::infinity(),
                                        std::numeric_limits<float>::quiet_NaN(),
                                        std::bit_cast<float>(0x7fc12345u)};
-    const std::vector<std::string> strings = {"", "plain", "ti\xe1\xba\xbfng Vi\xe1\xbb\x87t", "nul\0inside"s,
-                                              std::string(100000, 'x'), "{\"json\": [1, 2]}"};
+    const std::vector<std::string> strings = {"",
+                                              "plain",
+                                              "ti\xe1\xba\xbfng Vi\xe1\xbb\x87t",
+                                              "nul\0inside"s,
+                                              std::string(100000, 'x'),
+                                              "{\"json\": [1, 2]}"};
 
     ASSERT_TRUE(PlayerPrefs::Open(path_));
     for (size_t i = 0; i < ints.size(); ++i) PlayerPrefs::SetInt("int" + std::to_string(i), ints[i]);
@@ -91,12 +99,14 @@ TEST_F(PlayerPrefsTest, ValuesRoundTripAcrossCloseAndOpen) {
     for (size_t i = 0; i < strings.size(); ++i) PlayerPrefs::SetString("str" + std::to_string(i), strings[i]);
     Reopen();
 
-    for (size_t i = 0; i < ints.size(); ++i) EXPECT_EQ(PlayerPrefs::GetInt("int" + std::to_string(i), 42), ints[i]);
+    for (size_t i = 0; i < ints.size(); ++i)
+        EXPECT_EQ(PlayerPrefs::GetInt("int" + std::to_string(i), 42), ints[i]);
     for (size_t i = 0; i < floats.size(); ++i) {
         const float got = PlayerPrefs::GetFloat("float" + std::to_string(i), 42.0f);
         EXPECT_TRUE(SameBits(got, floats[i])) << i << ": " << got;
     }
-    for (size_t i = 0; i < strings.size(); ++i) EXPECT_EQ(PlayerPrefs::GetString("str" + std::to_string(i), "?"), strings[i]);
+    for (size_t i = 0; i < strings.size(); ++i)
+        EXPECT_EQ(PlayerPrefs::GetString("str" + std::to_string(i), "?"), strings[i]);
 }
 
 TEST_F(PlayerPrefsTest, FileIsWalWithTypedRows) {
@@ -107,8 +117,10 @@ TEST_F(PlayerPrefsTest, FileIsWalWithTypedRows) {
     ASSERT_TRUE(PlayerPrefs::Save());
 
     EXPECT_EQ(QueryText("PRAGMA journal_mode"), "wal");
-    EXPECT_EQ(QueryText("SELECT group_concat(k || ':' || t || ':' || typeof(v), ',') FROM (SELECT * FROM kv ORDER BY k)"),
-              "f:2:real,i:1:integer,s:3:blob");
+    EXPECT_EQ(
+        QueryText(
+            "SELECT group_concat(k || ':' || t || ':' || typeof(v), ',') FROM (SELECT * FROM kv ORDER BY k)"),
+        "f:2:real,i:1:integer,s:3:blob");
     // A float is kept as the double of the float, so it reads back bit for bit.
     char expected[64];
     std::snprintf(expected, sizeof expected, "%.17g", static_cast<double>(0.1f));
@@ -188,7 +200,8 @@ TEST_F(PlayerPrefsTest, DeleteKeyAndDeleteAllReachTheFileOnlyOnSave) {
 }
 
 TEST_F(PlayerPrefsTest, CorruptFileIsMovedAsideAndTheStoreStartsEmpty) {
-    const std::string garbage = "this is not a database, just some bytes \x01\x02\x03 repeated repeated repeated";
+    const std::string garbage =
+        "this is not a database, just some bytes \x01\x02\x03 repeated repeated repeated";
     { std::ofstream(path_, std::ios::binary) << garbage; }
 
     LogCapture cap;
@@ -212,7 +225,8 @@ TEST_F(PlayerPrefsTest, ForeignDatabaseIsMovedAsideNotOverwritten) {
     {
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(path_.c_str(), &db), SQLITE_OK);
-        sqlite3_exec(db, "CREATE TABLE kv(name TEXT); INSERT INTO kv VALUES('theirs')", nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "CREATE TABLE kv(name TEXT); INSERT INTO kv VALUES('theirs')", nullptr, nullptr,
+                     nullptr);
         sqlite3_close(db);
     }
     LogCapture cap;
@@ -220,7 +234,8 @@ TEST_F(PlayerPrefsTest, ForeignDatabaseIsMovedAsideNotOverwritten) {
     EXPECT_TRUE(cap.Contains(LogLevel::Error, "moved it to"));
     PlayerPrefs::Close();
     int moved = 0;
-    for (const auto& e : fs::directory_iterator(dir_)) moved += e.path().filename().string().find(".corrupt-") != std::string::npos;
+    for (const auto& e : fs::directory_iterator(dir_))
+        moved += e.path().filename().string().find(".corrupt-") != std::string::npos;
     EXPECT_GE(moved, 1);
 }
 
@@ -244,12 +259,13 @@ TEST_F(PlayerPrefsTest, MemoryOnlyStoreWorksWithoutAFile) {
 }
 
 TEST_F(PlayerPrefsTest, InjectionLookingKeysAndValuesArePlainData) {
-    const std::vector<std::string> keys = {"a'); DROP TABLE kv;--", "'", "\"", "k' OR '1'='1", "%", "_", "",
-                                           "semi;colon", "nul\0key"s, "?1"};
+    const std::vector<std::string> keys = {
+        "a'); DROP TABLE kv;--", "'", "\"", "k' OR '1'='1", "%", "_", "", "semi;colon", "nul\0key"s, "?1"};
     ASSERT_TRUE(PlayerPrefs::Open(path_));
     for (size_t i = 0; i < keys.size(); ++i) PlayerPrefs::SetString(keys[i], keys[(i + 1) % keys.size()]);
     Reopen();
-    for (size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(PlayerPrefs::GetString(keys[i], "absent"), keys[(i + 1) % keys.size()]);
+    for (size_t i = 0; i < keys.size(); ++i)
+        EXPECT_EQ(PlayerPrefs::GetString(keys[i], "absent"), keys[(i + 1) % keys.size()]);
     EXPECT_EQ(QueryText("SELECT count(*) FROM kv"), std::to_string(keys.size()));
     EXPECT_FALSE(PlayerPrefs::HasKey("nul"));
 }
@@ -261,7 +277,8 @@ TEST_F(PlayerPrefsTest, FailedSaveKeepsChangesForTheNextSave) {
 
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(path_.c_str(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);  // holds the write lock
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr),
+              SQLITE_OK);  // holds the write lock
     PlayerPrefs::SetInt("k", 2);
     {
         LogCapture cap;

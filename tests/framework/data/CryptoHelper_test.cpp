@@ -16,7 +16,8 @@ using namespace std::string_literals;
 class CryptoHelperTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(CryptoSettings::Set({"0123456789abcdef0123456789abcdef", "fedcba9876543210", "abcdefghijklmnop"}));
+        ASSERT_TRUE(CryptoSettings::Set(
+            {"0123456789abcdef0123456789abcdef", "fedcba9876543210", "abcdefghijklmnop"}));
     }
     void TearDown() override { CryptoSettings::Set({}); }
 };
@@ -58,16 +59,16 @@ TEST_F(CryptoHelperTest, RandomTextsRoundTrip) {
 
 TEST_F(CryptoHelperTest, BadInputIsNullWithTheDecryptErrorLine) {
     const std::string cases[] = {
-        "not base64!",               // alphabet
-        "abc",                       // length not a multiple of 4
-        "Do8rOijcOqjCGDqyQI7XGA",    // padding dropped
+        "not base64!",                 // alphabet
+        "abc",                         // length not a multiple of 4
+        "Do8rOijcOqjCGDqyQI7XGA",      // padding dropped
         "Do8r\nOijcOqjCGDqyQI7XGA==",  // inner newline
-        "Do8rOijcOqjCGDqyQI7XGA== ",  // trailing space
-        "Do8r-ijcOqjCGDqyQI7XGA==",  // URL-safe alphabet
-        "Do8rOijcOqjCGDqyQI7X=A==",  // '=' inside
-        "",                          // no block at all
-        "QUJD",                      // valid Base64, 3 bytes: not whole blocks
-        "AAAAAAAAAAAAAAAAAAAAAA==",  // one block that does not unpad
+        "Do8rOijcOqjCGDqyQI7XGA== ",   // trailing space
+        "Do8r-ijcOqjCGDqyQI7XGA==",    // URL-safe alphabet
+        "Do8rOijcOqjCGDqyQI7X=A==",    // '=' inside
+        "",                            // no block at all
+        "QUJD",                        // valid Base64, 3 bytes: not whole blocks
+        "AAAAAAAAAAAAAAAAAAAAAA==",    // one block that does not unpad
     };
     for (const std::string& text : cases) {
         SCOPED_TRACE(text);

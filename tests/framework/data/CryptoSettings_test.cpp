@@ -17,7 +17,8 @@ namespace fs = std::filesystem;
 class CryptoSettingsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        path_ = (fs::path(::testing::TempDir()) / ("crypto_" + std::to_string(::getpid()) + ".json")).string();
+        path_ =
+            (fs::path(::testing::TempDir()) / ("crypto_" + std::to_string(::getpid()) + ".json")).string();
     }
     void TearDown() override {
         fs::remove(path_);

@@ -17,7 +17,8 @@ using U = UtilitiesEncryptData;
 class UtilitiesEncryptDataTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(CryptoSettings::Set({"0123456789abcdef0123456789abcdef", "fedcba9876543210", "abcdefghijklmnop"}));
+        ASSERT_TRUE(CryptoSettings::Set(
+            {"0123456789abcdef0123456789abcdef", "fedcba9876543210", "abcdefghijklmnop"}));
     }
     void TearDown() override { CryptoSettings::Set({}); }
 };
@@ -36,7 +37,8 @@ TEST_F(UtilitiesEncryptDataTest, MalformedHexFailsCleanly) {
         const char* text;
         bool isHex;
     };
-    const Case cases[] = {{"abc", true}, {"6", true}, {"6g", false}, {"0x61", false}, {"61 62", false}, {"é1", false}};
+    const Case cases[] = {{"abc", true},   {"6", true},      {"6g", false},
+                          {"0x61", false}, {"61 62", false}, {"é1", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         LogCapture cap;

@@ -16,7 +16,9 @@ namespace {
 
 using U = UtilitiesPlayerPrefs;
 
-uint32_t Bits(float f) { return std::bit_cast<uint32_t>(f); }
+uint32_t Bits(float f) {
+    return std::bit_cast<uint32_t>(f);
+}
 
 class UtilitiesPlayerPrefsTest : public ::testing::Test {
 protected:
@@ -133,8 +135,8 @@ TEST_F(UtilitiesPlayerPrefsTest, MalformedVectorTextGivesTheDefault) {
         const char* text;
         bool validAsVector2;
     };
-    const Case cases[] = {{"", false},      {"1", false},     {"1:2", true},   {"1:2:3:4", false},
-                          {"1::3", false},  {"a:b:c", false}, {"1,5:2", false}, {"1:2:", false},
+    const Case cases[] = {{"", false},       {"1", false},     {"1:2", true},    {"1:2:3:4", false},
+                          {"1::3", false},   {"a:b:c", false}, {"1,5:2", false}, {"1:2:", false},
                           {" 1:2:3", false}, {"1;2;3", false}};
     const Vector3 def3(7, 8, 9);
     const Vector2 def2(7, 8);

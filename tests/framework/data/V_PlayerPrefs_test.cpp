@@ -20,7 +20,9 @@ namespace fs = std::filesystem;
 constexpr float kInf = std::numeric_limits<float>::infinity();
 const float kNaN = std::bit_cast<float>(0x7fc00123u);
 
-uint32_t Bits(float f) { return std::bit_cast<uint32_t>(f); }
+uint32_t Bits(float f) {
+    return std::bit_cast<uint32_t>(f);
+}
 
 // The engine's vector == is approximate; stored values must match bit for bit.
 template <class V>
@@ -62,7 +64,8 @@ TEST_F(V_PlayerPrefsTest, ScalarsRoundTrip) {
 }
 
 TEST_F(V_PlayerPrefsTest, VectorsKeepExactBits) {
-    const Vector4 values[] = {{1.5f, -2.25f, 3.0f, 4.0f}, {-0.0f, 0.0f, -0.0f, -0.0f}, {kInf, -kInf, kNaN, 1e-45f}};
+    const Vector4 values[] = {
+        {1.5f, -2.25f, 3.0f, 4.0f}, {-0.0f, 0.0f, -0.0f, -0.0f}, {kInf, -kInf, kNaN, 1e-45f}};
     for (const Vector4& v : values) {
         V_PlayerPrefs::SetVector2("v2", Vector2(v.x, v.y));
         V_PlayerPrefs::SetVector3("v3", Vector3(v.x, v.y, v.z));
@@ -178,15 +181,35 @@ TEST_F(V_PlayerPrefsTest, DamagedStoredValuesGiveTheDefaultWithAWarning) {
         bool (*readsDefault)();
     };
     const ScalarCase scalarCases[] = {
-        {"bool out of range", [] { V_PlayerPrefs::SetBool("B", true); PlayerPrefs::SetString("B_Protected", "256"); },
+        {"bool out of range",
+         [] {
+             V_PlayerPrefs::SetBool("B", true);
+             PlayerPrefs::SetString("B_Protected", "256");
+         },
          [] { return !V_PlayerPrefs::GetBool("B", false); }},
-        {"bool text", [] { V_PlayerPrefs::SetBool("B", true); PlayerPrefs::SetString("B_Protected", "yes"); },
+        {"bool text",
+         [] {
+             V_PlayerPrefs::SetBool("B", true);
+             PlayerPrefs::SetString("B_Protected", "yes");
+         },
          [] { return !V_PlayerPrefs::GetBool("B", false); }},
-        {"string not base64", [] { V_PlayerPrefs::SetString("S", "x"); PlayerPrefs::SetString("S_Protected", "%%"); },
+        {"string not base64",
+         [] {
+             V_PlayerPrefs::SetString("S", "x");
+             PlayerPrefs::SetString("S_Protected", "%%");
+         },
          [] { return V_PlayerPrefs::GetString("S", "d") == "d"; }},
-        {"int stored as text", [] { V_PlayerPrefs::SetInt("I", 1); PlayerPrefs::SetString("I_Protected", "1"); },
+        {"int stored as text",
+         [] {
+             V_PlayerPrefs::SetInt("I", 1);
+             PlayerPrefs::SetString("I_Protected", "1");
+         },
          [] { return V_PlayerPrefs::GetInt("I", -5) == -5; }},
-        {"float mask missing", [] { V_PlayerPrefs::SetFloat("F", 1); PlayerPrefs::DeleteKey("F_ProtectedHash"); },
+        {"float mask missing",
+         [] {
+             V_PlayerPrefs::SetFloat("F", 1);
+             PlayerPrefs::DeleteKey("F_ProtectedHash");
+         },
          [] { return V_PlayerPrefs::GetFloat("F", -5) == -5; }},
     };
     for (const ScalarCase& c : scalarCases) {
