@@ -1,0 +1,82 @@
+#include "app/CommandLine.h"
+
+#include <cstdlib>
+
+#include "engine/text/Format.h"
+
+namespace vorn {
+
+std::string CommandLine::Usage() {
+    return "usage: vornrun [--headless] [--seconds N] [--frame-time S] [--scene NAME] [--seed S]\n"
+           "               [--data-dir DIR] [--offline]\n"
+           "  --headless       run without a window at a fixed frame time, as fast as possible\n"
+           "  --seconds N      simulated seconds to run headless (default 10)\n"
+           "  --frame-time S   seconds per headless frame (default 1/60)\n"
+           "  --scene NAME     first scene (default: the game's)\n"
+           "  --seed S         seed of the random generator\n"
+           "  --data-dir DIR   where saved data lives (default: $XDG_DATA_HOME/vornrun)\n"
+           "  --offline        report no internet connection\n";
+}
+
+bool CommandLine::Parse(int argc, const char* const* argv, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        std::string value;
+        bool hasValue = false;
+        if (auto eq = a.find('='); a.rfind("--", 0) == 0 && eq != std::string::npos) {
+            value = a.substr(eq + 1);
+            a = a.substr(0, eq);
+            hasValue = true;
+        }
+        auto next = [&](std::string& out) {
+            if (hasValue) {
+                out = value;
+                return true;
+            }
+            if (i + 1 >= argc) {
+                error = a + " needs a value";
+                return false;
+            }
+            out = argv[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--headless") {
+            headless = true;
+        } else if (a == "--help" || a == "-h") {
+            help = true;
+        } else if (a == "--offline") {
+            offline = true;
+        } else if (a == "--seconds") {
+            if (!next(v)) return false;
+            if (!ParseDouble(v, seconds) || seconds < 0) return error = "--seconds needs a number >= 0", false;
+        } else if (a == "--frame-time") {
+            if (!next(v)) return false;
+            if (!ParseDouble(v, frameTime) || frameTime <= 0 || frameTime > 1)
+                return error = "--frame-time needs a number in (0, 1]", false;
+        } else if (a == "--scene") {
+            if (!next(scene)) return false;
+        } else if (a == "--seed") {
+            if (!next(v)) return false;
+            int64_t s = 0;
+            if (!ParseInt64(v, s) || s < 0 || s > 0xFFFFFFFFll) return error = "--seed needs a whole number", false;
+            seed = static_cast<uint32_t>(s);
+        } else if (a == "--data-dir") {
+            if (!next(dataDir)) return false;
+        } else if (a.rfind("--", 0) == 0) {
+            extra.push_back(hasValue ? a + "=" + value : a);
+        } else {
+            error = "unexpected argument '" + a + "'";
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string DefaultDataDir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/vornrun";
+    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/vornrun";
+    return ".vornrun";
+}
+
+}  // namespace vorn

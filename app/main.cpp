@@ -1,0 +1,30 @@
+// vornrun: the game in a window, or headless for tests and automation.
+#include <cstdio>
+
+#include "app/CommandLine.h"
+#include "app/HeadlessRunner.h"
+#include "engine/core/Log.h"
+#include "engine/text/Format.h"
+
+int main(int argc, char** argv) {
+    vorn::UseClassicLocale();
+    vorn::CommandLine cmd;
+    std::string error;
+    if (!cmd.Parse(argc, argv, error)) {
+        std::fprintf(stderr, "vornrun: %s\n%s", error.c_str(), vorn::CommandLine::Usage().c_str());
+        return 2;
+    }
+    if (cmd.help) {
+        std::printf("%s", vorn::CommandLine::Usage().c_str());
+        return 0;
+    }
+    const std::string scene = cmd.scene.empty() ? "Sandbox" : cmd.scene;
+    if (!cmd.headless) {
+        std::fprintf(stderr, "vornrun: this build has no window back end yet; run with --headless\n");
+        return 2;
+    }
+    const vorn::RunReport report = vorn::RunHeadless(cmd, scene);
+    if (!report.ok) return 1;
+    std::printf("%s", vorn::FormatReport(report).c_str());
+    return 0;
+}

@@ -1,0 +1,43 @@
+// Application: process-wide state and notifications.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "engine/core/Event.h"
+
+namespace vorn {
+
+class Application {
+public:
+    // -1: the platform default (the window build then runs at the display rate).
+    static int targetFrameRate();
+    static void SetTargetFrameRate(int fps);
+
+    // Suspended (minimised window, full-screen ad on screen): game ticks and game clocks
+    // stop; the platform layer keeps running.
+    static bool isSuspended();
+    static void SetSuspended(bool suspended);
+
+    static bool isFocused();
+    static bool isPaused();
+    static bool isDebugBuild() { return VORN_DEBUG != 0; }
+
+    // Where saved data lives; set by the app from --data-dir or the XDG data folder.
+    static const std::string& persistentDataPath();
+    static void SetPersistentDataPath(std::string path);
+    // Root of the authored content (scenes/, resources/).
+    static const std::string& contentPath();
+    static void SetContentPath(std::string path);
+
+    // Static notifications for plain objects; behaviours also get their hooks.
+    static StaticEvent<bool>& focusChanged();
+    static StaticEvent<bool>& pauseChanged();
+    static StaticEvent<>& quitting();
+
+    // Asks the main loop to end after this frame; the quit sequence then runs.
+    static void Quit();
+    static bool isQuitRequested();
+};
+
+}  // namespace vorn

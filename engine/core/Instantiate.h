@@ -1,0 +1,75 @@
+// Instantiate: a deep copy of an object and its children. The root is named "<name>(Clone)";
+// reflected fields are copied, and references into the copied hierarchy point at the copy.
+// An active copy runs Awake and OnEnable before Instantiate returns.
+#pragma once
+
+#include "engine/core/GameObject.h"
+
+namespace vorn {
+
+GameObject* Instantiate(const GameObject* original, Transform* parent = nullptr, bool worldPositionStays = false);
+GameObject* Instantiate(const GameObject* original, const Vector3& position, const Quaternion& rotation,
+                        Transform* parent = nullptr);
+
+// Copies the component's object and returns the copy's matching component.
+template <class T>
+T* Instantiate(const T* original, const Vector3& position, const Quaternion& rotation, Transform* parent = nullptr);
+template <class T>
+T* Instantiate(const T* original, Transform* parent = nullptr);
+
+// Marks a root object (and its children) to survive scene loads.
+void DontDestroyOnLoad(Object* target);
+
+// Live objects of the loaded scenes with a component T.
+template <class T>
+std::vector<T*> FindObjectsOfType(bool includeInactive = false);
+template <class T>
+T* FindObjectOfType(bool includeInactive = false);
+
+namespace detail {
+// Copy of `original` as a template (never live) or as a normal object, with the copy map.
+GameObject* CloneHierarchy(const GameObject* original, Scene* scene, bool asTemplate,
+                           std::unordered_map<const Object*, Object*>* map);
+void SetTemplate(GameObject* root, bool isTemplate);
+const std::vector<std::unique_ptr<GameObject>>& AllObjects();
+Component* MatchingComponent(const Component* original, GameObject* cloneRoot, const GameObject* originalRoot);
+}  // namespace detail
+
+template <class T>
+T* Instantiate(const T* original, const Vector3& position, const Quaternion& rotation, Transform* parent) {
+    if (!original) return nullptr;
+    const GameObject* src = original->gameObject();
+    GameObject* copy = Instantiate(src, position, rotation, parent);
+    return copy ? static_cast<T*>(detail::MatchingComponent(original, copy, src)) : nullptr;
+}
+
+template <class T>
+T* Instantiate(const T* original, Transform* parent) {
+    if (!original) return nullptr;
+    const GameObject* src = original->gameObject();
+    GameObject* copy = Instantiate(src, parent);
+    return copy ? static_cast<T*>(detail::MatchingComponent(original, copy, src)) : nullptr;
+}
+
+template <class T>
+std::vector<T*> FindObjectsOfType(bool includeInactive) {
+    std::vector<T*> out;
+    for (const auto& go : detail::AllObjects()) {
+        if (go->isTemplate() || (!includeInactive && !go->activeInHierarchy())) continue;
+        for (const auto& c : go->components())
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    }
+    return out;
+}
+
+template <class T>
+T* FindObjectOfType(bool includeInactive) {
+    for (const auto& go : detail::AllObjects()) {
+        if (go->isTemplate() || (!includeInactive && !go->activeInHierarchy())) continue;
+        for (const auto& c : go->components())
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    }
+    return nullptr;
+}
+
+}  // namespace vorn

@@ -1,0 +1,135 @@
+#include "engine/core/SceneManager.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/Application.h"
+#include "engine/core/ContentBuilder.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+
+namespace vorn {
+namespace {
+
+std::string ScenePath(std::string_view name) {
+    return Application::contentPath() + "/scenes/" + std::string(name) + ".json";
+}
+
+bool ValidName(std::string_view name) {
+    // Scene names are plain names: no path can leave the scenes folder.
+    if (name.empty() || name.find("..") != std::string_view::npos) return false;
+    for (char c : name)
+        if (c == '/' || c == '\\' || c == '\0') return false;
+    return true;
+}
+
+bool ReadDocument(const std::string& file, Json& out) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        Log::Error(file + ": cannot open the scene file");
+        return false;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    try {
+        out = Json::parse(ss.str());
+    } catch (const Json::parse_error& e) {
+        Log::Error(file + ": malformed JSON: " + e.what());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool SceneManager::SceneExists(std::string_view name) {
+    return ValidName(name) && std::filesystem::exists(ScenePath(name));
+}
+
+bool SceneManager::LoadSceneNow(std::string_view name) {
+    if (!ValidName(name)) {
+        Log::Error("Scene '" + std::string(name) + "' couldn't be loaded: not a scene name");
+        return false;
+    }
+    Runtime& rt = Runtime::Current();
+    const std::string file = ScenePath(name);
+    Json doc;
+    if (!ReadDocument(file, doc)) return false;
+
+    Scene* scene = rt.CreateScene(std::string(name));
+    scene->loaded_ = false;
+    std::vector<GameObject*> roots;
+    try {
+        roots = ContentBuilder::BuildScene(doc, file, scene);
+    } catch (const ContentError& e) {
+        Log::Error(e.what());
+        rt.UnloadScene(scene);
+        return false;
+    }
+
+    // Objects made before the first scene (start-up hooks) join it instead of dying with the
+    // bootstrap scene.
+    for (Scene* old : rt.loadedScenes()) {
+        if (old == scene || old->isPersistent()) continue;
+        if (old == rt.bootstrapScene()) {
+            for (GameObject* go : std::vector<GameObject*>(old->roots_)) {
+                old->roots_.erase(std::find(old->roots_.begin(), old->roots_.end(), go));
+                scene->roots_.insert(scene->roots_.begin(), go);
+                go->scene_ = scene;
+                std::vector<Transform*> stack(go->transform()->children().begin(), go->transform()->children().end());
+                while (!stack.empty()) {
+                    Transform* t = stack.back();
+                    stack.pop_back();
+                    t->gameObject()->scene_ = scene;
+                    stack.insert(stack.end(), t->children().begin(), t->children().end());
+                }
+            }
+        }
+        rt.UnloadScene(old);
+    }
+    scene->loaded_ = true;
+    rt.SetActiveScene(scene);
+    for (GameObject* r : roots) ContentBuilder::SetTemplate(r, false);
+    for (GameObject* r : roots) {
+        Ref<GameObject> g(r);
+        if (g) rt.ActivateHierarchy(r);
+    }
+    sceneLoaded().Invoke(scene);
+    return true;
+}
+
+void SceneManager::LoadScene(std::string_view name) {
+    std::string n(name);
+    Runtime::Current().QueueSceneSwitch([n] { LoadSceneNow(n); });
+}
+
+void SceneManager::ActivateWhenAllowed(std::shared_ptr<AsyncOperation> op, std::string name) {
+    if (!op->allowSceneActivation) {
+        Runtime::Current().QueueSceneSwitch([op, name] { ActivateWhenAllowed(op, name); });
+        return;
+    }
+    op->succeeded_ = LoadSceneNow(name);
+    op->progress_ = 1.0f;
+    op->done_ = true;
+}
+
+std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(std::string_view name) {
+    auto op = std::make_shared<AsyncOperation>();
+    std::string n(name);
+    // The frame of the request reads the scene; a later frame activates it.
+    Runtime::Current().QueueSceneSwitch([op, n] {
+        op->progress_ = 0.9f;
+        Runtime::Current().QueueSceneSwitch([op, n] { ActivateWhenAllowed(op, n); });
+    });
+    return op;
+}
+
+Scene* SceneManager::GetActiveScene() { return Runtime::Current().activeScene(); }
+
+StaticEvent<Scene*>& SceneManager::sceneLoaded() {
+    static StaticEvent<Scene*> e;
+    return e;
+}
+
+}  // namespace vorn

@@ -1,0 +1,88 @@
+// Object pools keyed by text tags. Effects, projectiles, lasers and bots are taken from and
+// returned to pools instead of being created and destroyed during play.
+//   GameObject* smoke = PoolManager::Instance()->GetFromPool("SmokeLanding", pos, Quaternion::identity);
+//   PoolManager::Instance()->ReturnToPool("SmokeLanding", smoke);
+#pragma once
+
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "framework/core/TickBehaviour.h"
+
+namespace vorn {
+
+// Pooled objects that want to know when they are handed out or reset.
+class IPooler {
+public:
+    virtual ~IPooler() = default;
+    virtual void OnRequestedFromPool() = 0;
+    virtual void DiscardToPool() = 0;
+};
+
+struct Pool {
+    std::string tag;
+    Ref<GameObject> prefab;
+    int amount = 0;
+    bool shouldExpandPool = true;
+    int extensionLimit = 0;  // <= 0: no limit
+
+    static void Reflect(StructReflector<Pool>& r) {
+        r.Field("tag", &Pool::tag)
+            .Field("prefab", &Pool::prefab)
+            .Field("amount", &Pool::amount)
+            .Field("shouldExpandPool", &Pool::shouldExpandPool)
+            .Field("extensionLimit", &Pool::extensionLimit);
+    }
+};
+
+class PoolManager : public TickBehaviour {
+public:
+    static PoolManager* Instance();
+
+    void Awake() override;
+    void OnDestroy() override;
+
+    void CreatePools();
+    GameObject* GetFromPool(const std::string& tag, const Vector3& position, const Quaternion& rotation);
+    void ReturnToPool(const std::string& tag, GameObject* o);
+    void ResetPool(const std::string& tag);
+    void ResetAllPools();
+    GameObject* IncrementPool(const Pool& p);
+
+    bool isDebug = false;
+    int extensionSize = 0;  // objects made by expansion so far, shared by all pools
+    std::vector<Pool> pools;
+    std::map<std::string, Ref<Transform>> parents;
+    std::map<std::string, std::deque<Ref<GameObject>>> poolDictionary;
+    std::map<std::string, std::vector<Ref<GameObject>>> activeObjects;
+
+    struct ResetListener {
+        Ref<GameObject> owner;
+        IPooler* pooler;
+    };
+    std::vector<ResetListener> onResetPools;
+
+    static void Reflect(Reflector& r);
+
+private:
+    const Pool* FindPool(const std::string& tag) const;
+    void Debug(const std::string& line) const;
+};
+
+// A pooled effect that returns itself `timeHide` seconds after it was handed out.
+class PoolEffect : public TickBehaviour, public IPooler {
+public:
+    void Awake() override;
+    void OnRequestedFromPool() override;
+    void DiscardToPool() override {}
+    void HidePool();
+
+    float timeHide = 2.0f;
+    std::string nameObject;
+
+    static void Reflect(Reflector& r);
+};
+
+}  // namespace vorn

@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include "support/EngineFixture.h"
+
+namespace vorn {
+namespace {
+
+class TransformTest : public test::EngineTest {};
+
+void ExpectNear(const Vector3& a, const Vector3& b) {
+    EXPECT_NEAR(a.x, b.x, 1e-4f);
+    EXPECT_NEAR(a.y, b.y, 1e-4f);
+    EXPECT_NEAR(a.z, b.z, 1e-4f);
+}
+
+TEST_F(TransformTest, ChildWorldPlacementFollowsParent) {
+    Transform* p = GameObject::Create("P")->transform();
+    Transform* c = GameObject::Create("C", p)->transform();
+    p->SetPosition({1, 0, 0});
+    p->SetRotation(Quaternion::Euler(0, 90, 0));
+    p->SetLocalScale({2, 2, 2});
+    c->SetLocalPosition({0, 0, 1});
+    ExpectNear(c->position(), {3, 0, 0});  // forward of the parent is +x, scaled by 2
+    ExpectNear(c->forward(), {1, 0, 0});
+    ExpectNear(p->InverseTransformPoint(c->position()), {0, 0, 1});
+    c->SetPosition({1, 0, 4});
+    ExpectNear(c->localPosition(), {-1.5f, 0, 0});
+}
+
+TEST_F(TransformTest, SetParentKeepsWorldPlacementOrLocalValues) {
+    Transform* p = GameObject::Create("P")->transform();
+    p->SetPosition({0, 5, 0});
+    Transform* a = GameObject::Create("A")->transform();
+    a->SetPosition({1, 1, 1});
+    a->SetParent(p);
+    ExpectNear(a->position(), {1, 1, 1});
+    ExpectNear(a->localPosition(), {1, -4, 1});
+    Transform* b = GameObject::Create("B")->transform();
+    b->SetPosition({1, 1, 1});
+    b->SetParent(p, false);
+    ExpectNear(b->position(), {1, 6, 1});
+}
+
+TEST_F(TransformTest, EulerAnglesAreInZeroTo360) {
+    Transform* t = GameObject::Create("T")->transform();
+    t->SetEulerAngles({-30, 370, 0});
+    ExpectNear(t->eulerAngles(), {330, 10, 0});
+}
+
+TEST_F(TransformTest, SiblingOrderAndFind) {
+    Transform* p = GameObject::Create("P")->transform();
+    Transform* a = GameObject::Create("A", p)->transform();
+    Transform* b = GameObject::Create("B", p)->transform();
+    Transform* c = GameObject::Create("C", b)->transform();
+    EXPECT_EQ(a->GetSiblingIndex(), 0);
+    a->SetAsLastSibling();
+    EXPECT_EQ(p->GetChild(0), b);
+    EXPECT_EQ(p->GetChild(1), a);
+    b->SetSiblingIndex(1);
+    EXPECT_EQ(p->GetChild(1), b);
+    EXPECT_EQ(p->Find("B/C"), c);
+    EXPECT_EQ(p->Find("C"), nullptr);  // direct children only
+    EXPECT_EQ(GameObject::Find("P/B/C"), c->gameObject());
+}
+
+TEST_F(TransformTest, CannotParentToOwnDescendant) {
+    Transform* p = GameObject::Create("P")->transform();
+    Transform* c = GameObject::Create("C", p)->transform();
+    LogCapture cap;
+    p->SetParent(c);
+    EXPECT_EQ(p->parent(), nullptr);
+    EXPECT_TRUE(cap.Contains(LogLevel::Error, "descendant"));
+}
+
+TEST_F(TransformTest, RotateInSelfAndWorldSpace) {
+    Transform* p = GameObject::Create("P")->transform();
+    p->SetRotation(Quaternion::Euler(0, 0, 90));
+    Transform* t = GameObject::Create("T")->transform();
+    t->SetRotation(Quaternion::Euler(0, 0, 90));
+    t->Rotate({0, 90, 0}, Space::Self);  // about its own up, which points to -x
+    ExpectNear(t->forward(), Quaternion::Euler(0, 0, 90) * Quaternion::Euler(0, 90, 0) * Vector3::forward);
+    p->Rotate({0, 90, 0}, Space::World);
+    ExpectNear(p->forward(), {1, 0, 0});
+}
+
+TEST_F(TransformTest, VersionChangesWhenAParentMoves) {
+    Transform* p = GameObject::Create("P")->transform();
+    Transform* c = GameObject::Create("C", p)->transform();
+    (void)c->position();
+    const uint32_t v = c->version();
+    p->SetPosition({0, 1, 0});
+    EXPECT_NE(c->version(), v);
+}
+
+}  // namespace
+}  // namespace vorn
