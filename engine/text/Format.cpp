@@ -132,7 +132,7 @@ std::string ShortestText(T value) {
     if (d.IsZero()) return "0";
     std::string out = d.negative ? "-" : "";
     const int exp10 = d.point - 1;
-    if (exp10 >= -5 && exp10 < 15) {
+    if (exp10 > -5 && exp10 < 15) {
         const std::string ip = d.IntegerDigits();
         out += ip.empty() ? "0" : ip;
         const int fracCount = static_cast<int>(d.digits.size()) - d.point;

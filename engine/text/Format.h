@@ -5,7 +5,8 @@
 //   float f;  if (!ParseFloat(text, f)) Log::Warning("not a number");
 //
 // FormatFloat: the shortest text that reads back to the same value. Plain notation when the
-// decimal exponent is in [-5, 15), otherwise "1E-07" / "1E+20" style (as the reference runtime).
+// decimal exponent is in (-5, 15), otherwise "1E-05" / "1E+15" style, as the reference runtime
+// prints a double (0.0001 -> "0.0001", 0.00001 -> "1E-05"); -0 prints as "0".
 // FormatFixed / FormatNumber first round the value to 15 significant digits (7 for float), then
 // round half away from zero to the digits shown, as the reference runtime's custom formats do.
 // FormatNumber patterns: '0' digit or zero, '#' digit if significant, '.' decimal point, ','
