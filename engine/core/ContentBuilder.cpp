@@ -162,15 +162,12 @@ public:
     }
 
     void Discard() {
+        // Weak handles first: destroying one object frees its children.
+        std::vector<Ref<GameObject>> all(created_.begin(), created_.end());
         Runtime& rt = Runtime::Current();
-        for (auto it = created_.rbegin(); it != created_.rend(); ++it) {
-            Ref<GameObject> g(*it);
+        for (auto& g : all)
             if (g && !g->transform()->parent()) rt.DestroyTemplate(g.get());
-        }
-        for (GameObject* r : roots_) {
-            Ref<GameObject> g(r);
-            if (g) rt.DestroyTemplate(g.get());
-        }
+        roots_.clear();
     }
 
     std::vector<GameObject*> roots_;

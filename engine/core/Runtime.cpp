@@ -67,12 +67,8 @@ Runtime::Runtime(RuntimeOptions options) {
 Runtime::~Runtime() {
     // Everything goes through its disable and destroy hooks, as at quit.
     ++destroyDepth_;
-    for (Scene* s : loadedScenes()) {
-        auto roots = s->roots_;
-        for (GameObject* go : roots) DestroyGameObject(go);
-    }
-    auto templates = templateScene_->roots_;
-    for (GameObject* go : templates) DestroyGameObject(go);
+    for (Scene* s : loadedScenes()) DestroyRoots(s);
+    DestroyRoots(templateScene_);
     --destroyDepth_;
     resourceCache.reset();
     invokes_.clear();
@@ -458,8 +454,7 @@ Scene* Runtime::CreateScene(std::string name) {
 
 void Runtime::UnloadScene(Scene* scene) {
     if (!scene || scene == persistentScene_ || scene == templateScene_) return;
-    auto roots = scene->roots_;
-    for (GameObject* go : roots) DestroyGameObject(go);
+    DestroyRoots(scene);
     scene->loaded_ = false;
     if (activeScene_ == scene) activeScene_ = nullptr;
     std::erase_if(scenes_, [scene](const auto& p) { return p.get() == scene; });
@@ -567,11 +562,15 @@ void Runtime::Shutdown() {
     if (focused) NotifyFocus(false);
     NotifyQuit();
     ++destroyDepth_;
-    for (Scene* s : loadedScenes()) {
-        auto roots = s->roots_;
-        for (GameObject* go : roots) DestroyGameObject(go);
-    }
+    for (Scene* s : loadedScenes()) DestroyRoots(s);
     --destroyDepth_;
+}
+
+// Hooks of one root may destroy others: hold them weakly.
+void Runtime::DestroyRoots(Scene* scene) {
+    std::vector<Ref<GameObject>> roots(scene->roots_.begin(), scene->roots_.end());
+    for (auto& r : roots)
+        if (GameObject* go = r.get()) DestroyGameObject(go);
 }
 
 }  // namespace vorn

@@ -162,6 +162,7 @@ private:
     void RemoveFromLists(MonoBehaviour* b);
     void CompactLists();
     void DestroyGameObject(GameObject* go);
+    void DestroyRoots(Scene* scene);
     void DestroyComponent(Component* c);
     void ReleaseGameObject(GameObject* go);
     void DeliverAppHook(uint32_t hook, bool value);

@@ -20,6 +20,13 @@ public:
         for (int i = 0; i < capacity; ++i) CreateItem();
     }
 
+    ~BasicPool() {
+        for (auto& [tick, id] : listeners_)
+            if (tick) tick->OnRegisterCallback.RemoveListener(id);
+    }
+    BasicPool(const BasicPool&) = delete;
+    BasicPool& operator=(const BasicPool&) = delete;
+
     Item* Spawn() {
         // Fronts still out (active) were handed out earlier: drop them until an idle one shows.
         while (!mPool.empty()) {
@@ -57,9 +64,9 @@ protected:
         if (!item) return nullptr;
         Ref<Item> ref(item);
         if (auto* tick = go->GetComponent<TickBehaviour>())
-            tick->OnRegisterCallback.AddListener(go, [this, ref](bool registered) {
+            listeners_.emplace_back(tick, tick->OnRegisterCallback.AddListener(go, [this, ref](bool registered) {
                 if (!registered && ref) Recycle(ref.get());
-            });
+            }));
         OnRecycleAll.push_back([this, ref] {
             if (ref) Recycle(ref.get());
         });
@@ -92,6 +99,7 @@ protected:
     Ref<Transform> mParent;
     std::deque<Ref<Item>> mPool;
     std::vector<std::function<void()>> OnRecycleAll;
+    std::vector<std::pair<Ref<TickBehaviour>, int>> listeners_;
 };
 
 class PoolGameObject : public BasicPool<GameObject> {

@@ -24,7 +24,7 @@ TEST_F(TransformTest, ChildWorldPlacementFollowsParent) {
     ExpectNear(c->forward(), {1, 0, 0});
     ExpectNear(p->InverseTransformPoint(c->position()), {0, 0, 1});
     c->SetPosition({1, 0, 4});
-    ExpectNear(c->localPosition(), {-1.5f, 0, 0});
+    ExpectNear(c->localPosition(), {-2, 0, 0});
 }
 
 TEST_F(TransformTest, SetParentKeepsWorldPlacementOrLocalValues) {

@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include "framework/core/FSM.h"
+#include "framework/core/TickUpdateManager.h"
+#include "support/EngineFixture.h"
+
+namespace vorn {
+namespace {
+
+std::vector<std::string>* g_calls = nullptr;
+void Note(const std::string& s) {
+    if (g_calls) g_calls->push_back(s);
+}
+
+class Ticker : public TickBehaviour {
+public:
+    std::string id;
+    std::function<void(Ticker*)> onUpdate;
+    void OnUpdate() override {
+        Note(id);
+        if (onUpdate) onUpdate(this);
+    }
+};
+VORN_COMPONENT(Ticker)
+
+class SlowOnly : public TickBehaviour {
+public:
+    int calls = 0;
+    void OnSlowUpdate() override { ++calls; }
+};
+VORN_COMPONENT(SlowOnly)
+
+class Nothing : public TickBehaviour {};
+VORN_COMPONENT(Nothing)
+
+class Unregistered : public TickBehaviour {
+public:
+    void OnUpdate() override {}
+};
+
+class Brain : public FSM::AIBehaviour {};
+VORN_COMPONENT(Brain)
+
+class Stubborn : public Ticker {
+public:
+    void OnDisable() override {}
+};
+VORN_COMPONENT(Stubborn)
+
+int g_liveInHooks = 0;
+class Watcher : public TickBehaviour {
+public:
+    void OnUpdate() override {}
+    void OnDisable() override {
+        Ref<Watcher> self(this);
+        if (self && TickUpdateManager::Instance()->regularUpdateArrayCount() == 2) ++g_liveInHooks;
+        TickBehaviour::OnDisable();
+    }
+    void OnDestroy() override {
+        Ref<Watcher> self(this);
+        if (self) ++g_liveInHooks;
+        TickBehaviour::OnDestroy();
+    }
+};
+VORN_COMPONENT(Watcher)
+
+class TickTest : public test::EngineTest {
+protected:
+    TickTest() {
+        g_calls = &calls;
+        TickUpdateManager::Init();
+        m = TickUpdateManager::Instance();
+        Frames(1);  // the scheduler's first frame
+    }
+    ~TickTest() override { g_calls = nullptr; }
+    Ticker* Make(const std::string& id) {
+        auto* t = GameObject::Create(id)->AddComponent<Ticker>();
+        t->id = id;
+        return t;
+    }
+    std::vector<std::string> calls;
+    TickUpdateManager* m = nullptr;
+};
+
+TEST_F(TickTest, ListsFollowTheOverriddenOperations) {
+    auto* slow = GameObject::Create("S")->AddComponent<SlowOnly>();
+    GameObject::Create("N")->AddComponent<Nothing>();
+    auto* brain = GameObject::Create("B")->AddComponent<Brain>();
+    EXPECT_EQ(m->slowArray, std::vector<TickBehaviour*>{slow});
+    EXPECT_EQ(m->regularArray, std::vector<TickBehaviour*>{brain});
+    EXPECT_EQ(m->fixedArray, std::vector<TickBehaviour*>{brain});
+    EXPECT_EQ(m->lateArray, std::vector<TickBehaviour*>{brain});
+}
+
+TEST_F(TickTest, SlowPassAboutTwiceASecondAndIdleWithoutSlowObjects) {
+    Frames(60);
+    EXPECT_FLOAT_EQ(m->lastSlowCall, 0.0f);  // nobody in the slow list: nothing happens
+    auto* slow = GameObject::Create("S")->AddComponent<SlowOnly>();
+    Frames(120);
+    EXPECT_GE(slow->calls, 4);
+    EXPECT_LE(slow->calls, 5);
+}
+
+TEST_F(TickTest, RegistrationOrderAndChangesDuringAPass) {
+    Ticker* a = Make("a");
+    Ticker* b = Make("b");
+    Ticker* c = Make("c");
+    (void)c;
+    // a disables itself: b shifts into a's slot and misses this pass.
+    a->onUpdate = [](Ticker* self) { self->SetEnabled(false); };
+    Frames(1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"a", "c"}));
+    calls.clear();
+    // An object made during a pass is called later in the same pass.
+    b->onUpdate = [this](Ticker* self) {
+        self->onUpdate = nullptr;
+        Make("new");
+    };
+    Frames(1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"b", "c", "new"}));
+}
+
+TEST_F(TickTest, DisabledComponentStillListedIsNotCalled) {
+    auto* stubborn = GameObject::Create("s")->AddComponent<Stubborn>();
+    stubborn->id = "s";
+    Make("b");
+    stubborn->SetEnabled(false);  // its disable hook skips the base, so it stays listed
+    EXPECT_TRUE(stubborn->isRegister);
+    EXPECT_EQ(m->regularUpdateArrayCount(), 2);
+    Frames(1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"b"}));
+}
+
+TEST_F(TickTest, RegisterCallbackAndReenableAppendsAtTheEnd) {
+    Ticker* a = Make("a");
+    Make("b");
+    std::vector<bool> told;
+    const int id = a->OnRegisterCallback.AddListener([&](bool r) { told.push_back(r); });
+    a->SetEnabled(false);
+    a->SetEnabled(true);
+    a->OnEnable();  // a second enable does not register twice
+    EXPECT_EQ(told, (std::vector<bool>{false, true}));
+    Frames(1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"b", "a"}));
+    EXPECT_EQ(m->regularUpdateArrayCount(), 2);
+    a->OnRegisterCallback.RemoveListener(id);
+}
+
+TEST_F(TickTest, DestroyedObjectLeavesTheListsAndReadsLiveInItsHooks) {
+    auto* w = GameObject::Create("w")->AddComponent<Watcher>();
+    Make("b");
+    Object::Destroy(w->gameObject());
+    Frames(1);
+    EXPECT_EQ(g_liveInHooks, 2);  // disable and destroy hooks both saw a live object
+    EXPECT_EQ(m->regularUpdateArrayCount(), 1);
+    EXPECT_EQ(m->regularArray[0]->name(), "b");
+}
+
+TEST_F(TickTest, UnregisteredTypeIsAnError) {
+    LogCapture cap;
+    GameObject::Create("U")->AddComponent<Unregistered>();
+    EXPECT_TRUE(cap.Contains(LogLevel::Error, "never registered"));
+    EXPECT_EQ(m->regularUpdateArrayCount(), 0);
+}
+
+TEST_F(TickTest, PauseAndQuitReachTheStaticListeners) {
+    std::vector<std::string> seen;
+    int p = TickUpdateManager::OnPause().AddListener([&](bool paused) { seen.push_back(paused ? "pause" : "resume"); });
+    int q = TickUpdateManager::OnQuit().AddListener([&] { seen.push_back("quit"); });
+    rt().NotifyPause(true);
+    rt().NotifyPause(false);
+    rt().NotifyQuit();
+    TickUpdateManager::OnPause().RemoveListener(p);
+    TickUpdateManager::OnQuit().RemoveListener(q);
+    rt().NotifyPause(true);
+    EXPECT_EQ(seen, (std::vector<std::string>{"pause", "resume", "quit"}));
+}
+
+TEST_F(TickTest, NothingIsDispatchedBeforeTheSchedulersFirstFrame) {
+    Runtime fresh;
+    TickUpdateManager::Init();
+    auto* t = GameObject::Create("early")->AddComponent<Ticker>();
+    t->id = "early";
+    EXPECT_TRUE(t->isRegister);
+    EXPECT_FALSE(TickUpdateManager::Instance()->Initializate);
+    fresh.Frame(1.0 / 60);
+    EXPECT_TRUE(TickUpdateManager::Instance()->Initializate);
+}
+
+TEST(TickWithoutScheduler, RegistrationStillRecordsIsRegister) {
+    Runtime rt;
+    auto* t = GameObject::Create("lonely")->AddComponent<Ticker>();
+    EXPECT_TRUE(t->isRegister);
+    EXPECT_EQ(TickUpdateManager::Instance(), nullptr);
+}
+
+}  // namespace
+}  // namespace vorn
