@@ -71,6 +71,7 @@ Runtime::~Runtime() {
     DestroyRoots(templateScene_);
     --destroyDepth_;
     resourceCache.reset();
+    while (!modules_.empty()) modules_.pop_back();
     invokes_.clear();
     pendingStart_.clear();
     destroyQueue_.clear();

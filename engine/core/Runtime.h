@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/coro/Routine.h"
@@ -77,6 +78,24 @@ public:
     // Engine systems plug into the frame. Lower order runs first within a phase.
     int AddSystem(FramePhase phase, int order, std::function<void()> fn);
     void RemoveSystem(int id);
+
+    // Per-runtime state of an engine module (physics world, tween manager, ...), made on first
+    // use and destroyed after every object of this runtime, in reverse order of creation.
+    template <class T>
+    T& Module() {
+        for (auto& m : modules_)
+            if (m.first == &typeid(T)) return *static_cast<T*>(m.second.get());
+        auto p = std::make_shared<T>();
+        T& ref = *p;
+        modules_.emplace_back(&typeid(T), std::move(p));
+        return ref;
+    }
+    template <class T>
+    T* FindModule() const {
+        for (auto& m : modules_)
+            if (m.first == &typeid(T)) return static_cast<T*>(m.second.get());
+        return nullptr;
+    }
 
     RoutineScheduler& routines() { return *routines_; }
     TaskScheduler& tasks() { return *tasks_; }
@@ -186,6 +205,7 @@ private:
     std::array<std::vector<System>, static_cast<size_t>(FramePhase::Count)> systems_;
     int nextSystemId_ = 1;
 
+    std::vector<std::pair<const std::type_info*, std::shared_ptr<void>>> modules_;
     std::unique_ptr<ClockAdapter> clockAdapter_;
     std::unique_ptr<RoutineScheduler> routines_;
     std::unique_ptr<TaskScheduler> tasks_;
