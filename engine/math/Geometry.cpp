@@ -19,7 +19,9 @@ std::ostream& operator<<(std::ostream& os, const Ray& r) {
 // ---------------------------------------------------------------------------------------------
 // Plane
 // ---------------------------------------------------------------------------------------------
-Plane::Plane(const Vector3& a, const Vector3& b, const Vector3& c) { Set3Points(a, b, c); }
+Plane::Plane(const Vector3& a, const Vector3& b, const Vector3& c) {
+    Set3Points(a, b, c);
+}
 
 void Plane::SetNormalAndPosition(const Vector3& inNormal, const Vector3& inPoint) {
     normal = inNormal.normalized();
@@ -65,22 +67,30 @@ bool Bounds::Intersects(const Bounds& o) const {
     return a0.x <= b1.x && a1.x >= b0.x && a0.y <= b1.y && a1.y >= b0.y && a0.z <= b1.z && a1.z >= b0.z;
 }
 
-void Bounds::Encapsulate(const Vector3& p) { SetMinMax(Vector3::Min(min(), p), Vector3::Max(max(), p)); }
+void Bounds::Encapsulate(const Vector3& p) {
+    SetMinMax(Vector3::Min(min(), p), Vector3::Max(max(), p));
+}
 
 void Bounds::Encapsulate(const Bounds& b) {
     Encapsulate(b.center - b.extents);
     Encapsulate(b.center + b.extents);
 }
 
-void Bounds::Expand(float amount) { extents += Vector3(amount, amount, amount) * 0.5f; }
-void Bounds::Expand(const Vector3& amount) { extents += amount * 0.5f; }
+void Bounds::Expand(float amount) {
+    extents += Vector3(amount, amount, amount) * 0.5f;
+}
+void Bounds::Expand(const Vector3& amount) {
+    extents += amount * 0.5f;
+}
 
 Vector3 Bounds::ClosestPoint(const Vector3& p) const {
     const Vector3 mn = min(), mx = max();
     return {Mathf::Clamp(p.x, mn.x, mx.x), Mathf::Clamp(p.y, mn.y, mx.y), Mathf::Clamp(p.z, mn.z, mx.z)};
 }
 
-float Bounds::SqrDistance(const Vector3& p) const { return (ClosestPoint(p) - p).sqrMagnitude(); }
+float Bounds::SqrDistance(const Vector3& p) const {
+    return (ClosestPoint(p) - p).sqrMagnitude();
+}
 
 bool Bounds::IntersectRay(const Ray& ray) const {
     float d;
@@ -109,7 +119,9 @@ bool Bounds::IntersectRay(const Ray& ray, float& distance) const {
     return true;
 }
 
-bool operator==(const Bounds& a, const Bounds& b) { return a.center == b.center && a.extents == b.extents; }
+bool operator==(const Bounds& a, const Bounds& b) {
+    return a.center == b.center && a.extents == b.extents;
+}
 
 std::ostream& operator<<(std::ostream& os, const Bounds& b) {
     return os << "Center: " << b.center << ", Extents: " << b.extents;
@@ -150,12 +162,18 @@ void Matrix4x4::SetRow(int i, const Vector4& r) {
     m[3][i] = r.w;
 }
 
-Matrix4x4 Matrix4x4::Translate(const Vector3& v) { return glm::translate(glm::mat4(1.0f), v.ToGlm()); }
+Matrix4x4 Matrix4x4::Translate(const Vector3& v) {
+    return glm::translate(glm::mat4(1.0f), v.ToGlm());
+}
 
 // The quaternion algebra is the same as glm's, so glm's matrix of it rotates as operator* does.
-Matrix4x4 Matrix4x4::Rotate(const Quaternion& q) { return glm::mat4_cast(q.normalized().ToGlm()); }
+Matrix4x4 Matrix4x4::Rotate(const Quaternion& q) {
+    return glm::mat4_cast(q.normalized().ToGlm());
+}
 
-Matrix4x4 Matrix4x4::Scale(const Vector3& v) { return glm::scale(glm::mat4(1.0f), v.ToGlm()); }
+Matrix4x4 Matrix4x4::Scale(const Vector3& v) {
+    return glm::scale(glm::mat4(1.0f), v.ToGlm());
+}
 
 Matrix4x4 Matrix4x4::TRS(const Vector3& position, const Quaternion& rotation, const Vector3& scale) {
     glm::mat4 r = glm::mat4_cast(rotation.normalized().ToGlm());
@@ -187,11 +205,17 @@ Matrix4x4 Matrix4x4::inverse() const {
     return glm::inverse(m);
 }
 
-Matrix4x4 Matrix4x4::transpose() const { return glm::transpose(m); }
+Matrix4x4 Matrix4x4::transpose() const {
+    return glm::transpose(m);
+}
 
-float Matrix4x4::determinant() const { return glm::determinant(m); }
+float Matrix4x4::determinant() const {
+    return glm::determinant(m);
+}
 
-bool Matrix4x4::isIdentity() const { return m == glm::mat4(1.0f); }
+bool Matrix4x4::isIdentity() const {
+    return m == glm::mat4(1.0f);
+}
 
 Vector3 Matrix4x4::lossyScale() const {
     Vector3 s(glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2])));
@@ -208,11 +232,17 @@ Quaternion Matrix4x4::rotation() const {
     return Quaternion::FromBasis(r, u, f);
 }
 
-Matrix4x4 operator*(const Matrix4x4& a, const Matrix4x4& b) { return a.m * b.m; }
+Matrix4x4 operator*(const Matrix4x4& a, const Matrix4x4& b) {
+    return a.m * b.m;
+}
 
-Vector4 operator*(const Matrix4x4& a, const Vector4& v) { return Vector4(a.m * v.ToGlm()); }
+Vector4 operator*(const Matrix4x4& a, const Vector4& v) {
+    return Vector4(a.m * v.ToGlm());
+}
 
-bool operator==(const Matrix4x4& a, const Matrix4x4& b) { return a.m == b.m; }
+bool operator==(const Matrix4x4& a, const Matrix4x4& b) {
+    return a.m == b.m;
+}
 
 std::ostream& operator<<(std::ostream& os, const Matrix4x4& mat) {
     for (int r = 0; r < 4; ++r) {

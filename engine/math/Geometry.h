@@ -22,7 +22,8 @@ struct Ray {
     Vector3 direction = Vector3::forward;  // always normalised
 
     Ray() = default;
-    Ray(const Vector3& origin_, const Vector3& direction_) : origin(origin_), direction(direction_.normalized()) {}
+    Ray(const Vector3& origin_, const Vector3& direction_)
+        : origin(origin_), direction(direction_.normalized()) {}
     void SetDirection(const Vector3& d) { direction = d.normalized(); }
     Vector3 GetPoint(float distance) const { return origin + direction * distance; }
 };
@@ -43,7 +44,10 @@ struct Plane {
 
     void SetNormalAndPosition(const Vector3& inNormal, const Vector3& inPoint);
     void Set3Points(const Vector3& a, const Vector3& b, const Vector3& c);
-    void Flip() { normal = -normal; distance = -distance; }
+    void Flip() {
+        normal = -normal;
+        distance = -distance;
+    }
     Plane flipped() const { return Plane(-normal, -distance); }
     void Translate(const Vector3& t) { distance -= Vector3::Dot(normal, t); }
 
@@ -74,11 +78,11 @@ struct Bounds {
     void SetMax(const Vector3& m) { SetMinMax(min(), m); }
     void SetMinMax(const Vector3& min, const Vector3& max);
 
-    bool Contains(const Vector3& p) const;        // faces included
-    bool Intersects(const Bounds& other) const;   // touching counts
+    bool Contains(const Vector3& p) const;       // faces included
+    bool Intersects(const Bounds& other) const;  // touching counts
     void Encapsulate(const Vector3& p);
     void Encapsulate(const Bounds& b);
-    void Expand(float amount);                    // grows the size by amount on every axis
+    void Expand(float amount);  // grows the size by amount on every axis
     void Expand(const Vector3& amount);
     Vector3 ClosestPoint(const Vector3& p) const;  // p itself when inside
     float SqrDistance(const Vector3& p) const;
@@ -87,7 +91,9 @@ struct Bounds {
     bool IntersectRay(const Ray& ray, float& distance) const;
 };
 bool operator==(const Bounds& a, const Bounds& b);
-inline bool operator!=(const Bounds& a, const Bounds& b) { return !(a == b); }
+inline bool operator!=(const Bounds& a, const Bounds& b) {
+    return !(a == b);
+}
 std::ostream& operator<<(std::ostream& os, const Bounds& b);
 
 // ---------------------------------------------------------------------------------------------
@@ -98,7 +104,8 @@ struct Rect {
 
     constexpr Rect() = default;
     constexpr Rect(float x_, float y_, float w, float h) : x(x_), y(y_), width(w), height(h) {}
-    constexpr Rect(const Vector2& position, const Vector2& size) : x(position.x), y(position.y), width(size.x), height(size.y) {}
+    constexpr Rect(const Vector2& position, const Vector2& size)
+        : x(position.x), y(position.y), width(size.x), height(size.y) {}
     static constexpr Rect MinMaxRect(float xmin, float ymin, float xmax, float ymax) {
         return {xmin, ymin, xmax - xmin, ymax - ymin};
     }
@@ -108,8 +115,16 @@ struct Rect {
     constexpr float xMax() const { return x + width; }
     constexpr float yMax() const { return y + height; }
     // The setters keep the opposite edge where it is.
-    void SetXMin(float v) { const float m = xMax(); x = v; width = m - x; }
-    void SetYMin(float v) { const float m = yMax(); y = v; height = m - y; }
+    void SetXMin(float v) {
+        const float m = xMax();
+        x = v;
+        width = m - x;
+    }
+    void SetYMin(float v) {
+        const float m = yMax();
+        y = v;
+        height = m - y;
+    }
     void SetXMax(float v) { width = v - x; }
     void SetYMax(float v) { height = v - y; }
 
@@ -118,9 +133,18 @@ struct Rect {
     constexpr Vector2 center() const { return {x + width * 0.5f, y + height * 0.5f}; }
     constexpr Vector2 min() const { return {xMin(), yMin()}; }
     constexpr Vector2 max() const { return {xMax(), yMax()}; }
-    void SetPosition(const Vector2& p) { x = p.x; y = p.y; }
-    void SetSize(const Vector2& s) { width = s.x; height = s.y; }
-    void SetCenter(const Vector2& c) { x = c.x - width * 0.5f; y = c.y - height * 0.5f; }
+    void SetPosition(const Vector2& p) {
+        x = p.x;
+        y = p.y;
+    }
+    void SetSize(const Vector2& s) {
+        width = s.x;
+        height = s.y;
+    }
+    void SetCenter(const Vector2& c) {
+        x = c.x - width * 0.5f;
+        y = c.y - height * 0.5f;
+    }
 
     // Minimum edges inclusive, maximum edges exclusive; negative sizes are handled.
     bool Contains(const Vector2& p) const;
@@ -129,7 +153,9 @@ struct Rect {
 constexpr bool operator==(const Rect& a, const Rect& b) {
     return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
 }
-constexpr bool operator!=(const Rect& a, const Rect& b) { return !(a == b); }
+constexpr bool operator!=(const Rect& a, const Rect& b) {
+    return !(a == b);
+}
 std::ostream& operator<<(std::ostream& os, const Rect& r);
 
 // ---------------------------------------------------------------------------------------------
@@ -168,8 +194,8 @@ struct Matrix4x4 {
     float determinant() const;
     bool isIdentity() const;
     Vector3 GetPosition() const { return {m[3][0], m[3][1], m[3][2]}; }
-    Quaternion rotation() const;   // of the upper 3x3 with the scale divided out
-    Vector3 lossyScale() const;    // column lengths, the first negated for a mirrored matrix
+    Quaternion rotation() const;  // of the upper 3x3 with the scale divided out
+    Vector3 lossyScale() const;   // column lengths, the first negated for a mirrored matrix
 
     static const Matrix4x4 identity;
     static const Matrix4x4 zero;
@@ -177,7 +203,9 @@ struct Matrix4x4 {
 Matrix4x4 operator*(const Matrix4x4& a, const Matrix4x4& b);
 Vector4 operator*(const Matrix4x4& a, const Vector4& v);
 bool operator==(const Matrix4x4& a, const Matrix4x4& b);  // exact
-inline bool operator!=(const Matrix4x4& a, const Matrix4x4& b) { return !(a == b); }
+inline bool operator!=(const Matrix4x4& a, const Matrix4x4& b) {
+    return !(a == b);
+}
 std::ostream& operator<<(std::ostream& os, const Matrix4x4& mat);
 
 inline const Matrix4x4 Matrix4x4::identity{glm::mat4(1.0f)};

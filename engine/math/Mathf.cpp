@@ -19,7 +19,9 @@ int Mathf::Max(std::initializer_list<int> values) {
     return values.size() == 0 ? 0 : *std::max_element(values.begin(), values.end());
 }
 
-float Mathf::Repeat(float t, float length) { return Clamp(t - std::floor(t / length) * length, 0.0f, length); }
+float Mathf::Repeat(float t, float length) {
+    return Clamp(t - std::floor(t / length) * length, 0.0f, length);
+}
 
 float Mathf::PingPong(float t, float length) {
     t = Repeat(t, length * 2.0f);
@@ -32,7 +34,9 @@ float Mathf::DeltaAngle(float current, float target) {
     return delta;
 }
 
-float Mathf::LerpAngle(float a, float b, float t) { return a + DeltaAngle(a, b) * Clamp01(t); }
+float Mathf::LerpAngle(float a, float b, float t) {
+    return a + DeltaAngle(a, b) * Clamp01(t);
+}
 
 float Mathf::MoveTowardsAngle(float current, float target, float maxDelta) {
     const float delta = DeltaAngle(current, target);
@@ -70,8 +74,8 @@ float Mathf::SmoothDamp(float current, float target, float& currentVelocity, flo
     return output;
 }
 
-float Mathf::SmoothDampAngle(float current, float target, float& currentVelocity, float smoothTime, float maxSpeed,
-                             float deltaTime) {
+float Mathf::SmoothDampAngle(float current, float target, float& currentVelocity, float smoothTime,
+                             float maxSpeed, float deltaTime) {
     target = current + DeltaAngle(current, target);
     return SmoothDamp(current, target, currentVelocity, smoothTime, maxSpeed, deltaTime);
 }
@@ -96,9 +100,15 @@ int SaturateToInt(float f) {
 }
 }  // namespace
 
-int Mathf::RoundToInt(float f) { return SaturateToInt(Round(f)); }
-int Mathf::FloorToInt(float f) { return SaturateToInt(std::floor(f)); }
-int Mathf::CeilToInt(float f) { return SaturateToInt(std::ceil(f)); }
+int Mathf::RoundToInt(float f) {
+    return SaturateToInt(Round(f));
+}
+int Mathf::FloorToInt(float f) {
+    return SaturateToInt(std::floor(f));
+}
+int Mathf::CeilToInt(float f) {
+    return SaturateToInt(std::ceil(f));
+}
 
 int Mathf::NextPowerOfTwo(int value) {
     if (value <= 0) return 0;
@@ -141,23 +151,35 @@ constexpr std::array<uint8_t, 512> MakePermutation() {
 }
 constexpr std::array<uint8_t, 512> kPerm = MakePermutation();
 
-float Fade(float t) { return t * t * t * (t * (t * 6.0f - 15.0f) + 10.0f); }
+float Fade(float t) {
+    return t * t * t * (t * (t * 6.0f - 15.0f) + 10.0f);
+}
 
 // Eight gradients: the axes and the diagonals.
 float Grad(uint8_t hash, float x, float y) {
     switch (hash & 7) {
-        case 0: return x + y;
-        case 1: return -x + y;
-        case 2: return x - y;
-        case 3: return -x - y;
-        case 4: return x;
-        case 5: return -x;
-        case 6: return y;
-        default: return -y;
+        case 0:
+            return x + y;
+        case 1:
+            return -x + y;
+        case 2:
+            return x - y;
+        case 3:
+            return -x - y;
+        case 4:
+            return x;
+        case 5:
+            return -x;
+        case 6:
+            return y;
+        default:
+            return -y;
     }
 }
 
-float LerpF(float a, float b, float t) { return a + (b - a) * t; }
+float LerpF(float a, float b, float t) {
+    return a + (b - a) * t;
+}
 
 int WrapCell(float f) {
     const double c = std::floor(static_cast<double>(f));

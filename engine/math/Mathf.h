@@ -25,22 +25,32 @@ struct Mathf {
     // Integer overloads are templates so that mixed int/float calls pick the float form, as the
     // reference language's implicit int -> float conversion does.
     template <std::integral T>
-    static constexpr T Abs(T v) { return v < 0 ? -v : v; }
+    static constexpr T Abs(T v) {
+        return v < 0 ? -v : v;
+    }
     static constexpr float Sign(float f) { return f >= 0.0f ? 1.0f : -1.0f; }  // 0 gives 1
     static constexpr float Min(float a, float b) { return a < b ? a : b; }
     static constexpr float Max(float a, float b) { return a > b ? a : b; }
     template <std::integral T>
-    static constexpr T Min(T a, T b) { return a < b ? a : b; }
+    static constexpr T Min(T a, T b) {
+        return a < b ? a : b;
+    }
     template <std::integral T>
-    static constexpr T Max(T a, T b) { return a > b ? a : b; }
+    static constexpr T Max(T a, T b) {
+        return a > b ? a : b;
+    }
     static float Min(std::initializer_list<float> values);  // 0 for an empty list
     static float Max(std::initializer_list<float> values);  // 0 for an empty list
     static int Min(std::initializer_list<int> values);
     static int Max(std::initializer_list<int> values);
 
-    static constexpr float Clamp(float v, float min, float max) { return v < min ? min : (v > max ? max : v); }
+    static constexpr float Clamp(float v, float min, float max) {
+        return v < min ? min : (v > max ? max : v);
+    }
     template <std::integral T>
-    static constexpr T Clamp(T v, T min, T max) { return v < min ? min : (v > max ? max : v); }
+    static constexpr T Clamp(T v, T min, T max) {
+        return v < min ? min : (v > max ? max : v);
+    }
     static constexpr float Clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
 
     static constexpr float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
@@ -72,8 +82,8 @@ struct Mathf {
 
     // Critically damped spring towards target. smoothTime is clamped to at least 1e-4; the step is
     // limited to maxSpeed (pass Infinity for none); never overshoots the target.
-    static float SmoothDamp(float current, float target, float& currentVelocity, float smoothTime, float maxSpeed,
-                            float deltaTime);
+    static float SmoothDamp(float current, float target, float& currentVelocity, float smoothTime,
+                            float maxSpeed, float deltaTime);
     // SmoothDamp towards current + DeltaAngle(current, target), so it turns the short way across 360.
     static float SmoothDampAngle(float current, float target, float& currentVelocity, float smoothTime,
                                  float maxSpeed, float deltaTime);

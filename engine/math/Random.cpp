@@ -20,9 +20,10 @@ Random::State Seeded(uint32_t seed) {
 }
 
 Random::State& Global() {
-    static Random::State state = Seeded(static_cast<uint32_t>(
-        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
-            .count()));
+    static Random::State state =
+        Seeded(static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                         std::chrono::system_clock::now().time_since_epoch())
+                                         .count()));
     return state;
 }
 
@@ -30,9 +31,13 @@ constexpr float kTwoPi = 6.28318530717958647692f;
 
 }  // namespace
 
-void Random::InitState(uint32_t seed) { Global() = Seeded(seed); }
+void Random::InitState(uint32_t seed) {
+    Global() = Seeded(seed);
+}
 
-Random::State Random::state() { return Global(); }
+Random::State Random::state() {
+    return Global();
+}
 
 void Random::SetState(const State& s) {
     // xorshift never leaves the all-zero state.

@@ -25,16 +25,22 @@ float AngleFromDot(double dot, double sqrA, double sqrB) {
 // ---------------------------------------------------------------------------------------------
 // Vector2
 // ---------------------------------------------------------------------------------------------
-float Vector2::magnitude() const { return std::sqrt(sqrMagnitude()); }
+float Vector2::magnitude() const {
+    return std::sqrt(sqrMagnitude());
+}
 
 Vector2 Vector2::normalized() const {
     const float m = magnitude();
     return m > kNormalizeEpsilon ? *this / m : zero;
 }
 
-float Vector2::Distance(const Vector2& a, const Vector2& b) { return (a - b).magnitude(); }
+float Vector2::Distance(const Vector2& a, const Vector2& b) {
+    return (a - b).magnitude();
+}
 
-Vector2 Vector2::Lerp(const Vector2& a, const Vector2& b, float t) { return LerpUnclamped(a, b, Mathf::Clamp01(t)); }
+Vector2 Vector2::Lerp(const Vector2& a, const Vector2& b, float t) {
+    return LerpUnclamped(a, b, Mathf::Clamp01(t));
+}
 
 Vector2 Vector2::MoveTowards(const Vector2& current, const Vector2& target, float maxDistanceDelta) {
     const Vector2 to = target - current;
@@ -44,7 +50,8 @@ Vector2 Vector2::MoveTowards(const Vector2& current, const Vector2& target, floa
 }
 
 float Vector2::Angle(const Vector2& from, const Vector2& to) {
-    return AngleFromDot(double(from.x) * to.x + double(from.y) * to.y, double(from.x) * from.x + double(from.y) * from.y,
+    return AngleFromDot(double(from.x) * to.x + double(from.y) * to.y,
+                        double(from.x) * from.x + double(from.y) * from.y,
                         double(to.x) * to.x + double(to.y) * to.y);
 }
 
@@ -53,8 +60,12 @@ float Vector2::SignedAngle(const Vector2& from, const Vector2& to) {
     return Angle(from, to) * sign;
 }
 
-Vector2 Vector2::Min(const Vector2& a, const Vector2& b) { return {std::fmin(a.x, b.x), std::fmin(a.y, b.y)}; }
-Vector2 Vector2::Max(const Vector2& a, const Vector2& b) { return {std::fmax(a.x, b.x), std::fmax(a.y, b.y)}; }
+Vector2 Vector2::Min(const Vector2& a, const Vector2& b) {
+    return {std::fmin(a.x, b.x), std::fmin(a.y, b.y)};
+}
+Vector2 Vector2::Max(const Vector2& a, const Vector2& b) {
+    return {std::fmax(a.x, b.x), std::fmax(a.y, b.y)};
+}
 
 Vector2 Vector2::ClampMagnitude(const Vector2& v, float maxLength) {
     const float sq = v.sqrMagnitude();
@@ -66,10 +77,11 @@ Vector2 Vector2::Reflect(const Vector2& direction, const Vector2& normal) {
     return direction - 2.0f * Dot(normal, direction) * normal;
 }
 
-Vector2 Vector2::SmoothDamp(const Vector2& current, const Vector2& target, Vector2& velocity, float smoothTime,
-                            float maxSpeed, float deltaTime) {
+Vector2 Vector2::SmoothDamp(const Vector2& current, const Vector2& target, Vector2& velocity,
+                            float smoothTime, float maxSpeed, float deltaTime) {
     Vector3 v3(velocity);
-    const Vector3 r = Vector3::SmoothDamp(Vector3(current), Vector3(target), v3, smoothTime, maxSpeed, deltaTime);
+    const Vector3 r =
+        Vector3::SmoothDamp(Vector3(current), Vector3(target), v3, smoothTime, maxSpeed, deltaTime);
     velocity = Vector2(v3);
     return Vector2(r);
 }
@@ -81,16 +93,22 @@ std::ostream& operator<<(std::ostream& os, const Vector2& v) {
 // ---------------------------------------------------------------------------------------------
 // Vector3
 // ---------------------------------------------------------------------------------------------
-float Vector3::magnitude() const { return std::sqrt(sqrMagnitude()); }
+float Vector3::magnitude() const {
+    return std::sqrt(sqrMagnitude());
+}
 
 Vector3 Vector3::normalized() const {
     const float m = magnitude();
     return m > kNormalizeEpsilon ? *this / m : zero;
 }
 
-float Vector3::Distance(const Vector3& a, const Vector3& b) { return (a - b).magnitude(); }
+float Vector3::Distance(const Vector3& a, const Vector3& b) {
+    return (a - b).magnitude();
+}
 
-Vector3 Vector3::Lerp(const Vector3& a, const Vector3& b, float t) { return LerpUnclamped(a, b, Mathf::Clamp01(t)); }
+Vector3 Vector3::Lerp(const Vector3& a, const Vector3& b, float t) {
+    return LerpUnclamped(a, b, Mathf::Clamp01(t));
+}
 
 Vector3 Vector3::MoveTowards(const Vector3& current, const Vector3& target, float maxDistanceDelta) {
     const Vector3 to = target - current;
@@ -167,15 +185,16 @@ Vector3 Vector3::Slerp(const Vector3& a, const Vector3& b, float t) {
 Vector3 Vector3::RotateTowards(const Vector3& current, const Vector3& target, float maxRadiansDelta,
                                float maxMagnitudeDelta) {
     const float mc = current.magnitude(), mt = target.magnitude();
-    if (mc < kNormalizeEpsilon || mt < kNormalizeEpsilon) return MoveTowards(current, target, maxMagnitudeDelta);
+    if (mc < kNormalizeEpsilon || mt < kNormalizeEpsilon)
+        return MoveTowards(current, target, maxMagnitudeDelta);
     const float angle = Angle(current, target) * Mathf::Deg2Rad;
     const float t = angle <= maxRadiansDelta || angle == 0.0f ? 1.0f : maxRadiansDelta / angle;
     const Vector3 dir = t >= 1.0f ? target / mt : SlerpDirection(current / mc, target / mt, t);
     return dir * Mathf::MoveTowards(mc, mt, maxMagnitudeDelta);
 }
 
-Vector3 Vector3::SmoothDamp(const Vector3& current, Vector3 const& targetIn, Vector3& velocity, float smoothTime,
-                            float maxSpeed, float deltaTime) {
+Vector3 Vector3::SmoothDamp(const Vector3& current, Vector3 const& targetIn, Vector3& velocity,
+                            float smoothTime, float maxSpeed, float deltaTime) {
     smoothTime = Mathf::Max(0.0001f, smoothTime);
     const float omega = 2.0f / smoothTime;
     const float x = omega * deltaTime;
@@ -204,16 +223,22 @@ std::ostream& operator<<(std::ostream& os, const Vector3& v) {
 // ---------------------------------------------------------------------------------------------
 // Vector4
 // ---------------------------------------------------------------------------------------------
-float Vector4::magnitude() const { return std::sqrt(sqrMagnitude()); }
+float Vector4::magnitude() const {
+    return std::sqrt(sqrMagnitude());
+}
 
 Vector4 Vector4::normalized() const {
     const float m = magnitude();
     return m > kNormalizeEpsilon ? *this / m : zero;
 }
 
-float Vector4::Distance(const Vector4& a, const Vector4& b) { return (a - b).magnitude(); }
+float Vector4::Distance(const Vector4& a, const Vector4& b) {
+    return (a - b).magnitude();
+}
 
-Vector4 Vector4::Lerp(const Vector4& a, const Vector4& b, float t) { return LerpUnclamped(a, b, Mathf::Clamp01(t)); }
+Vector4 Vector4::Lerp(const Vector4& a, const Vector4& b, float t) {
+    return LerpUnclamped(a, b, Mathf::Clamp01(t));
+}
 
 Vector4 Vector4::MoveTowards(const Vector4& current, const Vector4& target, float maxDistanceDelta) {
     const Vector4 to = target - current;

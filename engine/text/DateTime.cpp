@@ -22,7 +22,9 @@ std::optional<DateTime>& NowOverride() {
     return value;
 }
 
-int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0); }
+int64_t FloorDiv(int64_t a, int64_t b) {
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
+}
 
 // Days since 0001-01-01 of a valid date.
 int64_t DaysFromCivil(int y, int m, int d) {
@@ -57,7 +59,9 @@ Fields Split(int64_t ms) {
     return f;
 }
 
-int ClampInt(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+int ClampInt(int v, int lo, int hi) {
+    return v < lo ? lo : (v > hi ? hi : v);
+}
 
 DateTime FromTm(const std::tm& tm, int ms) {
     return DateTime(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min,
@@ -75,7 +79,8 @@ struct TokenSpec {
     std::string_view text;
     int width;
 };
-constexpr TokenSpec kTokens[] = {{"yyyy", 4}, {"fff", 3}, {"MM", 2}, {"dd", 2}, {"HH", 2}, {"mm", 2}, {"ss", 2}};
+constexpr TokenSpec kTokens[] = {{"yyyy", 4}, {"fff", 3}, {"MM", 2}, {"dd", 2},
+                                 {"HH", 2},   {"mm", 2},  {"ss", 2}};
 
 const TokenSpec* TokenAt(std::string_view pattern, size_t i) {
     for (const TokenSpec& t : kTokens) {
@@ -94,17 +99,19 @@ DateTime::DateTime(int year, int month, int day, int hour, int minute, int secon
     minute = ClampInt(minute, 0, 59);
     second = ClampInt(second, 0, 59);
     millisecond = ClampInt(millisecond, 0, 999);
-    ms_ = DaysFromCivil(year, month, day) * kMsPerDay + hour * 3600000LL + minute * 60000LL + second * 1000LL +
-          millisecond;
+    ms_ = DaysFromCivil(year, month, day) * kMsPerDay + hour * 3600000LL + minute * 60000LL +
+          second * 1000LL + millisecond;
 }
 
 bool DateTime::Valid(int year, int month, int day, int hour, int minute, int second, int millisecond) {
-    return year >= 1 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 && day <= DaysInMonth(year, month) &&
-           hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59 && second >= 0 && second <= 59 &&
-           millisecond >= 0 && millisecond <= 999;
+    return year >= 1 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 &&
+           day <= DaysInMonth(year, month) && hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59 &&
+           second >= 0 && second <= 59 && millisecond >= 0 && millisecond <= 999;
 }
 
-bool DateTime::IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool DateTime::IsLeapYear(int year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
 
 int DateTime::DaysInMonth(int year, int month) {
     static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -130,15 +137,31 @@ DateTime DateTime::UtcNow() {
     return DateTime(ms + kUnixEpochDays * kMsPerDay);
 }
 
-void DateTime::SetNowOverride(std::optional<DateTime> now) { NowOverride() = now; }
+void DateTime::SetNowOverride(std::optional<DateTime> now) {
+    NowOverride() = now;
+}
 
-int DateTime::year() const { return Split(ms_).year; }
-int DateTime::month() const { return Split(ms_).month; }
-int DateTime::day() const { return Split(ms_).day; }
-int DateTime::hour() const { return static_cast<int>((ms_ % kMsPerDay) / 3600000); }
-int DateTime::minute() const { return static_cast<int>((ms_ % 3600000) / 60000); }
-int DateTime::second() const { return static_cast<int>((ms_ % 60000) / 1000); }
-int DateTime::millisecond() const { return static_cast<int>(ms_ % 1000); }
+int DateTime::year() const {
+    return Split(ms_).year;
+}
+int DateTime::month() const {
+    return Split(ms_).month;
+}
+int DateTime::day() const {
+    return Split(ms_).day;
+}
+int DateTime::hour() const {
+    return static_cast<int>((ms_ % kMsPerDay) / 3600000);
+}
+int DateTime::minute() const {
+    return static_cast<int>((ms_ % 3600000) / 60000);
+}
+int DateTime::second() const {
+    return static_cast<int>((ms_ % 60000) / 1000);
+}
+int DateTime::millisecond() const {
+    return static_cast<int>(ms_ % 1000);
+}
 
 int DateTime::dayOfWeek() const {
     // 0001-01-01 was a Monday.
@@ -150,7 +173,9 @@ int DateTime::dayOfYear() const {
     return static_cast<int>(FloorDiv(ms_, kMsPerDay) - DaysFromCivil(f.year, 1, 1)) + 1;
 }
 
-DateTime DateTime::Date() const { return DateTime(FloorDiv(ms_, kMsPerDay) * kMsPerDay); }
+DateTime DateTime::Date() const {
+    return DateTime(FloorDiv(ms_, kMsPerDay) * kMsPerDay);
+}
 
 DateTime DateTime::AddMilliseconds(double ms) const {
     if (std::isnan(ms)) return *this;
@@ -160,9 +185,13 @@ DateTime DateTime::AddMilliseconds(double ms) const {
     return DateTime(static_cast<int64_t>(target));
 }
 
-DateTime DateTime::FromTotalMilliseconds(int64_t ms) { return DateTime(ms < 0 ? 0 : (ms > kMaxMs ? kMaxMs : ms)); }
+DateTime DateTime::FromTotalMilliseconds(int64_t ms) {
+    return DateTime(ms < 0 ? 0 : (ms > kMaxMs ? kMaxMs : ms));
+}
 
-int64_t DateTime::ToUnixSeconds() const { return FloorDiv(ms_ - kUnixEpochDays * kMsPerDay, kMsPerSecond); }
+int64_t DateTime::ToUnixSeconds() const {
+    return FloorDiv(ms_ - kUnixEpochDays * kMsPerDay, kMsPerSecond);
+}
 
 DateTime DateTime::FromUnixSeconds(int64_t seconds) {
     const int64_t limit = kMaxMs / kMsPerSecond;
@@ -183,13 +212,27 @@ std::string DateTime::ToString(std::string_view pattern) const {
         }
         int value = 0;
         switch (t->text[0]) {
-            case 'y': value = f.year; break;
-            case 'f': value = f.ms; break;
-            case 'M': value = f.month; break;
-            case 'd': value = f.day; break;
-            case 'H': value = f.hour; break;
-            case 'm': value = f.minute; break;
-            case 's': value = f.second; break;
+            case 'y':
+                value = f.year;
+                break;
+            case 'f':
+                value = f.ms;
+                break;
+            case 'M':
+                value = f.month;
+                break;
+            case 'd':
+                value = f.day;
+                break;
+            case 'H':
+                value = f.hour;
+                break;
+            case 'm':
+                value = f.minute;
+                break;
+            case 's':
+                value = f.second;
+                break;
         }
         AppendPadded(out, value, t->width);
         i += t->text.size();
@@ -216,13 +259,27 @@ bool DateTime::TryParse(std::string_view text, std::string_view pattern, DateTim
             value = value * 10 + (c - '0');
         }
         switch (t->text[0]) {
-            case 'y': f.year = value; break;
-            case 'f': f.ms = value; break;
-            case 'M': f.month = value; break;
-            case 'd': f.day = value; break;
-            case 'H': f.hour = value; break;
-            case 'm': f.minute = value; break;
-            case 's': f.second = value; break;
+            case 'y':
+                f.year = value;
+                break;
+            case 'f':
+                f.ms = value;
+                break;
+            case 'M':
+                f.month = value;
+                break;
+            case 'd':
+                f.day = value;
+                break;
+            case 'H':
+                f.hour = value;
+                break;
+            case 'm':
+                f.minute = value;
+                break;
+            case 's':
+                f.second = value;
+                break;
         }
         pos += t->width;
         i += t->text.size();
@@ -233,6 +290,8 @@ bool DateTime::TryParse(std::string_view text, std::string_view pattern, DateTim
     return true;
 }
 
-std::ostream& operator<<(std::ostream& os, const DateTime& t) { return os << t.ToString("yyyy-MM-dd HH:mm:ss.fff"); }
+std::ostream& operator<<(std::ostream& os, const DateTime& t) {
+    return os << t.ToString("yyyy-MM-dd HH:mm:ss.fff");
+}
 
 }  // namespace vorn

@@ -66,7 +66,9 @@ public:
 
     std::string ToString(std::string_view pattern = kDefaultPattern) const;
     static bool TryParse(std::string_view text, std::string_view pattern, DateTime& out);
-    static bool TryParse(std::string_view text, DateTime& out) { return TryParse(text, kDefaultPattern, out); }
+    static bool TryParse(std::string_view text, DateTime& out) {
+        return TryParse(text, kDefaultPattern, out);
+    }
 
     friend auto operator<=>(const DateTime&, const DateTime&) = default;
     friend bool operator==(const DateTime&, const DateTime&) = default;

@@ -214,11 +214,21 @@ std::vector<Token> Tokenize(std::string_view section) {
     for (size_t i = 0; i < section.size(); ++i) {
         const char c = section[i];
         switch (c) {
-            case '0': toks.push_back({Tok::Zero, {}}); break;
-            case '#': toks.push_back({Tok::Hash, {}}); break;
-            case '.': toks.push_back({Tok::Point, {}}); break;
-            case ',': toks.push_back({Tok::Comma, {}}); break;
-            case '%': toks.push_back({Tok::Percent, {}}); break;
+            case '0':
+                toks.push_back({Tok::Zero, {}});
+                break;
+            case '#':
+                toks.push_back({Tok::Hash, {}});
+                break;
+            case '.':
+                toks.push_back({Tok::Point, {}});
+                break;
+            case ',':
+                toks.push_back({Tok::Comma, {}});
+                break;
+            case '%':
+                toks.push_back({Tok::Percent, {}});
+                break;
             case '\\':
                 if (i + 1 < section.size()) literal(section.substr(++i, 1));
                 break;
@@ -242,7 +252,9 @@ std::vector<Token> Tokenize(std::string_view section) {
     return toks;
 }
 
-bool IsDigitTok(const Token& t) { return t.kind == Tok::Zero || t.kind == Tok::Hash; }
+bool IsDigitTok(const Token& t) {
+    return t.kind == Tok::Zero || t.kind == Tok::Hash;
+}
 
 // Formats the magnitude of d with one section; zero tells whether every digit shown is 0.
 std::string FormatSection(Decimal d, std::string_view section, bool& zero) {
@@ -377,8 +389,12 @@ constexpr int kFloatDigits = 7;
 
 }  // namespace
 
-std::string FormatFloat(double value) { return ShortestText(value); }
-std::string FormatFloat(float value) { return ShortestText(value); }
+std::string FormatFloat(double value) {
+    return ShortestText(value);
+}
+std::string FormatFloat(float value) {
+    return ShortestText(value);
+}
 
 std::string FormatFixed(double value, int decimals) {
     if (const char* nf = NonFiniteText(value)) return nf;
@@ -420,10 +436,14 @@ std::string FormatNumber(int64_t value, std::string_view pattern) {
 // ---------------------------------------------------------------------------------------------
 std::string FormatArg::ToString(std::string_view pattern) const {
     switch (kind_) {
-        case Kind::Text: return text_;
-        case Kind::Int: return FormatNumber(i_, pattern);
-        case Kind::Float: return FormatNumber(f_, pattern);
-        case Kind::Double: return FormatNumber(d_, pattern);
+        case Kind::Text:
+            return text_;
+        case Kind::Int:
+            return FormatNumber(i_, pattern);
+        case Kind::Float:
+            return FormatNumber(f_, pattern);
+        case Kind::Double:
+            return FormatNumber(d_, pattern);
     }
     return text_;
 }
@@ -455,7 +475,8 @@ std::string Format(std::string_view pattern, std::initializer_list<FormatArg> ar
         const std::string_view item = pattern.substr(i + 1, close - i - 1);
         const size_t colon = item.find(':');
         std::string_view head = item.substr(0, colon);
-        const std::string_view spec = colon == std::string_view::npos ? std::string_view{} : item.substr(colon + 1);
+        const std::string_view spec =
+            colon == std::string_view::npos ? std::string_view{} : item.substr(colon + 1);
         int width = 0;
         if (const size_t comma = head.find(','); comma != std::string_view::npos) {
             if (!ParseInt(Trim(head.substr(comma + 1)), width)) width = 0;
@@ -502,10 +523,12 @@ bool ParseFloating(std::string_view text, T& out) {
     if (!StripPlus(text)) return false;
     // Only digits, a point, a sign and an exponent; this keeps out inf, nan and hex forms.
     for (const char c : text) {
-        if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E')) return false;
+        if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E'))
+            return false;
     }
     T value{};
-    const auto res = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
+    const auto res =
+        std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
     if (res.ec != std::errc() || res.ptr != text.data() + text.size() || !std::isfinite(value)) return false;
     out = value;
     return true;
@@ -523,18 +546,32 @@ bool ParseInteger(std::string_view text, T& out) {
 
 }  // namespace
 
-bool ParseFloat(std::string_view text, float& out) { return ParseFloating(text, out); }
-bool ParseDouble(std::string_view text, double& out) { return ParseFloating(text, out); }
-bool ParseInt(std::string_view text, int& out) { return ParseInteger(text, out); }
-bool ParseInt64(std::string_view text, int64_t& out) { return ParseInteger(text, out); }
+bool ParseFloat(std::string_view text, float& out) {
+    return ParseFloating(text, out);
+}
+bool ParseDouble(std::string_view text, double& out) {
+    return ParseFloating(text, out);
+}
+bool ParseInt(std::string_view text, int& out) {
+    return ParseInteger(text, out);
+}
+bool ParseInt64(std::string_view text, int64_t& out) {
+    return ParseInteger(text, out);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Strings
 // ---------------------------------------------------------------------------------------------
 namespace {
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+char LowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+char UpperAscii(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
 }  // namespace
 
 std::string ToLower(std::string_view text) {
@@ -569,7 +606,9 @@ std::string_view TrimEnd(std::string_view text) {
     return text.substr(0, n);
 }
 
-std::string_view Trim(std::string_view text) { return TrimEnd(TrimStart(text)); }
+std::string_view Trim(std::string_view text) {
+    return TrimEnd(TrimStart(text));
+}
 
 std::vector<std::string> Split(std::string_view text, std::string_view separator, bool removeEmpty) {
     std::vector<std::string> parts;
@@ -580,7 +619,8 @@ std::vector<std::string> Split(std::string_view text, std::string_view separator
     size_t start = 0;
     while (true) {
         const size_t at = text.find(separator, start);
-        const std::string_view piece = text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start);
+        const std::string_view piece =
+            text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start);
         if (!(removeEmpty && piece.empty())) parts.emplace_back(piece);
         if (at == std::string_view::npos) break;
         start = at + separator.size();

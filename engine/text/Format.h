@@ -37,6 +37,15 @@ std::string FormatFloat(double value);
 std::string FormatFloat(float value);
 std::string FormatFixed(double value, int decimals);  // decimals clamped to [0, 15]
 std::string FormatFixed(float value, int decimals);
+// Integer arguments would not know whether to be float or double.
+template <std::integral T>
+std::string FormatFloat(T value) {
+    return FormatFloat(static_cast<double>(value));
+}
+template <std::integral T>
+std::string FormatFixed(T value, int decimals) {
+    return FormatFixed(static_cast<double>(value), decimals);
+}
 std::string FormatNumber(double value, std::string_view pattern);
 std::string FormatNumber(float value, std::string_view pattern);
 std::string FormatNumber(int64_t value, std::string_view pattern);
@@ -56,8 +65,7 @@ public:
     FormatArg(float f) : kind_(Kind::Float), f_(f) {}
     FormatArg(double d) : kind_(Kind::Double), d_(d) {}
     template <std::integral T>
-        requires(!std::same_as<T, bool>)
-    FormatArg(T i) : kind_(Kind::Int), i_(static_cast<int64_t>(i)) {}
+    requires(!std::same_as<T, bool>) FormatArg(T i) : kind_(Kind::Int), i_(static_cast<int64_t>(i)) {}
 
     // The argument as text, with an optional FormatNumber pattern for numbers ("" = default form).
     std::string ToString(std::string_view pattern = {}) const;
@@ -92,9 +100,15 @@ std::string_view TrimEnd(std::string_view text);
 std::vector<std::string> Split(std::string_view text, char separator, bool removeEmpty = false);
 std::vector<std::string> Split(std::string_view text, std::string_view separator, bool removeEmpty = false);
 std::string Join(const std::vector<std::string>& parts, std::string_view separator);
-inline bool StartsWith(std::string_view text, std::string_view prefix) { return text.starts_with(prefix); }
-inline bool EndsWith(std::string_view text, std::string_view suffix) { return text.ends_with(suffix); }
-inline bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+inline bool StartsWith(std::string_view text, std::string_view prefix) {
+    return text.starts_with(prefix);
+}
+inline bool EndsWith(std::string_view text, std::string_view suffix) {
+    return text.ends_with(suffix);
+}
+inline bool Contains(std::string_view text, std::string_view part) {
+    return text.find(part) != std::string_view::npos;
+}
 // Every occurrence, left to right, not rescanning replaced text; an empty `from` changes nothing.
 std::string Replace(std::string_view text, std::string_view from, std::string_view to);
 

@@ -15,13 +15,19 @@ void ExpectNear(const Color& a, const Color& b) {
 }
 
 TEST(Color, ParsesHtmlForms) {
-    struct Case { const char* text; Color32 expected; };
+    struct Case {
+        const char* text;
+        Color32 expected;
+    };
     const Case cases[] = {
-        {"#FF0000", {255, 0, 0, 255}},   {"#ff000080", {255, 0, 0, 128}}, {"#F00", {255, 0, 0, 255}},
-        {"#1a2B3c", {0x1a, 0x2b, 0x3c, 255}}, {"#F008", {255, 0, 0, 0x88}}, {"red", {255, 0, 0, 255}},
-        {"Red", {255, 0, 0, 255}},       {"lightblue", {0xad, 0xd8, 0xe6, 255}}, {"darkblue", {0, 0, 0xa0, 255}},
-        {"orange", {0xff, 0xa5, 0, 255}}, {"grey", {0x80, 0x80, 0x80, 255}}, {"yellow", {255, 255, 0, 255}},
-        {"lime", {0, 255, 0, 255}},      {"green", {0, 0x80, 0, 255}},    {"brown", {0xa5, 0x2a, 0x2a, 255}},
+        {"#FF0000", {255, 0, 0, 255}},      {"#ff000080", {255, 0, 0, 128}},
+        {"#F00", {255, 0, 0, 255}},         {"#1a2B3c", {0x1a, 0x2b, 0x3c, 255}},
+        {"#F008", {255, 0, 0, 0x88}},       {"red", {255, 0, 0, 255}},
+        {"Red", {255, 0, 0, 255}},          {"lightblue", {0xad, 0xd8, 0xe6, 255}},
+        {"darkblue", {0, 0, 0xa0, 255}},    {"orange", {0xff, 0xa5, 0, 255}},
+        {"grey", {0x80, 0x80, 0x80, 255}},  {"yellow", {255, 255, 0, 255}},
+        {"lime", {0, 255, 0, 255}},         {"green", {0, 0x80, 0, 255}},
+        {"brown", {0xa5, 0x2a, 0x2a, 255}},
     };
     for (const Case& c : cases) {
         Color out;
@@ -31,7 +37,8 @@ TEST(Color, ParsesHtmlForms) {
 }
 
 TEST(Color, RejectsMalformedTextAndKeepsTheOutput) {
-    const char* bad[] = {"", "#", "#12345", "#1234567", "#GG0000", "FF0000", "nosuchcolor", "red ", "#12 456", "##F00"};
+    const char* bad[] = {"",       "#",           "#12345", "#1234567", "#GG0000",
+                         "FF0000", "nosuchcolor", "red ",   "#12 456",  "##F00"};
     for (const char* text : bad) {
         Color out = Color::magenta;
         EXPECT_FALSE(Color::TryParseHtml(text, out)) << text;
@@ -48,7 +55,8 @@ TEST(Color, ConversionsAndArithmetic) {
     ExpectNear(Color::red * 0.5f, Color(0.5f, 0, 0, 0.5f));
     ExpectNear(Color::red * Color::gray, Color(0.5f, 0, 0, 1));
     ExpectNear(Color::red + Color::blue, Color(1, 0, 1, 2));
-    EXPECT_EQ(Color32::Lerp(Color32(0, 0, 0, 0), Color32(200, 100, 50, 250), 0.5f), Color32(100, 50, 25, 125));
+    EXPECT_EQ(Color32::Lerp(Color32(0, 0, 0, 0), Color32(200, 100, 50, 250), 0.5f),
+              Color32(100, 50, 25, 125));
     EXPECT_EQ(Color(), Color(0, 0, 0, 1));
     EXPECT_EQ(Color::clear.a, 0);
     EXPECT_NEAR(Color::yellow.g, 0.92f, 0.005f);

@@ -25,11 +25,15 @@ TEST(Plane, DistancesAndRaycasts) {
     EXPECT_FALSE(ground.SameSide(Vector3(0, 3, 0), Vector3(0, 1, 0)));
     ExpectNear(ground.ClosestPointOnPlane(Vector3(1, 7, 1)), Vector3(1, 2, 1));
 
-    struct Case { Ray ray; bool hit; float enter; };
+    struct Case {
+        Ray ray;
+        bool hit;
+        float enter;
+    };
     const Case cases[] = {
         {Ray(Vector3(0, 10, 0), Vector3::down), true, 8},
-        {Ray(Vector3(0, 10, 0), Vector3::up), false, -8},      // plane behind the origin
-        {Ray(Vector3(0, 10, 0), Vector3::right), false, 0},    // parallel
+        {Ray(Vector3(0, 10, 0), Vector3::up), false, -8},    // plane behind the origin
+        {Ray(Vector3(0, 10, 0), Vector3::right), false, 0},  // parallel
         {Ray(Vector3(0, 0, 0), Vector3(0, 1, 1)), true, 2 * std::sqrt(2.0f)},
     };
     for (const Case& c : cases) {
@@ -49,7 +53,7 @@ TEST(Bounds, ShapeContainmentAndGrowth) {
     ExpectNear(b.size(), Vector3(2, 4, 6));
     EXPECT_TRUE(b.Contains(Vector3(2, 3, 4)));  // faces count
     EXPECT_FALSE(b.Contains(Vector3(2.01f, 0, 0)));
-    EXPECT_TRUE(b.Intersects(Bounds(Vector3(3, 1, 1), Vector3(2, 2, 2))));   // touching
+    EXPECT_TRUE(b.Intersects(Bounds(Vector3(3, 1, 1), Vector3(2, 2, 2))));  // touching
     EXPECT_FALSE(b.Intersects(Bounds(Vector3(3.1f, 1, 1), Vector3(2, 2, 2))));
     ExpectNear(b.ClosestPoint(Vector3(10, 0, -10)), Vector3(2, 0, -2));
     ExpectNear(b.ClosestPoint(Vector3(1, 1, 1)), Vector3(1, 1, 1));
@@ -68,14 +72,18 @@ TEST(Bounds, ShapeContainmentAndGrowth) {
 
 TEST(Bounds, IntersectRay) {
     const Bounds box(Vector3::zero, Vector3(2, 2, 2));
-    struct Case { Ray ray; bool hit; float distance; };
+    struct Case {
+        Ray ray;
+        bool hit;
+        float distance;
+    };
     const Case cases[] = {
         {Ray(Vector3(0, 0, -5), Vector3::forward), true, 4},
-        {Ray(Vector3(0, 0, 0), Vector3::forward), true, 0},         // starts inside
-        {Ray(Vector3(0, 0, -5), Vector3::back), false, 0},          // points away
-        {Ray(Vector3(0, 3, -5), Vector3::forward), false, 0},       // parallel, outside the slab
+        {Ray(Vector3(0, 0, 0), Vector3::forward), true, 0},    // starts inside
+        {Ray(Vector3(0, 0, -5), Vector3::back), false, 0},     // points away
+        {Ray(Vector3(0, 3, -5), Vector3::forward), false, 0},  // parallel, outside the slab
         {Ray(Vector3(-5, -5, -5), Vector3(1, 1, 1)), true, 4 * std::sqrt(3.0f)},
-        {Ray(Vector3(0, 1, -5), Vector3::forward), true, 4},        // grazing a face
+        {Ray(Vector3(0, 1, -5), Vector3::forward), true, 4},  // grazing a face
     };
     for (const Case& c : cases) {
         float d = -1;
@@ -105,7 +113,9 @@ TEST(Matrix4x4, TrsIsLeftHandedAndConsistentWithQuaternion) {
     const Matrix4x4 yaw = Matrix4x4::TRS(Vector3::zero, Quaternion::Euler(0, 90, 0), Vector3::one);
     ExpectNear(yaw.MultiplyVector(Vector3::forward), Vector3::right);
 
-    struct Case { Vector3 pos, euler, scale, point; };
+    struct Case {
+        Vector3 pos, euler, scale, point;
+    };
     const Case cases[] = {
         {{1, 2, 3}, {0, 0, 0}, {1, 1, 1}, {1, 0, 0}},
         {{0, 0, 0}, {30, 60, 90}, {2, 3, 4}, {1, -1, 2}},
@@ -121,7 +131,8 @@ TEST(Matrix4x4, TrsIsLeftHandedAndConsistentWithQuaternion) {
         ExpectNear(m.GetPosition(), c.pos);
         ExpectNear(m.lossyScale(), c.scale, 1e-4f);
         EXPECT_LT(Quaternion::Angle(m.rotation(), q), 0.05f) << c.euler;
-        const Matrix4x4 composed = Matrix4x4::Translate(c.pos) * Matrix4x4::Rotate(q) * Matrix4x4::Scale(c.scale);
+        const Matrix4x4 composed =
+            Matrix4x4::Translate(c.pos) * Matrix4x4::Rotate(q) * Matrix4x4::Scale(c.scale);
         ExpectNear(composed.MultiplyPoint(c.point), m.MultiplyPoint(c.point), 1e-4f);
     }
 }

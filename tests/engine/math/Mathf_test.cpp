@@ -15,10 +15,13 @@ static_assert(Mathf::Abs(-3) == 3);
 static_assert(Mathf::Epsilon == 1.17549435e-38f);
 
 TEST(Mathf, RoundingSendsHalvesToEven) {
-    struct Case { float in; int out; };
-    const Case cases[] = {{2.5f, 2},   {3.5f, 4},  {-2.5f, -2}, {10.5f, 10}, {11.5f, 12}, {-10.5f, -10},
-                          {0.5f, 0},   {1.5f, 2},  {-1.5f, -2}, {2.4999f, 2}, {2.5001f, 3}, {-0.2f, 0},
-                          {7.0f, 7},   {-7.6f, -8}};
+    struct Case {
+        float in;
+        int out;
+    };
+    const Case cases[] = {{2.5f, 2},     {3.5f, 4},  {-2.5f, -2}, {10.5f, 10}, {11.5f, 12},
+                          {-10.5f, -10}, {0.5f, 0},  {1.5f, 2},   {-1.5f, -2}, {2.4999f, 2},
+                          {2.5001f, 3},  {-0.2f, 0}, {7.0f, 7},   {-7.6f, -8}};
     for (const Case& c : cases) {
         EXPECT_EQ(Mathf::RoundToInt(c.in), c.out) << c.in;
         EXPECT_EQ(Mathf::Round(c.in), static_cast<float>(c.out)) << c.in;
@@ -54,7 +57,9 @@ TEST(Mathf, SignAndClampAndLerp) {
 }
 
 TEST(Mathf, MoveTowardsNeverOvershoots) {
-    struct Case { float current, target, maxDelta, out; };
+    struct Case {
+        float current, target, maxDelta, out;
+    };
     const Case cases[] = {
         {0, 10, 3, 3}, {9, 10, 3, 10}, {10, 0, 4, 6}, {1, 0, 5, 0}, {0, 10, -3, -3},  // negative moves away
         {5, 5, 1, 5},
@@ -66,11 +71,14 @@ TEST(Mathf, MoveTowardsNeverOvershoots) {
 }
 
 TEST(Mathf, AnglesWrapTheShortWay) {
-    struct Case { float current, target, delta; };
+    struct Case {
+        float current, target, delta;
+    };
     const Case cases[] = {{0, 350, -10}, {350, 10, 20}, {10, 350, -20}, {0, 180, 180}, {0, -180, 180},
                           {0, 540, 180}, {720, 10, 10}, {-90, 90, 180}, {179, -179, 2}};
     for (const Case& c : cases) {
-        EXPECT_NEAR(Mathf::DeltaAngle(c.current, c.target), c.delta, 1e-4f) << c.current << " -> " << c.target;
+        EXPECT_NEAR(Mathf::DeltaAngle(c.current, c.target), c.delta, 1e-4f)
+            << c.current << " -> " << c.target;
     }
     EXPECT_FLOAT_EQ(Mathf::MoveTowardsAngle(350, 10, 5), 355);
     EXPECT_FLOAT_EQ(Mathf::MoveTowardsAngle(350, 10, 30), 10);
@@ -79,8 +87,11 @@ TEST(Mathf, AnglesWrapTheShortWay) {
 }
 
 TEST(Mathf, RepeatAndPingPong) {
-    struct Case { float t, length, repeat, pingPong; };
-    const Case cases[] = {{0, 3, 0, 0}, {3.5f, 3, 0.5f, 2.5f}, {-0.5f, 3, 2.5f, 0.5f}, {7, 3, 1, 1}, {4, 2, 0, 0}};
+    struct Case {
+        float t, length, repeat, pingPong;
+    };
+    const Case cases[] = {
+        {0, 3, 0, 0}, {3.5f, 3, 0.5f, 2.5f}, {-0.5f, 3, 2.5f, 0.5f}, {7, 3, 1, 1}, {4, 2, 0, 0}};
     for (const Case& c : cases) {
         EXPECT_NEAR(Mathf::Repeat(c.t, c.length), c.repeat, 1e-5f) << c.t;
         EXPECT_NEAR(Mathf::PingPong(c.t, c.length), c.pingPong, 1e-5f) << c.t;
@@ -130,15 +141,16 @@ TEST(Mathf, SmoothDampConvergesWithoutOvershootAndHonoursMaxSpeed) {
 }
 
 TEST(Mathf, SmoothDampAngleTurnsAcross360) {
-    struct Case { float current, target, y, v; };
+    struct Case {
+        float current, target, y, v;
+    };
     const float y90 = 90.0f - 126.0f / 1.49184f;  // first step of a 90 degree turn
     const float v90 = 720.0f / 1.49184f;
     const Case cases[] = {
-        {0, 90, y90, v90},
-        {350, 80, 350 + y90, v90},       // across 360 upwards
-        {10, -80, 10 - y90, -v90},       // across 0 downwards
-        {10, 280, 10 - y90, -v90},       // 280 is 90 degrees the other way
-        {-720, 90, -720 + y90, v90},     // current far out of range
+        {0, 90, y90, v90},           {350, 80, 350 + y90, v90},  // across 360 upwards
+        {10, -80, 10 - y90, -v90},                               // across 0 downwards
+        {10, 280, 10 - y90, -v90},                               // 280 is 90 degrees the other way
+        {-720, 90, -720 + y90, v90},                             // current far out of range
     };
     for (const Case& c : cases) {
         float v = 0;
@@ -175,8 +187,11 @@ TEST(Mathf, PerlinNoiseIsDeterministicBoundedAndVaried) {
 }
 
 TEST(Mathf, PowersOfTwo) {
-    struct Case { int in, closest, next; };
-    const Case cases[] = {{1, 1, 1}, {3, 4, 4}, {5, 4, 8}, {6, 8, 8}, {100, 128, 128}, {90, 64, 128}, {0, 0, 0}, {-4, 0, 0}};
+    struct Case {
+        int in, closest, next;
+    };
+    const Case cases[] = {{1, 1, 1},       {3, 4, 4},     {5, 4, 8}, {6, 8, 8},
+                          {100, 128, 128}, {90, 64, 128}, {0, 0, 0}, {-4, 0, 0}};
     for (const Case& c : cases) {
         EXPECT_EQ(Mathf::ClosestPowerOfTwo(c.in), c.closest) << c.in;
         EXPECT_EQ(Mathf::NextPowerOfTwo(c.in), c.next) << c.in;

@@ -28,16 +28,15 @@ void ExpectAnglesNear(const Vector3& a, const Vector3& b, float tol = 1e-3f) {
 }
 
 TEST(Quaternion, EulerRotatesAsTheReferenceEngine) {
-    struct Case { Vector3 euler, in, out; };
+    struct Case {
+        Vector3 euler, in, out;
+    };
     const Case cases[] = {
-        {{0, 90, 0}, Vector3::forward, {1, 0, 0}},
-        {{90, 90, 0}, Vector3::forward, {0, -1, 0}},
-        {{90, 0, 0}, Vector3::forward, {0, -1, 0}},   // positive pitch looks down
-        {{-90, 0, 0}, Vector3::forward, {0, 1, 0}},
-        {{0, 0, 90}, Vector3::right, {0, 1, 0}},
-        {{0, 180, 0}, Vector3::forward, {0, 0, -1}},
-        {{0, -90, 0}, Vector3::forward, {-1, 0, 0}},
-        {{0, 90, 90}, Vector3::right, {0, 1, 0}},     // z applies first, then y
+        {{0, 90, 0}, Vector3::forward, {1, 0, 0}},   {{90, 90, 0}, Vector3::forward, {0, -1, 0}},
+        {{90, 0, 0}, Vector3::forward, {0, -1, 0}},  // positive pitch looks down
+        {{-90, 0, 0}, Vector3::forward, {0, 1, 0}},  {{0, 0, 90}, Vector3::right, {0, 1, 0}},
+        {{0, 180, 0}, Vector3::forward, {0, 0, -1}}, {{0, -90, 0}, Vector3::forward, {-1, 0, 0}},
+        {{0, 90, 90}, Vector3::right, {0, 1, 0}},  // z applies first, then y
     };
     for (const Case& c : cases) ExpectNear(Quaternion::Euler(c.euler) * c.in, c.out);
 }
@@ -45,7 +44,8 @@ TEST(Quaternion, EulerRotatesAsTheReferenceEngine) {
 TEST(Quaternion, EulerOrderIsZThenXThenY) {
     const Vector3 angles[] = {{10, 20, 30}, {-45, 170, 5}, {80, -30, 120}, {0, 0, 0}, {33, 0, 270}};
     for (const Vector3& e : angles) {
-        const Quaternion composed = Quaternion::Euler(0, e.y, 0) * Quaternion::Euler(e.x, 0, 0) * Quaternion::Euler(0, 0, e.z);
+        const Quaternion composed =
+            Quaternion::Euler(0, e.y, 0) * Quaternion::Euler(e.x, 0, 0) * Quaternion::Euler(0, 0, e.z);
         ExpectSameRotation(Quaternion::Euler(e), composed, 1e-3f);
         EXPECT_NEAR(Quaternion::Euler(e).ToGlm().w, composed.w, 1e-5f);
     }
@@ -59,11 +59,18 @@ TEST(Quaternion, EulerAnglesReadBackInZeroTo360) {
     EXPECT_GE(e.z, 0);
     EXPECT_LT(e.z, 360);
 
-    struct Case { Vector3 in, out; };
+    struct Case {
+        Vector3 in, out;
+    };
     const Case cases[] = {
-        {{0, 0, 0}, {0, 0, 0}},       {{10, 20, 30}, {10, 20, 30}},  {{-10, -20, -30}, {350, 340, 330}},
-        {{45, 400, 0}, {45, 40, 0}},  {{0, 720.5f, 0}, {0, 0.5f, 0}}, {{89, 45, 10}, {89, 45, 10}},
-        {{0, 180, 0}, {0, 180, 0}},   {{271, 0, 359}, {271, 0, 359}},
+        {{0, 0, 0}, {0, 0, 0}},
+        {{10, 20, 30}, {10, 20, 30}},
+        {{-10, -20, -30}, {350, 340, 330}},
+        {{45, 400, 0}, {45, 40, 0}},
+        {{0, 720.5f, 0}, {0, 0.5f, 0}},
+        {{89, 45, 10}, {89, 45, 10}},
+        {{0, 180, 0}, {0, 180, 0}},
+        {{271, 0, 359}, {271, 0, 359}},
         // Pitch past 90 reads back as the equivalent pitch in [0, 90] with yaw and roll flipped.
         {{100, 0, 0}, {80, 180, 180}},
     };
@@ -90,7 +97,8 @@ TEST(Quaternion, EulerAnglesRoundTripAsRotations) {
     const Quaternion down = Quaternion::Euler(90, 30, 20);
     ExpectSameRotation(Quaternion::Euler(down.eulerAngles()), down);
     EXPECT_NEAR(down.eulerAngles().x, 90, 1e-2f);
-    ExpectSameRotation(Quaternion::Euler(Quaternion::Euler(-90, 10, 0).eulerAngles()), Quaternion::Euler(-90, 10, 0));
+    ExpectSameRotation(Quaternion::Euler(Quaternion::Euler(-90, 10, 0).eulerAngles()),
+                       Quaternion::Euler(-90, 10, 0));
     Quaternion s;
     s.SetEulerAngles({0, 90, 0});
     ExpectNear(s * Vector3::forward, Vector3::right);
@@ -103,8 +111,8 @@ TEST(Quaternion, LookRotationPointsForwardAndKeepsUp) {
         ExpectNear(q * Vector3::forward, d.normalized());
         const Vector3 up = q * Vector3::up;
         EXPECT_NEAR(Vector3::Dot(up, d.normalized()), 0, 1e-5f);
-        EXPECT_GT(up.y, 0) << d;                               // as close to world up as possible
-        EXPECT_NEAR((q * Vector3::right).y, 0, 1e-5f) << d;    // no roll
+        EXPECT_GT(up.y, 0) << d;                             // as close to world up as possible
+        EXPECT_NEAR((q * Vector3::right).y, 0, 1e-5f) << d;  // no roll
     }
     ExpectSameRotation(Quaternion::LookRotation(Vector3::forward), Quaternion::identity);
     ExpectSameRotation(Quaternion::LookRotation(Vector3::right), Quaternion::Euler(0, 90, 0));
@@ -130,10 +138,16 @@ TEST(Quaternion, LookRotationEdgeCases) {
 }
 
 TEST(Quaternion, FromToRotationMapsFromOntoTo) {
-    struct Case { Vector3 from, to; };
+    struct Case {
+        Vector3 from, to;
+    };
     const Case cases[] = {
-        {Vector3::forward, Vector3::right}, {Vector3::up, Vector3(1, 1, 0)},   {Vector3(2, 0, 0), Vector3(0, 0, 3)},
-        {Vector3::forward, Vector3::back},  {Vector3::up, Vector3::down},       {Vector3(1, 2, 3), Vector3(1, 2, 3)},
+        {Vector3::forward, Vector3::right},
+        {Vector3::up, Vector3(1, 1, 0)},
+        {Vector3(2, 0, 0), Vector3(0, 0, 3)},
+        {Vector3::forward, Vector3::back},
+        {Vector3::up, Vector3::down},
+        {Vector3(1, 2, 3), Vector3(1, 2, 3)},
         {Vector3(1, 2, 3), Vector3(-1, -2, -3)},
     };
     for (const Case& c : cases) {
@@ -142,7 +156,8 @@ TEST(Quaternion, FromToRotationMapsFromOntoTo) {
         EXPECT_NEAR(Vector3::Angle(c.from, c.to), Quaternion::Angle(Quaternion::identity, q), 1e-2f);
     }
     // Opposite directions that are not vertical turn about world up, a plain yaw.
-    ExpectSameRotation(Quaternion::FromToRotation(Vector3::forward, Vector3::back), Quaternion::Euler(0, 180, 0));
+    ExpectSameRotation(Quaternion::FromToRotation(Vector3::forward, Vector3::back),
+                       Quaternion::Euler(0, 180, 0));
     EXPECT_EQ(Quaternion::FromToRotation(Vector3::zero, Vector3::up), Quaternion::identity);
 }
 
@@ -187,7 +202,8 @@ TEST(Quaternion, InterpolationTakesTheShortWay) {
     const Quaternion bNeg(-b.x, -b.y, -b.z, -b.w);
     ExpectSameRotation(Quaternion::Slerp(a, bNeg, 0.5f), Quaternion::Euler(0, 45, 0));
     ExpectSameRotation(Quaternion::Lerp(a, bNeg, 0.5f), Quaternion::Euler(0, 45, 0));
-    ExpectSameRotation(Quaternion::Slerp(a, Quaternion::Euler(0, 0.001f, 0), 0.5f), Quaternion::Euler(0, 0.0005f, 0));
+    ExpectSameRotation(Quaternion::Slerp(a, Quaternion::Euler(0, 0.001f, 0), 0.5f),
+                       Quaternion::Euler(0, 0.0005f, 0));
 
     const Quaternion step = Quaternion::RotateTowards(a, b, 10);
     EXPECT_NEAR(Quaternion::Angle(a, step), 10, 1e-2f);

@@ -63,12 +63,14 @@ TEST(Vector3, AnglesAreLeftHanded) {
 }
 
 TEST(Vector3, MoveTowardsNeverOvershoots) {
-    struct Case { Vector3 current, target; float maxDelta; Vector3 out; };
+    struct Case {
+        Vector3 current, target;
+        float maxDelta;
+        Vector3 out;
+    };
     const Case cases[] = {
-        {{0, 0, 0}, {10, 0, 0}, 3, {3, 0, 0}},
-        {{9, 0, 0}, {10, 0, 0}, 3, {10, 0, 0}},
-        {{0, 0, 0}, {0, 3, 4}, 10, {0, 3, 4}},
-        {{0, 0, 0}, {0, 3, 4}, 2.5f, {0, 1.5f, 2}},
+        {{0, 0, 0}, {10, 0, 0}, 3, {3, 0, 0}},   {{9, 0, 0}, {10, 0, 0}, 3, {10, 0, 0}},
+        {{0, 0, 0}, {0, 3, 4}, 10, {0, 3, 4}},   {{0, 0, 0}, {0, 3, 4}, 2.5f, {0, 1.5f, 2}},
         {{0, 0, 0}, {10, 0, 0}, -1, {-1, 0, 0}},  // negative moves away
         {{1, 1, 1}, {1, 1, 1}, -1, {1, 1, 1}},
     };
@@ -97,7 +99,8 @@ TEST(Vector3, Interpolation) {
     const Vector3 halfTurn = Vector3::Slerp(Vector3::forward, Vector3::back, 0.5f);
     EXPECT_NEAR(halfTurn.magnitude(), 1, 1e-5f);
     EXPECT_NEAR(Vector3::Dot(halfTurn, Vector3::forward), 0, 1e-5f);
-    const Vector3 turned = Vector3::RotateTowards(Vector3::forward, Vector3::right * 2, 45 * Mathf::Deg2Rad, 0.5f);
+    const Vector3 turned =
+        Vector3::RotateTowards(Vector3::forward, Vector3::right * 2, 45 * Mathf::Deg2Rad, 0.5f);
     EXPECT_NEAR(Vector3::Angle(turned, Vector3::forward), 45, 1e-3f);
     EXPECT_NEAR(turned.magnitude(), 1.5f, 1e-5f);
 }

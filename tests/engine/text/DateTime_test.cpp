@@ -25,8 +25,9 @@ TEST(DateTime, FieldsAndDefaultText) {
 
 TEST(DateTime, FormatParseRoundTrip) {
     const DateTime cases[] = {
-        DateTime(2024, 2, 29, 23, 59, 59), DateTime(1, 1, 1), DateTime(9999, 12, 31, 23, 59, 59),
-        DateTime(2000, 1, 1, 12, 0, 0),    DateTime(1999, 12, 31, 0, 0, 1),
+        DateTime(2024, 2, 29, 23, 59, 59),  DateTime(1, 1, 1),
+        DateTime(9999, 12, 31, 23, 59, 59), DateTime(2000, 1, 1, 12, 0, 0),
+        DateTime(1999, 12, 31, 0, 0, 1),
     };
     for (const DateTime& t : cases) {
         DateTime back;
@@ -42,26 +43,20 @@ TEST(DateTime, FormatParseRoundTrip) {
 
 TEST(DateTime, ParseRejectsBadText) {
     const char* bad[] = {
-        "13/01/2024 00:00:00",   // month 13
-        "00/10/2024 00:00:00",   // month 0
-        "02/30/2024 00:00:00",   // no such day
-        "02/29/2023 00:00:00",   // not a leap year
-        "01/32/2024 00:00:00",
-        "01/00/2024 00:00:00",
-        "01/01/0000 00:00:00",   // year 0
-        "01/01/2024 24:00:00",
-        "01/01/2024 00:60:00",
-        "01/01/2024 00:00:60",
-        "1/01/2024 00:00:00",    // wrong width
+        "13/01/2024 00:00:00",  // month 13
+        "00/10/2024 00:00:00",  // month 0
+        "02/30/2024 00:00:00",  // no such day
+        "02/29/2023 00:00:00",  // not a leap year
+        "01/32/2024 00:00:00",  "01/00/2024 00:00:00",
+        "01/01/0000 00:00:00",  // year 0
+        "01/01/2024 24:00:00",  "01/01/2024 00:60:00",  "01/01/2024 00:00:60",
+        "1/01/2024 00:00:00",  // wrong width
         "01/01/24 00:00:00",
         "01/01/2024 00:00:00x",  // trailing junk
-        "01/01/2024 00:00:00 ",
-        " 01/01/2024 00:00:00",
-        "01/01/2024 00:00",      // too short
-        "01-01-2024 00:00:00",   // wrong separator
-        "01/01/2024 00:00:0a",
-        "+1/01/2024 00:00:00",
-        "",
+        "01/01/2024 00:00:00 ", " 01/01/2024 00:00:00",
+        "01/01/2024 00:00",     // too short
+        "01-01-2024 00:00:00",  // wrong separator
+        "01/01/2024 00:00:0a",  "+1/01/2024 00:00:00",  "",
     };
     for (const char* text : bad) {
         DateTime out(2000, 1, 1);
@@ -71,7 +66,11 @@ TEST(DateTime, ParseRejectsBadText) {
 }
 
 TEST(DateTime, ArithmeticAcrossBoundaries) {
-    struct Case { DateTime start; double seconds; DateTime expected; };
+    struct Case {
+        DateTime start;
+        double seconds;
+        DateTime expected;
+    };
     const Case cases[] = {
         {DateTime(2023, 12, 31, 23, 59, 59), 1, DateTime(2024, 1, 1)},
         {DateTime(2024, 2, 28, 12), 86400, DateTime(2024, 2, 29, 12)},
@@ -81,7 +80,8 @@ TEST(DateTime, ArithmeticAcrossBoundaries) {
         {DateTime(2024, 1, 1), 1e12, DateTime(9999, 12, 31, 23, 59, 59, 999)},  // clamped
         {DateTime(2024, 1, 1), -1e12, DateTime(1, 1, 1)},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.start.AddSeconds(c.seconds), c.expected) << c.start << " + " << c.seconds;
+    for (const Case& c : cases)
+        EXPECT_EQ(c.start.AddSeconds(c.seconds), c.expected) << c.start << " + " << c.seconds;
 
     const DateTime a(2024, 1, 1), b = a.AddDays(1.5);
     EXPECT_EQ(b, DateTime(2024, 1, 2, 12));

@@ -11,14 +11,29 @@ namespace vorn {
 namespace {
 
 TEST(Format, FloatIsShortestRoundTrip) {
-    struct Case { double value; bool asFloat; const char* text; };
+    struct Case {
+        double value;
+        bool asFloat;
+        const char* text;
+    };
     const Case cases[] = {
-        {0.1, true, "0.1"},           {1e-7, true, "1E-07"},       {100.0, false, "100"},
-        {1.5, false, "1.5"},          {-2.25, false, "-2.25"},     {0.0, false, "0"},
-        {-0.0, false, "0"},           {1e15, false, "1E+15"},      {123456789012345.0, false, "123456789012345"},
-        {0.0001, false, "0.0001"},    {0.00001, false, "1E-05"},   {0.1, false, "0.1"},
-        {1.0 / 3.0, false, "0.3333333333333333"}, {1.0f / 3.0f, true, "0.33333334"},
-        {16777216.0, true, "16777216"}, {1.25e-10, false, "1.25E-10"}, {3.0e38, true, "3E+38"},
+        {0.1, true, "0.1"},
+        {1e-7, true, "1E-07"},
+        {100.0, false, "100"},
+        {1.5, false, "1.5"},
+        {-2.25, false, "-2.25"},
+        {0.0, false, "0"},
+        {-0.0, false, "0"},
+        {1e15, false, "1E+15"},
+        {123456789012345.0, false, "123456789012345"},
+        {0.0001, false, "0.0001"},
+        {0.00001, false, "1E-05"},
+        {0.1, false, "0.1"},
+        {1.0 / 3.0, false, "0.3333333333333333"},
+        {1.0f / 3.0f, true, "0.33333334"},
+        {16777216.0, true, "16777216"},
+        {1.25e-10, false, "1.25E-10"},
+        {3.0e38, true, "3E+38"},
     };
     for (const Case& c : cases) {
         const std::string s = c.asFloat ? FormatFloat(static_cast<float>(c.value)) : FormatFloat(c.value);
@@ -27,7 +42,8 @@ TEST(Format, FloatIsShortestRoundTrip) {
     EXPECT_EQ(FormatFloat(std::numeric_limits<double>::quiet_NaN()), "NaN");
     EXPECT_EQ(FormatFloat(-std::numeric_limits<float>::infinity()), "-Infinity");
 
-    const double doubles[] = {0.1, 1.0 / 3.0, 2.0 / 3.0 * 1e200, 5e-324, 1.7976931348623157e308, -123.456, 1e-5};
+    const double doubles[] = {0.1,      1.0 / 3.0, 2.0 / 3.0 * 1e200, 5e-324, 1.7976931348623157e308,
+                              -123.456, 1e-5};
     for (const double d : doubles) {
         double back = 0;
         ASSERT_TRUE(ParseDouble(FormatFloat(d), back)) << FormatFloat(d);
@@ -57,10 +73,16 @@ TEST(Format, FixedRoundsHalfAwayFromZero) {
     EXPECT_EQ(FormatFixed(0.04, 1), "0.0");
     EXPECT_EQ(FormatFixed(0.05, 1), "0.1");
     EXPECT_EQ(FormatFixed(3.0, -2), "3");
+    EXPECT_EQ(FormatFixed(5, 2), "5.00");
+    EXPECT_EQ(FormatFloat(12), "12");
 }
 
 TEST(Format, CustomNumberPatterns) {
-    struct Case { double value; const char* pattern; const char* text; };
+    struct Case {
+        double value;
+        const char* pattern;
+        const char* text;
+    };
     const Case cases[] = {
         {5, "00", "05"},
         {123, "00", "123"},
@@ -101,7 +123,8 @@ TEST(Format, CustomNumberPatterns) {
         {0.5, ".00", ".50"},
         {12.5, ".0", "12.5"},
     };
-    for (const Case& c : cases) EXPECT_EQ(FormatNumber(c.value, c.pattern), c.text) << c.value << " with " << c.pattern;
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatNumber(c.value, c.pattern), c.text) << c.value << " with " << c.pattern;
 
     EXPECT_EQ(FormatNumber(5, "00"), "05");  // integers format exactly
     EXPECT_EQ(FormatNumber(int64_t{9007199254740993}, "#,##0"), "9,007,199,254,740,993");
@@ -123,13 +146,18 @@ TEST(Format, CompositeFormatting) {
 }
 
 TEST(Format, ParsingIsStrict) {
-    struct FloatCase { const char* text; bool ok; double value; };
+    struct FloatCase {
+        const char* text;
+        bool ok;
+        double value;
+    };
     const FloatCase floats[] = {
-        {"1.5", true, 1.5},  {"+2", true, 2},    {"-3.25", true, -3.25}, {".5", true, 0.5}, {"5.", true, 5},
-        {"1e3", true, 1000}, {"1E-2", true, 0.01}, {"0", true, 0},     {"-0", true, 0},
-        {"", false, 0},      {" 1", false, 0},   {"1 ", false, 0},      {"1,5", false, 0}, {"+-1", false, 0},
-        {"++1", false, 0},   {"inf", false, 0},  {"nan", false, 0},     {"0x10", false, 0}, {"1.5f", false, 0},
-        {"1e", false, 0},    {"1e999", false, 0}, {"abc", false, 0},    {"+", false, 0},   {"-", false, 0},
+        {"1.5", true, 1.5},  {"+2", true, 2},        {"-3.25", true, -3.25}, {".5", true, 0.5},
+        {"5.", true, 5},     {"1e3", true, 1000},    {"1E-2", true, 0.01},   {"0", true, 0},
+        {"-0", true, 0},     {"", false, 0},         {" 1", false, 0},       {"1 ", false, 0},
+        {"1,5", false, 0},   {"+-1", false, 0},      {"++1", false, 0},      {"inf", false, 0},
+        {"nan", false, 0},   {"0x10", false, 0},     {"1.5f", false, 0},     {"1e", false, 0},
+        {"1e999", false, 0}, {"abc", false, 0},      {"+", false, 0},        {"-", false, 0},
         {"1.2.3", false, 0}, {"Infinity", false, 0},
     };
     for (const FloatCase& c : floats) {
@@ -145,13 +173,29 @@ TEST(Format, ParsingIsStrict) {
     double d = 0;
     EXPECT_TRUE(ParseDouble("1e39", d));
 
-    struct IntCase { const char* text; bool ok; int value; };
+    struct IntCase {
+        const char* text;
+        bool ok;
+        int value;
+    };
     const IntCase ints[] = {
-        {"42", true, 42},       {"-7", true, -7},   {"+3", true, 3},      {"007", true, 7},
-        {"2147483647", true, 2147483647},           {"-2147483648", true, -2147483647 - 1},
-        {"", false, 0},         {"4.0", false, 0},  {"2147483648", false, 0}, {" 1", false, 0},
-        {"1 ", false, 0},       {"+", false, 0},    {"-", false, 0},      {"0x1A", false, 0},
-        {"1e3", false, 0},      {"+-1", false, 0},  {"١", false, 0},
+        {"42", true, 42},
+        {"-7", true, -7},
+        {"+3", true, 3},
+        {"007", true, 7},
+        {"2147483647", true, 2147483647},
+        {"-2147483648", true, -2147483647 - 1},
+        {"", false, 0},
+        {"4.0", false, 0},
+        {"2147483648", false, 0},
+        {" 1", false, 0},
+        {"1 ", false, 0},
+        {"+", false, 0},
+        {"-", false, 0},
+        {"0x1A", false, 0},
+        {"1e3", false, 0},
+        {"+-1", false, 0},
+        {"١", false, 0},
     };
     for (const IntCase& c : ints) {
         int v = 42;
@@ -196,7 +240,12 @@ TEST(Format, StringHelpers) {
     EXPECT_EQ(TrimEnd("  x "), "  x");
     EXPECT_EQ(Trim("   "), "");
 
-    struct SplitCase { const char* text; const char* sep; bool removeEmpty; std::vector<std::string> parts; };
+    struct SplitCase {
+        const char* text;
+        const char* sep;
+        bool removeEmpty;
+        std::vector<std::string> parts;
+    };
     const SplitCase splits[] = {
         {"a,,b", ",", false, {"a", "", "b"}},
         {"a,,b", ",", true, {"a", "b"}},
@@ -206,7 +255,8 @@ TEST(Format, StringHelpers) {
         {"abc", "", false, {"abc"}},
         {",", ",", false, {"", ""}},
     };
-    for (const SplitCase& c : splits) EXPECT_EQ(Split(c.text, std::string_view(c.sep), c.removeEmpty), c.parts) << c.text;
+    for (const SplitCase& c : splits)
+        EXPECT_EQ(Split(c.text, std::string_view(c.sep), c.removeEmpty), c.parts) << c.text;
     EXPECT_EQ(Split("1;2;3", ';'), (std::vector<std::string>{"1", "2", "3"}));
     EXPECT_EQ(Join({"a", "b", "c"}, ", "), "a, b, c");
     EXPECT_EQ(Join({}, ","), "");
