@@ -210,6 +210,14 @@ template <class T, bool Move>
 class RoutineTaskWait {
 public:
     RoutineTaskWait(RoutinePromise& p, std::coroutine_handle<TaskPromise<T>> task) noexcept : p_(p), task_(task) {}
+    RoutineTaskWait(const RoutineTaskWait&) = delete;
+    // A stopped routine leaves a task owned elsewhere running; it must not call back.
+    ~RoutineTaskWait() {
+        if (suspended_ && !task_.done() && task_.promise().notifyCtx == &p_) {
+            task_.promise().notify = nullptr;
+            task_.promise().notifyCtx = nullptr;
+        }
+    }
     bool await_ready() const {
         CheckAwaitable(task_);
         return task_.done();
@@ -220,6 +228,7 @@ public:
 private:
     RoutinePromise& p_;
     std::coroutine_handle<TaskPromise<T>> task_;
+    bool suspended_ = false;
 };
 
 struct RoutinePromise {
@@ -277,7 +286,7 @@ bool RoutineTaskWait<T, Move>::await_suspend(RoutineFrame) {
     tp.notifyCtx = &p_;
     p_.taskFinished = false;
     p_.BeginWait(RoutineWait::Task);
-    if (!StartInline(task_, tp)) return true;
+    if (!StartOrJoin(task_, tp)) return suspended_ = true;
     // Finished synchronously: go on now, unless the routine was stopped meanwhile.
     p_.wait = RoutineWait::None;
     return RoutineStopRequested(p_);

@@ -6,7 +6,8 @@
 //   std::thread([tcs] { tcs.SetResult(4); }).detach(); // awaiters resume at the next Tick
 //
 // Rules:
-// - A Task runs nothing until it is awaited or spawned, and it is awaited once.
+// - A Task runs nothing until it is awaited or spawned, and has one awaiter at a time. A Task must
+//   outlive the frames awaiting it; a frame destroyed while awaiting detaches from the Task.
 // - TaskScheduler::Tick (once per frame, on the main thread) runs posted work and fires Delays.
 // - g++ 12 destroys twice the members of a lambda or of a brace-initialised aggregate written as a
 //   temporary inside a co_await expression. Bind such values to a named local first:
@@ -110,10 +111,21 @@ struct TaskPromise<void> : TaskPromiseBase {
     void return_void() noexcept {}
 };
 
+// A running task has one awaiter at a time. One whose awaiter went away (its frame was destroyed)
+// may be awaited again.
 template <class T>
 void CheckAwaitable(std::coroutine_handle<TaskPromise<T>> h) {
     if (!h) throw std::logic_error("awaited an empty Task");
-    if (!h.done() && h.promise().started) throw std::logic_error("a Task can be awaited only once");
+    const auto& p = h.promise();
+    if (!h.done() && p.started && (p.continuation || p.notify))
+        throw std::logic_error("a Task can be awaited only once at a time");
+}
+
+// Starts the task, or joins it when it already runs without an awaiter. True when it finished
+// synchronously.
+inline bool StartOrJoin(std::coroutine_handle<> h, TaskPromiseBase& p) {
+    if (p.started) return h.done();
+    return StartInline(h, p);
 }
 
 template <class T, bool Move>
@@ -128,20 +140,30 @@ T TakeResult(TaskPromise<T>& p) {
 }
 
 template <class T, bool Move>
-struct TaskAwaiter {
-    explicit TaskAwaiter(std::coroutine_handle<TaskPromise<T>> task) noexcept : h(task) {}
+class TaskAwaiter {
+public:
+    explicit TaskAwaiter(std::coroutine_handle<TaskPromise<T>> task) noexcept : h_(task) {}
+    TaskAwaiter(const TaskAwaiter&) = delete;
+    // The awaiting frame is being destroyed while the task (owned elsewhere) still runs: detach,
+    // so the task finishing later does not resume a dead frame.
+    ~TaskAwaiter() {
+        if (suspended_ && !h_.done()) h_.promise().continuation = {};
+    }
     bool await_ready() const {
-        CheckAwaitable(h);
-        return h.done();
+        CheckAwaitable(h_);
+        return h_.done();
     }
     bool await_suspend(std::coroutine_handle<> awaiting) noexcept {
-        auto& p = h.promise();
+        auto& p = h_.promise();
         p.continuation = awaiting;
-        return !StartInline(h, p);
+        suspended_ = !StartOrJoin(h_, p);
+        return suspended_;
     }
-    T await_resume() { return TakeResult<T, Move>(h.promise()); }
+    T await_resume() { return TakeResult<T, Move>(h_.promise()); }
 
-    std::coroutine_handle<TaskPromise<T>> h;
+private:
+    std::coroutine_handle<TaskPromise<T>> h_;
+    bool suspended_ = false;
 };
 
 // Frame access for the schedulers and routine awaiters.
@@ -416,8 +438,8 @@ inline Task<void> AwaitSourceVoid(std::shared_ptr<SourceState<void>> state) {
 
 }  // namespace detail
 
-// The producer side of a Task. Copies share one source, so a copy can go to the thread that
-// completes it. Completing never resumes inline: awaiters resume during the next Tick of their
+// The producer side of a Task. Copies share one source (it is a handle, hence the const
+// completion calls), so a copy can go to the thread that completes it. Completing never resumes inline: awaiters resume during the next Tick of their
 // scheduler, on the main thread. Value types must be copyable (each awaiter gets a copy).
 template <class T = void>
 class TaskCompletionSource {
@@ -442,29 +464,29 @@ public:
     // return false instead.
     template <class U = T>
         requires(!std::is_void_v<T> && std::is_convertible_v<U &&, T>)
-    bool TrySetResult(U&& value) {
+    bool TrySetResult(U&& value) const {
         return state_->Complete([&](detail::SourceState<T>& s) { s.value.emplace(std::forward<U>(value)); });
     }
-    bool TrySetResult()
+    bool TrySetResult() const
         requires std::is_void_v<T>
     {
         return state_->Complete([](detail::SourceState<T>& s) { s.value.emplace(); });
     }
     template <class U = T>
         requires(!std::is_void_v<T> && std::is_convertible_v<U &&, T>)
-    void SetResult(U&& value) {
+    void SetResult(U&& value) const {
         if (!TrySetResult(std::forward<U>(value))) ThrowAlreadySet();
     }
-    void SetResult()
+    void SetResult() const
         requires std::is_void_v<T>
     {
         if (!TrySetResult()) ThrowAlreadySet();
     }
-    bool TrySetException(std::exception_ptr e) {
+    bool TrySetException(std::exception_ptr e) const {
         if (!e) throw std::invalid_argument("TaskCompletionSource::SetException needs an exception");
         return state_->Complete([&](detail::SourceState<T>& s) { s.error = std::move(e); });
     }
-    void SetException(std::exception_ptr e) {
+    void SetException(std::exception_ptr e) const {
         if (!TrySetException(std::move(e))) ThrowAlreadySet();
     }
 
