@@ -75,15 +75,15 @@ void AppendPadded(std::string& out, int value, int width) {
 }
 
 // Pattern tokens, longest first.
-struct TokenSpec {
+struct PatternToken {
     std::string_view text;
     int width;
 };
-constexpr TokenSpec kTokens[] = {{"yyyy", 4}, {"fff", 3}, {"MM", 2}, {"dd", 2},
-                                 {"HH", 2},   {"mm", 2},  {"ss", 2}};
+constexpr PatternToken kTokens[] = {{"yyyy", 4}, {"fff", 3}, {"MM", 2}, {"dd", 2},
+                                    {"HH", 2},   {"mm", 2},  {"ss", 2}};
 
-const TokenSpec* TokenAt(std::string_view pattern, size_t i) {
-    for (const TokenSpec& t : kTokens) {
+const PatternToken* TokenAt(std::string_view pattern, size_t i) {
+    for (const PatternToken& t : kTokens) {
         if (pattern.substr(i).starts_with(t.text)) return &t;
     }
     return nullptr;
@@ -205,7 +205,7 @@ std::string DateTime::ToString(std::string_view pattern) const {
     std::string out;
     out.reserve(pattern.size() + 4);
     for (size_t i = 0; i < pattern.size();) {
-        const TokenSpec* t = TokenAt(pattern, i);
+        const PatternToken* t = TokenAt(pattern, i);
         if (!t) {
             out += pattern[i++];
             continue;
@@ -244,7 +244,7 @@ bool DateTime::TryParse(std::string_view text, std::string_view pattern, DateTim
     Fields f;
     size_t pos = 0;
     for (size_t i = 0; i < pattern.size();) {
-        const TokenSpec* t = TokenAt(pattern, i);
+        const PatternToken* t = TokenAt(pattern, i);
         if (!t) {
             if (pos >= text.size() || text[pos] != pattern[i]) return false;
             ++pos;

@@ -475,7 +475,7 @@ std::string Format(std::string_view pattern, std::initializer_list<FormatArg> ar
         const std::string_view item = pattern.substr(i + 1, close - i - 1);
         const size_t colon = item.find(':');
         std::string_view head = item.substr(0, colon);
-        const std::string_view spec =
+        const std::string_view itemPattern =
             colon == std::string_view::npos ? std::string_view{} : item.substr(colon + 1);
         int width = 0;
         if (const size_t comma = head.find(','); comma != std::string_view::npos) {
@@ -488,7 +488,7 @@ std::string Format(std::string_view pattern, std::initializer_list<FormatArg> ar
             i = close;
             continue;
         }
-        std::string text = (args.begin() + index)->ToString(spec);
+        std::string text = (args.begin() + index)->ToString(itemPattern);
         const size_t w = static_cast<size_t>(width < 0 ? -width : width);
         if (text.size() < w) {
             if (width > 0) {
