@@ -72,7 +72,7 @@ void PrintTo(const Resume& r, std::ostream* os) { *os << "frame " << r.frame << 
 
 // Frame 0 begins "inside Update": tests start routines, then call FinishFrame(). Later frames
 // run one fixed step, the Update slot and the EndOfFrame slot, like the engine loop.
-class RoutineTest : public ::testing::Test {
+class CoroRoutineTest : public ::testing::Test {
 protected:
     void Tick(RoutineSlot s) {
         slot = s;
@@ -113,7 +113,7 @@ Routine Steps(std::vector<std::string>& log) {
     log.push_back("c");
 }
 
-TEST_F(RoutineTest, StartRunsToTheFirstWaitThenOneStepPerFrame) {
+TEST_F(CoroRoutineTest, StartRunsToTheFirstWaitThenOneStepPerFrame) {
     std::vector<std::string> log;
     CoroutineHandle h = sched.Start(Steps(log), this, "Steps");
     EXPECT_EQ(log, (std::vector<std::string>{"a"}));
@@ -161,9 +161,9 @@ Routine AwaitRealtime(double s, std::function<void()> mark) {
     mark();
 }
 
-class WaitInstructionTest : public RoutineTest, public ::testing::WithParamInterface<WaitCase> {};
+class CoroWaitTest : public CoroRoutineTest, public ::testing::WithParamInterface<WaitCase> {};
 
-TEST_P(WaitInstructionTest, ResumesInTheDocumentedSlot) {
+TEST_P(CoroWaitTest, ResumesInTheDocumentedSlot) {
     const WaitCase& c = GetParam();
     clock.scale = c.timeScale;
     std::vector<Resume> resumes;
@@ -183,7 +183,7 @@ TEST_P(WaitInstructionTest, ResumesInTheDocumentedSlot) {
 
 // Frames are 0.25 s of real time; scaled time advances by 0.25 * timeScale.
 INSTANTIATE_TEST_SUITE_P(
-    Slots, WaitInstructionTest,
+    Slots, CoroWaitTest,
     ::testing::Values(
         WaitCase{"Null", 1, AwaitNull, 1, RoutineSlot::Update},
         WaitCase{"NextFrame", 1, AwaitNextFrame, 1, RoutineSlot::Update},
@@ -207,7 +207,7 @@ Routine EveryEndOfFrame(int& count) {
     }
 }
 
-TEST_F(RoutineTest, EndOfFrameYieldedInsideTheSlotWaitsForTheNextFrame) {
+TEST_F(CoroRoutineTest, EndOfFrameYieldedInsideTheSlotWaitsForTheNextFrame) {
     int count = 0;
     sched.Start(EveryEndOfFrame(count), this);
     FinishFrame();
@@ -216,7 +216,7 @@ TEST_F(RoutineTest, EndOfFrameYieldedInsideTheSlotWaitsForTheNextFrame) {
     EXPECT_EQ(count, 6);
 }
 
-TEST_F(RoutineTest, SecondsAddUpOverFloatFramesWithoutLosingAFrame) {
+TEST_F(CoroRoutineTest, SecondsAddUpOverFloatFramesWithoutLosingAFrame) {
     std::vector<Resume> resumes;
     std::function<void()> mark = [&] { resumes.push_back(Now()); };
     sched.Start(AwaitSeconds(1.0f, mark), this);
@@ -228,7 +228,7 @@ TEST_F(RoutineTest, SecondsAddUpOverFloatFramesWithoutLosingAFrame) {
 
 // ---- predicates ---------------------------------------------------------------------------
 
-Routine UntilFlag(const bool& flag, int& calls, std::vector<Resume>& out, const RoutineTest* t,
+Routine UntilFlag(const bool& flag, int& calls, std::vector<Resume>& out, const CoroRoutineTest* t,
                   std::function<Resume()> now) {
     auto pred = [&flag, &calls] {
         ++calls;
@@ -238,7 +238,7 @@ Routine UntilFlag(const bool& flag, int& calls, std::vector<Resume>& out, const 
     out.push_back(now());
 }
 
-Routine WhileFlag(const bool& flag, int& calls, std::vector<Resume>& out, const RoutineTest* t,
+Routine WhileFlag(const bool& flag, int& calls, std::vector<Resume>& out, const CoroRoutineTest* t,
                   std::function<Resume()> now) {
     auto pred = [&flag, &calls] {
         ++calls;
@@ -253,9 +253,9 @@ struct PredicateCase {
     bool until;
 };
 
-class PredicateTest : public RoutineTest, public ::testing::WithParamInterface<PredicateCase> {};
+class CoroPredicateTest : public CoroRoutineTest, public ::testing::WithParamInterface<PredicateCase> {};
 
-TEST_P(PredicateTest, FirstEvaluatedNextFrameThenOncePerUpdateSlot) {
+TEST_P(CoroPredicateTest, FirstEvaluatedNextFrameThenOncePerUpdateSlot) {
     const bool until = GetParam().until;
     bool flag = !until;  // waiting
     int calls = 0;
@@ -276,7 +276,7 @@ TEST_P(PredicateTest, FirstEvaluatedNextFrameThenOncePerUpdateSlot) {
     EXPECT_EQ(out[0], (Resume{3, RoutineSlot::Update}));
 }
 
-TEST_P(PredicateTest, AlreadyTrueStillWaitsForTheNextFrame) {
+TEST_P(CoroPredicateTest, AlreadyTrueStillWaitsForTheNextFrame) {
     const bool until = GetParam().until;
     bool flag = until;
     int calls = 0;
@@ -291,7 +291,7 @@ TEST_P(PredicateTest, AlreadyTrueStillWaitsForTheNextFrame) {
     EXPECT_EQ(out[0].frame, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, PredicateTest,
+INSTANTIATE_TEST_SUITE_P(Kinds, CoroPredicateTest,
                          ::testing::Values(PredicateCase{"Until", true}, PredicateCase{"While", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -307,7 +307,7 @@ Routine CatchPredicate(std::string& caught) {
     }
 }
 
-TEST_F(RoutineTest, PredicateExceptionIsThrownAtTheAwait) {
+TEST_F(CoroRoutineTest, PredicateExceptionIsThrownAtTheAwait) {
     std::string caught;
     sched.Start(CatchPredicate(caught), this);
     FinishFrame();
@@ -345,7 +345,7 @@ Routine Parent(std::vector<std::string>& log, std::function<Resume()> now, int& 
     co_await WaitForSeconds(100);
 }
 
-TEST_F(RoutineTest, NestedChildStartsAtOnceAndParentGoesOnInTheSameTick) {
+TEST_F(CoroRoutineTest, NestedChildStartsAtOnceAndParentGoesOnInTheSameTick) {
     std::vector<std::string> log;
     int guards = 0;
     std::function<Resume()> now = [this] { return Now(); };
@@ -362,7 +362,7 @@ TEST_F(RoutineTest, NestedChildStartsAtOnceAndParentGoesOnInTheSameTick) {
     EXPECT_EQ(guards, 2);
 }
 
-TEST_F(RoutineTest, StoppingTheParentDestroysTheWaitingChild) {
+TEST_F(CoroRoutineTest, StoppingTheParentDestroysTheWaitingChild) {
     std::vector<std::string> log;
     int guards = 0;
     std::function<Resume()> now = [this] { return Now(); };
@@ -384,7 +384,7 @@ Routine ManyEmptyChildren(int n, int& done) {
     done = n;
 }
 
-TEST_F(RoutineTest, ChildrenThatEndAtOnceDoNotGrowTheStack) {
+TEST_F(CoroRoutineTest, ChildrenThatEndAtOnceDoNotGrowTheStack) {
     int done = 0;
     sched.Start(ManyEmptyChildren(1'000'000, done), this);
     EXPECT_EQ(done, 1'000'000);
@@ -402,7 +402,7 @@ Routine CatchingParent(std::string& caught) {
     }
 }
 
-TEST_F(RoutineTest, ChildExceptionIsThrownIntoTheParent) {
+TEST_F(CoroRoutineTest, ChildExceptionIsThrownIntoTheParent) {
     std::string caught;
     LogCapture cap;
     sched.Start(CatchingParent(caught), this);
@@ -422,7 +422,7 @@ Routine Frames(int n) {
     for (int i = 0; i < n; ++i) co_await nullptr;
 }
 
-TEST_F(RoutineTest, WaitingForAFinishedOrNullHandleIsNoWait) {
+TEST_F(CoroRoutineTest, WaitingForAFinishedOrNullHandleIsNoWait) {
     CoroutineHandle finished = sched.Start(Empty(), this);
     ASSERT_FALSE(finished.IsRunning());
     int marks = 0;
@@ -432,7 +432,7 @@ TEST_F(RoutineTest, WaitingForAFinishedOrNullHandleIsNoWait) {
     EXPECT_EQ(marks, 2);
 }
 
-TEST_F(RoutineTest, WaiterGoesOnInTheTickTheOtherRoutineEnds) {
+TEST_F(CoroRoutineTest, WaiterGoesOnInTheTickTheOtherRoutineEnds) {
     CoroutineHandle other = sched.Start(Frames(2), this);
     std::vector<Resume> out;
     std::function<void()> mark = [&] { out.push_back(Now()); };
@@ -445,7 +445,7 @@ TEST_F(RoutineTest, WaiterGoesOnInTheTickTheOtherRoutineEnds) {
     EXPECT_EQ(out[0], (Resume{2, RoutineSlot::Update}));
 }
 
-TEST_F(RoutineTest, StoppingTheOtherRoutineEndsTheWait) {
+TEST_F(CoroRoutineTest, StoppingTheOtherRoutineEndsTheWait) {
     CoroutineHandle other = sched.Start(Frames(100), this);
     int marks = 0;
     std::function<void()> mark = [&] { ++marks; };
@@ -462,7 +462,7 @@ Routine WaitForSelf(CoroutineHandle* self) {
     co_await *self;
 }
 
-TEST_F(RoutineTest, WaitingForItselfFailsClearly) {
+TEST_F(CoroRoutineTest, WaitingForItselfFailsClearly) {
     LogCapture cap;
     CoroutineHandle h;
     h = sched.Start(WaitForSelf(&h), this, "Selfish");
@@ -494,7 +494,7 @@ struct Owner {
     }
 };
 
-TEST_F(RoutineTest, StopAllFromInsideTheOwnersOwnRoutine) {
+TEST_F(CoroRoutineTest, StopAllFromInsideTheOwnersOwnRoutine) {
     int guards = 0;
     std::vector<std::string> log;
     Owner a{sched, guards, log};
@@ -511,6 +511,8 @@ TEST_F(RoutineTest, StopAllFromInsideTheOwnersOwnRoutine) {
     EXPECT_EQ(sched.RunningCount(&b), 1u);
     Frame();
     EXPECT_EQ(log.size(), 2u);
+    sched.StopAll(&b);  // its frame refers to this test's locals
+    EXPECT_EQ(guards, 4);
 }
 
 // An owner that is destroyed while its own routine runs (its destructor stops its routines).
@@ -526,7 +528,7 @@ struct Doomed {
     }
 };
 
-TEST_F(RoutineTest, OwnerDestroyedDuringItsOwnResume) {
+TEST_F(CoroRoutineTest, OwnerDestroyedDuringItsOwnResume) {
     int guards = 0;
     auto* d = new Doomed{sched, guards};
     std::function<void()> destroy = [&] { delete d; };
@@ -546,7 +548,7 @@ Routine StopSelf(RoutineScheduler& s, CoroutineHandle* self, int& guards, int& a
     ++after;
 }
 
-TEST_F(RoutineTest, RoutineStoppingItselfRunsToItsNextWaitOnly) {
+TEST_F(CoroRoutineTest, RoutineStoppingItselfRunsToItsNextWaitOnly) {
     int guards = 0, after = 0;
     CoroutineHandle h;
     h = sched.Start(StopSelf(sched, &h, guards, after), this);
@@ -557,7 +559,7 @@ TEST_F(RoutineTest, RoutineStoppingItselfRunsToItsNextWaitOnly) {
     EXPECT_FALSE(h.IsRunning());
 }
 
-TEST_F(RoutineTest, StopByNameStopsTheFirstStartedOfThatName) {
+TEST_F(CoroRoutineTest, StopByNameStopsTheFirstStartedOfThatName) {
     int guardsA = 0, guardsB = 0;
     std::vector<std::string> log;
     Owner a{sched, guardsA, log};
@@ -574,9 +576,12 @@ TEST_F(RoutineTest, StopByNameStopsTheFirstStartedOfThatName) {
     EXPECT_FALSE(sched.StopByName(&a, "Missing"));
     EXPECT_TRUE(unnamed.IsRunning());
     EXPECT_EQ(sched.RunningCount(&a), 2u);
+    sched.StopAll(&a);
+    sched.StopAll(&b);
+    EXPECT_EQ(guardsA + guardsB, 4);
 }
 
-TEST_F(RoutineTest, DestroyingTheSchedulerDestroysEveryFrame) {
+TEST_F(CoroRoutineTest, DestroyingTheSchedulerDestroysEveryFrame) {
     int guards = 0;
     std::vector<std::string> log;
     CoroutineHandle h;
@@ -597,7 +602,7 @@ Routine Boom(bool atOnce) {
     throw std::runtime_error("kaboom");
 }
 
-TEST_F(RoutineTest, ThrowingRoutineIsLoggedWithItsNameAndEnded) {
+TEST_F(CoroRoutineTest, ThrowingRoutineIsLoggedWithItsNameAndEnded) {
     for (bool atOnce : {true, false}) {
         LogCapture cap;
         CoroutineHandle h = sched.Start(Boom(atOnce), this, "Boom");
@@ -609,7 +614,7 @@ TEST_F(RoutineTest, ThrowingRoutineIsLoggedWithItsNameAndEnded) {
     }
 }
 
-TEST_F(RoutineTest, EmptyRoutineIsRefused) {
+TEST_F(CoroRoutineTest, EmptyRoutineIsRefused) {
     LogCapture cap;
     Routine r = Empty();
     Routine moved = std::move(r);
@@ -628,7 +633,7 @@ Routine Spawner(RoutineScheduler& s, std::vector<std::string>& log, std::functio
     s.Start(AwaitNull(mark), nullptr);
 }
 
-TEST_F(RoutineTest, RoutineStartedDuringATickWaitsForItsOwnNextFrame) {
+TEST_F(CoroRoutineTest, RoutineStartedDuringATickWaitsForItsOwnNextFrame) {
     std::vector<std::string> log;
     std::function<Resume()> now = [this] { return Now(); };
     sched.Start(Spawner(sched, log, now), this);
@@ -652,7 +657,7 @@ Routine Waiting(int kind) {
     }
 }
 
-TEST_F(RoutineTest, WaitingRoutinesAllocateNothingPerFrame) {
+TEST_F(CoroRoutineTest, WaitingRoutinesAllocateNothingPerFrame) {
     for (int i = 0; i < 120; ++i) sched.Start(Waiting(i % 6), this);
     FinishFrame();
     Frame();
@@ -666,10 +671,10 @@ TEST_F(RoutineTest, WaitingRoutinesAllocateNothingPerFrame) {
 
 // ---- tasks inside routines ----------------------------------------------------------------
 
-class RoutineTaskTest : public RoutineTest {
+class CoroRoutineTaskTest : public CoroRoutineTest {
 protected:
-    RoutineTaskTest() : previous(TaskScheduler::Current()) { TaskScheduler::SetCurrent(&tasks); }
-    ~RoutineTaskTest() override { TaskScheduler::SetCurrent(previous); }
+    CoroRoutineTaskTest() : previous(TaskScheduler::Current()) { TaskScheduler::SetCurrent(&tasks); }
+    ~CoroRoutineTaskTest() override { TaskScheduler::SetCurrent(previous); }
     // The engine ticks tasks before Update, so the routine slot sees completions of this frame.
     void TaskFrame() {
         ++clock.frame;
@@ -694,7 +699,7 @@ Routine UseTasks(TaskCompletionSource<int> tcs, std::vector<std::string>& log, s
     log.push_back("later " + std::to_string(b) + " f" + std::to_string(r.frame) + " " + SlotName(r.slot));
 }
 
-TEST_F(RoutineTaskTest, TaskResultReachesTheRoutineInTheUpdateSlot) {
+TEST_F(CoroRoutineTaskTest, TaskResultReachesTheRoutineInTheUpdateSlot) {
     TaskCompletionSource<int> tcs;
     std::vector<std::string> log;
     std::function<Resume()> now = [this] { return Now(); };
@@ -721,7 +726,7 @@ Routine CatchTask(TaskCompletionSource<void> tcs, std::string& caught) {
     }
 }
 
-TEST_F(RoutineTaskTest, TaskExceptionIsThrownIntoTheRoutine) {
+TEST_F(CoroRoutineTaskTest, TaskExceptionIsThrownIntoTheRoutine) {
     TaskCompletionSource<void> tcs;
     std::string caught;
     sched.Start(CatchTask(tcs, caught), this);
@@ -739,7 +744,7 @@ Routine AwaitGuarded(TaskCompletionSource<void> tcs, int& guards) {
     co_await Guarded(tcs, guards);
 }
 
-TEST_F(RoutineTaskTest, StoppingARoutineDestroysTheTaskItAwaits) {
+TEST_F(CoroRoutineTaskTest, StoppingARoutineDestroysTheTaskItAwaits) {
     TaskCompletionSource<void> tcs;
     int guards = 0;
     CoroutineHandle h = sched.Start(AwaitGuarded(tcs, guards), this);
@@ -757,7 +762,7 @@ Routine AwaitMemberThroughATask(Task<int>& t, std::vector<int>& got) { co_await 
 
 // A task owned elsewhere (say a behaviour's member) outlives a stopped routine that awaited it:
 // the awaiters detach, and the task can be awaited again.
-TEST_F(RoutineTaskTest, StoppedAwaitersDetachFromATaskOwnedElsewhere) {
+TEST_F(CoroRoutineTaskTest, StoppedAwaitersDetachFromATaskOwnedElsewhere) {
     using Make = Routine (*)(Task<int>&, std::vector<int>&);
     for (Make first : {Make(AwaitMemberDirectly), Make(AwaitMemberThroughATask)}) {
         TaskCompletionSource<int> tcs;

@@ -15,10 +15,10 @@ namespace vorn {
 namespace {
 
 // Unscaled engine time is stepped by hand; Step() is one engine frame's Tick.
-class TaskTest : public ::testing::Test {
+class CoroTaskTest : public ::testing::Test {
 protected:
-    TaskTest() : previous_(TaskScheduler::Current()) { TaskScheduler::SetCurrent(&sched); }
-    ~TaskTest() override { TaskScheduler::SetCurrent(previous_); }
+    CoroTaskTest() : previous_(TaskScheduler::Current()) { TaskScheduler::SetCurrent(&sched); }
+    ~CoroTaskTest() override { TaskScheduler::SetCurrent(previous_); }
     void Step(double dt = 0.25) {
         now += dt;
         sched.Tick(now);
@@ -55,7 +55,7 @@ Task<int> Twice(int& runs) {
     co_return a + b;
 }
 
-TEST_F(TaskTest, LazyUntilAwaitedThenCompletesSynchronously) {
+TEST_F(CoroTaskTest, LazyUntilAwaitedThenCompletesSynchronously) {
     int runs = 0;
     Task<int> t = Twice(runs);
     EXPECT_EQ(runs, 0);
@@ -79,7 +79,7 @@ Task<std::string> Catches() {
 }
 Task<void> Store(Task<std::string> t, std::string& out) { out = co_await std::move(t); }
 
-TEST_F(TaskTest, ExceptionsReachTheAwaiter) {
+TEST_F(CoroTaskTest, ExceptionsReachTheAwaiter) {
     std::string out;
     sched.Spawn(Store(Catches(), out));
     EXPECT_EQ(out, "caught no network");
@@ -92,7 +92,7 @@ Task<int> Outer(Task<int>& inner) {
 }
 Task<void> AwaitRef(Task<int>& t) { co_await t; }
 
-TEST_F(TaskTest, ResultAndRepeatedAwaitOfACompletedTask) {
+TEST_F(CoroTaskTest, ResultAndRepeatedAwaitOfACompletedTask) {
     int runs = 0;
     Task<int> inner = Count(runs);
     Task<int> outer = Outer(inner);
@@ -112,7 +112,7 @@ Task<void> AwaitTwice(Task<void>& shared, std::string& error) {
     }
 }
 
-TEST_F(TaskTest, AwaitingARunningTaskTwiceIsAnError) {
+TEST_F(CoroTaskTest, AwaitingARunningTaskTwiceIsAnError) {
     TaskCompletionSource<void> tcs;
     Task<void> shared = tcs.GetTask();
     std::string first, second, third;
@@ -138,7 +138,7 @@ Task<long> SumMany(int n, Task<int>& done) {
 }
 Task<void> StoreLong(Task<long> t, long& out) { out = co_await std::move(t); }
 
-TEST_F(TaskTest, AMillionSynchronousAwaitsDoNotGrowTheStack) {
+TEST_F(CoroTaskTest, AMillionSynchronousAwaitsDoNotGrowTheStack) {
     Task<int> done = One();
     sched.Spawn(AwaitRef(done));
     ASSERT_TRUE(done.IsCompleted());
@@ -154,9 +154,9 @@ struct DelayCase {
     double completesAt;
 };
 
-class DelayTest : public TaskTest, public ::testing::WithParamInterface<DelayCase> {};
+class CoroDelayTest : public CoroTaskTest, public ::testing::WithParamInterface<DelayCase> {};
 
-TEST_P(DelayTest, CompletesOnTheFirstTickAtOrAfterTheDueTime) {
+TEST_P(CoroDelayTest, CompletesOnTheFirstTickAtOrAfterTheDueTime) {
     Step();  // now = 0.25
     std::optional<double> at;
     sched.Spawn(Record(Delay(GetParam().seconds), at, now));
@@ -167,7 +167,7 @@ TEST_P(DelayTest, CompletesOnTheFirstTickAtOrAfterTheDueTime) {
     EXPECT_EQ(sched.PendingCount(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Times, DelayTest,
+INSTANTIATE_TEST_SUITE_P(Times, CoroDelayTest,
                          ::testing::Values(DelayCase{1.0, 1.25}, DelayCase{0.3, 0.75}, DelayCase{0.25, 0.5},
                                            DelayCase{0, 0.5}, DelayCase{-1, 0.5}, DelayCase{std::nan(""), 0.5}));
 
@@ -178,7 +178,7 @@ Task<void> DelayInATick(double& armedAt, std::optional<double>& at, const double
     at = now;
 }
 
-TEST_F(TaskTest, DelayArmedDuringATickFiresOnALaterTick) {
+TEST_F(CoroTaskTest, DelayArmedDuringATickFiresOnALaterTick) {
     double armedAt = 0;
     std::optional<double> at;
     sched.Spawn(DelayInATick(armedAt, at, now));
@@ -189,7 +189,7 @@ TEST_F(TaskTest, DelayArmedDuringATickFiresOnALaterTick) {
     EXPECT_EQ(at, 0.5);
 }
 
-TEST_F(TaskTest, DelayWithoutASchedulerFailsClearly) {
+TEST_F(CoroTaskTest, DelayWithoutASchedulerFailsClearly) {
     TaskScheduler::SetCurrent(nullptr);
     std::string error;
     Task<void> t = [](std::string& e) -> Task<void> {
@@ -214,7 +214,7 @@ Task<void> DelayThenThrow(double s, const char* what) {
     throw std::runtime_error(what);
 }
 
-TEST_F(TaskTest, WhenAllRunsTasksTogetherAndEndsWithTheLast) {
+TEST_F(CoroTaskTest, WhenAllRunsTasksTogetherAndEndsWithTheLast) {
     int done = 0;
     std::vector<Task<void>> list;
     list.push_back(DelayThen(0.5, done));
@@ -236,7 +236,7 @@ Task<void> Catch(Task<void> t, std::string& what) {
     }
 }
 
-TEST_F(TaskTest, WhenAllRethrowsTheFirstFailureInListOrderAfterAllEnd) {
+TEST_F(CoroTaskTest, WhenAllRethrowsTheFirstFailureInListOrderAfterAllEnd) {
     int done = 0;
     std::vector<Task<void>> list;
     list.push_back(DelayThen(1.0, done));
@@ -259,7 +259,7 @@ Task<void> StoreIndex(Task<size_t> t, std::optional<size_t>& index, std::optiona
     at = now;
 }
 
-TEST_F(TaskTest, WhenAnyGivesTheFirstToFinishAndTheOthersKeepRunning) {
+TEST_F(CoroTaskTest, WhenAnyGivesTheFirstToFinishAndTheOthersKeepRunning) {
     int done = 0;
     std::vector<Task<void>> list;
     list.push_back(DelayThen(1.0, done));
@@ -280,7 +280,7 @@ TEST_F(TaskTest, WhenAnyGivesTheFirstToFinishAndTheOthersKeepRunning) {
     EXPECT_EQ(sched.PendingCount(), 0u);
 }
 
-TEST_F(TaskTest, WhenAnyEdgeCases) {
+TEST_F(CoroTaskTest, WhenAnyEdgeCases) {
     int done = 0;
     std::string what;
     sched.Spawn(Catch([]() -> Task<void> { co_await WhenAny({}); }(), what));
@@ -328,9 +328,9 @@ struct TimeoutCase {
     double decidedAt;
 };
 
-class TimeoutTest : public TaskTest, public ::testing::WithParamInterface<TimeoutCase> {};
+class CoroTimeoutTest : public CoroTaskTest, public ::testing::WithParamInterface<TimeoutCase> {};
 
-TEST_P(TimeoutTest, TellsWhetherTheTaskFinishedInTime) {
+TEST_P(CoroTimeoutTest, TellsWhetherTheTaskFinishedInTime) {
     const TimeoutCase& c = GetParam();
     int done = 0;
     std::optional<bool> inTime;
@@ -343,13 +343,13 @@ TEST_P(TimeoutTest, TellsWhetherTheTaskFinishedInTime) {
     EXPECT_EQ(sched.PendingCount(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, TimeoutTest,
+INSTANTIATE_TEST_SUITE_P(Cases, CoroTimeoutTest,
                          ::testing::Values(TimeoutCase{0.5, 1.0, true, 0.5}, TimeoutCase{2.0, 1.0, false, 1.0},
                                            TimeoutCase{0, 1.0, true, 0.25},
                                            // Same due time: the older timer (the task's) fires first.
                                            TimeoutCase{1.0, 1.0, true, 1.0}));
 
-TEST_F(TaskTest, WithTimeoutRethrowsAFailureInTime) {
+TEST_F(CoroTaskTest, WithTimeoutRethrowsAFailureInTime) {
     std::string what;
     sched.Spawn(Catch([]() -> Task<void> { co_await WithTimeout(DelayThenThrow(0.25, "late error"), 1); }(), what));
     Step();
@@ -361,7 +361,7 @@ TEST_F(TaskTest, WithTimeoutRethrowsAFailureInTime) {
 
 Task<void> AwaitValue(Task<int> t, std::vector<int>& got) { got.push_back(co_await std::move(t)); }
 
-TEST_F(TaskTest, CompletionResumesAwaitersAtTheNextTickNotInline) {
+TEST_F(CoroTaskTest, CompletionResumesAwaitersAtTheNextTickNotInline) {
     TaskCompletionSource<int> tcs;
     std::vector<int> got;
     sched.Spawn(AwaitValue(tcs.GetTask(), got));
@@ -377,7 +377,7 @@ TEST_F(TaskTest, CompletionResumesAwaitersAtTheNextTickNotInline) {
     EXPECT_EQ(got.size(), 3u);
 }
 
-TEST_F(TaskTest, CompletingTwice) {
+TEST_F(CoroTaskTest, CompletingTwice) {
     TaskCompletionSource<int> tcs;
     EXPECT_TRUE(tcs.TrySetResult(1));
     EXPECT_FALSE(tcs.TrySetResult(2));
@@ -389,7 +389,7 @@ TEST_F(TaskTest, CompletingTwice) {
     EXPECT_FALSE(v.TrySetResult());
 }
 
-TEST_F(TaskTest, ExceptionFromASourceReachesEveryAwaiter) {
+TEST_F(CoroTaskTest, ExceptionFromASourceReachesEveryAwaiter) {
     TaskCompletionSource<void> tcs;
     std::string a, b;
     sched.Spawn(Catch(tcs.GetTask(), a));
@@ -405,7 +405,7 @@ Task<void> NoteThread(Task<int> t, std::thread::id& where, int& value) {
     where = std::this_thread::get_id();
 }
 
-TEST_F(TaskTest, CompletionFromAnotherThreadResumesOnTheMainThreadAtTick) {
+TEST_F(CoroTaskTest, CompletionFromAnotherThreadResumesOnTheMainThreadAtTick) {
     TaskCompletionSource<int> tcs;
     std::thread::id where;
     int value = 0;
@@ -418,7 +418,7 @@ TEST_F(TaskTest, CompletionFromAnotherThreadResumesOnTheMainThreadAtTick) {
     EXPECT_EQ(where, std::this_thread::get_id());
 }
 
-TEST_F(TaskTest, PostRunsOnTheMainThreadAtTheNextTick) {
+TEST_F(CoroTaskTest, PostRunsOnTheMainThreadAtTheNextTick) {
     std::vector<std::string> log;
     std::thread::id where;
     std::thread worker([&] { sched.Post([&] { where = std::this_thread::get_id(); }); });
@@ -447,7 +447,7 @@ Task<void> Spawned(TaskCompletionSource<void> tcs, int& guards, bool& resumed) {
     throw std::runtime_error("spawned broke");
 }
 
-TEST_F(TaskTest, SpawnKeepsTheFrameUntilDoneAndLogsItsFailure) {
+TEST_F(CoroTaskTest, SpawnKeepsTheFrameUntilDoneAndLogsItsFailure) {
     TaskCompletionSource<void> tcs;
     int guards = 0;
     bool resumed = false;
@@ -463,7 +463,7 @@ TEST_F(TaskTest, SpawnKeepsTheFrameUntilDoneAndLogsItsFailure) {
     EXPECT_EQ(sched.PendingCount(), 0u);
 }
 
-TEST(TaskSchedulerLifetime, DestroyingTheSchedulerDestroysPendingFramesWithoutResuming) {
+TEST(CoroTaskSchedulerLifetime, DestroyingTheSchedulerDestroysPendingFramesWithoutResuming) {
     TaskScheduler* previous = TaskScheduler::Current();
     TaskCompletionSource<void> tcs;
     int guards = 0;
@@ -484,7 +484,7 @@ TEST(TaskSchedulerLifetime, DestroyingTheSchedulerDestroysPendingFramesWithoutRe
     TaskScheduler::SetCurrent(previous);
 }
 
-TEST(TaskSchedulerLifetime, LateCompletionAfterTheSchedulerIsGoneIsDropped) {
+TEST(CoroTaskSchedulerLifetime, LateCompletionAfterTheSchedulerIsGoneIsDropped) {
     TaskScheduler* previous = TaskScheduler::Current();
     TaskCompletionSource<int> tcs;
     std::vector<int> got;
