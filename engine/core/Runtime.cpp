@@ -158,8 +158,9 @@ void Runtime::RunFrames(int count, double realDelta) {
 void Runtime::RunFixedSteps() {
     const double step = clock.fixedDeltaTime;
     if (step <= 0) return;
-    // A tiny tolerance keeps 1/60 s frames from drifting against a 0.02 s step.
-    while (clock.fixedTime + step <= clock.time + 1e-9) {
+    // The step is a float and the clocks are doubles: a tolerance of a ten-thousandth of a step
+    // keeps equal frame and step lengths from skipping a step on rounding alone.
+    while (clock.fixedTime + step <= clock.time + step * 1e-4) {
         clock.fixedTime += step;
         clock.inFixedStep = true;
         ForEachLive(kFixedList, [](MonoBehaviour* b) { Guarded(b, "FixedUpdate", [b] { b->FixedUpdate(); }); });
