@@ -1,0 +1,135 @@
+// Colliders: the shapes physics sees. A collider without a Rigidbody in its parents is static;
+// one under a Rigidbody moves with that body. Triggers report overlaps and never block.
+//   auto* box = go->AddComponent<BoxCollider>();
+//   box->SetSize({4, 1, 4});
+//   box->SetIsTrigger(true);
+// Shapes follow the object's transform; edits made while live are picked up before the next
+// step, Move or query.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/Behaviour.h"
+#include "engine/math/Geometry.h"
+#include "engine/math/Quaternion.h"
+#include "engine/math/Vector.h"
+
+namespace vorn {
+
+class Rigidbody;
+class PhysicsWorld;
+namespace physics_detail {
+struct ColliderRec;
+}
+
+// What a collider asks the world to build, in the collider's local space (unscaled).
+struct ShapeDesc {
+    enum class Kind { Box, Sphere, Capsule, Mesh };
+    Kind kind = Kind::Box;
+    Vector3 center;
+    Vector3 size = Vector3::one;  // box
+    float radius = 0.5f;          // sphere, capsule
+    float height = 2.0f;          // capsule, whole length including the caps
+    int direction = 1;            // capsule axis: 0 x, 1 y, 2 z
+    const std::vector<Vector3>* vertices = nullptr;  // mesh
+    const std::vector<int>* triangles = nullptr;     // mesh, three indices per triangle
+    uint32_t meshVersion = 0;
+    bool upright = false;  // character controller: ignores the object's rotation
+    bool operator==(const ShapeDesc& o) const;
+};
+
+class Collider : public Behaviour {
+public:
+    ~Collider() override;
+
+    bool isTrigger() const { return isTrigger_; }
+    void SetIsTrigger(bool value);
+    Vector3 center() const { return center_; }
+    void SetCenter(const Vector3& c);
+
+    // World-space axis-aligned box around the shape (empty bounds at the object when not live).
+    Bounds bounds() const;
+    // The body this collider moves with (on this object or a parent), or null.
+    Rigidbody* attachedRigidbody() const;
+    // Closest point of the shape to `p` (p itself when inside); boxes, spheres and capsules.
+    Vector3 ClosestPoint(const Vector3& p) const;
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+    static void Reflect(Reflector& r);
+
+    // Implementation interface for the physics world.
+    virtual ShapeDesc Shape() const = 0;
+    // World placement of the shape's local frame (position, rotation, scale).
+    void WorldFrame(Vector3& pos, Quaternion& rot, Vector3& scale) const;
+    physics_detail::ColliderRec* rec() const { return rec_; }
+    void SetRec(physics_detail::ColliderRec* r) { rec_ = r; }
+
+protected:
+    void ShapeChanged();
+    bool isTrigger_ = false;
+    Vector3 center_;
+
+private:
+    physics_detail::ColliderRec* rec_ = nullptr;
+};
+
+class BoxCollider : public Collider {
+public:
+    Vector3 size() const { return size_; }
+    void SetSize(const Vector3& s);
+    ShapeDesc Shape() const override;
+    static void Reflect(Reflector& r);
+
+private:
+    Vector3 size_ = Vector3::one;
+};
+
+class SphereCollider : public Collider {
+public:
+    float radius() const { return radius_; }
+    void SetRadius(float r);
+    ShapeDesc Shape() const override;
+    static void Reflect(Reflector& r);
+
+private:
+    float radius_ = 0.5f;
+};
+
+class CapsuleCollider : public Collider {
+public:
+    float radius() const { return radius_; }
+    void SetRadius(float r);
+    float height() const { return height_; }
+    void SetHeight(float h);
+    int direction() const { return direction_; }  // 0 x, 1 y, 2 z
+    void SetDirection(int d);
+    ShapeDesc Shape() const override;
+    static void Reflect(Reflector& r);
+
+private:
+    float radius_ = 0.5f;
+    float height_ = 2.0f;
+    int direction_ = 1;
+};
+
+// Static triangle mesh given as vertices and index triples (content: "vertices", "triangles").
+// Only for static geometry: under a dynamic body it is ignored with a warning.
+class MeshCollider : public Collider {
+public:
+    const std::vector<Vector3>& vertices() const { return vertices_; }
+    const std::vector<int>& triangles() const { return triangles_; }
+    // Bad indices are reported and the mesh is left empty.
+    void SetMesh(std::vector<Vector3> vertices, std::vector<int> triangles);
+    ShapeDesc Shape() const override;
+    static void Reflect(Reflector& r);
+
+private:
+    std::vector<Vector3> vertices_;
+    std::vector<int> triangles_;
+    uint32_t meshVersion_ = 0;
+};
+
+}  // namespace vorn
