@@ -216,6 +216,27 @@ TEST_F(CoroRoutineTest, EndOfFrameYieldedInsideTheSlotWaitsForTheNextFrame) {
     EXPECT_EQ(count, 6);
 }
 
+Routine EveryFixedStep(int& count) {
+    for (;;) {
+        co_await WaitForFixedUpdate();
+        ++count;
+    }
+}
+
+TEST_F(CoroRoutineTest, FixedUpdateWaitResumesOncePerPhysicsStep) {
+    int count = 0;
+    sched.Start(EveryFixedStep(count), this);
+    FinishFrame();
+    const int steps[] = {3, 0, 1, 2};  // 0..N steps per frame
+    int expected = 0;
+    for (int n : steps) {
+        Frame(0.25, n);
+        expected += n;
+        EXPECT_EQ(count, expected);
+    }
+    sched.StopAll(this);
+}
+
 TEST_F(CoroRoutineTest, SecondsAddUpOverFloatFramesWithoutLosingAFrame) {
     std::vector<Resume> resumes;
     std::function<void()> mark = [&] { resumes.push_back(Now()); };
