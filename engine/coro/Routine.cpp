@@ -20,11 +20,13 @@ struct RoutineRecord {
     RoutineFrame root;
     const void* owner = nullptr;
     std::string name;
-    bool running = true;        // false once finished, failed or stopped
+    bool running = true;  // false once finished, failed or stopped
     bool stopRequested = false;
 };
 
-Routine RoutinePromise::get_return_object() noexcept { return Routine(RoutineFrame::from_promise(*this)); }
+Routine RoutinePromise::get_return_object() noexcept {
+    return Routine(RoutineFrame::from_promise(*this));
+}
 
 void RoutinePromise::BeginWait(RoutineWait kind, double seconds) noexcept {
     const RoutineScheduler& s = *record->scheduler;
@@ -40,13 +42,19 @@ void RoutinePromise::BeginWait(RoutineWait kind, double seconds) noexcept {
     }
 }
 
-RoutineChildWait RoutinePromise::await_transform(Routine& child) noexcept { return {*this, child}; }
-RoutineChildWait RoutinePromise::await_transform(Routine&& child) noexcept { return {*this, child}; }
+RoutineChildWait RoutinePromise::await_transform(Routine& child) noexcept {
+    return {*this, child};
+}
+RoutineChildWait RoutinePromise::await_transform(Routine&& child) noexcept {
+    return {*this, child};
+}
 RoutineHandleWait RoutinePromise::await_transform(const CoroutineHandle& handle) noexcept {
     return {*this, handle.record_};
 }
 
-void RoutineYield::await_suspend(RoutineFrame) noexcept { p_.BeginWait(kind_, seconds_); }
+void RoutineYield::await_suspend(RoutineFrame) noexcept {
+    p_.BeginWait(kind_, seconds_);
+}
 
 void RoutinePredicateWait::await_suspend(RoutineFrame) noexcept {
     p_.predicate = &fn_;
@@ -100,14 +108,18 @@ void RoutineHandleWait::await_suspend(RoutineFrame) noexcept {
     p_.BeginWait(RoutineWait::Handle);
 }
 
-void RoutineHandleWait::await_resume() noexcept { p_.target = nullptr; }
+void RoutineHandleWait::await_resume() noexcept {
+    p_.target = nullptr;
+}
 
 std::coroutine_handle<> RoutineTaskFinished(void* ctx, TaskPromiseBase&) {
     static_cast<RoutinePromise*>(ctx)->taskFinished = true;
     return std::noop_coroutine();
 }
 
-bool RoutineStopRequested(const RoutinePromise& p) noexcept { return p.record && p.record->stopRequested; }
+bool RoutineStopRequested(const RoutinePromise& p) noexcept {
+    return p.record && p.record->stopRequested;
+}
 
 }  // namespace detail
 
@@ -246,45 +258,45 @@ void RoutineScheduler::Advance(RoutineRecord& r, RoutineSlot slot, Pass pass) {
 
 bool RoutineScheduler::Ready(RoutinePromise& p, RoutineSlot slot, Pass pass) {
     switch (p.wait) {
-    case RoutineWait::None:
-        return true;
-    case RoutineWait::Child:
-        return !p.child || p.child.done();
-    case RoutineWait::Handle: {
-        if (pass == Pass::Start) return false;
-        auto t = p.target ? p.target->lock() : nullptr;
-        return !t || !t->running;
-    }
-    default:
-        break;
+        case RoutineWait::None:
+            return true;
+        case RoutineWait::Child:
+            return !p.child || p.child.done();
+        case RoutineWait::Handle: {
+            if (pass == Pass::Start) return false;
+            auto t = p.target ? p.target->lock() : nullptr;
+            return !t || !t->running;
+        }
+        default:
+            break;
     }
     if (pass != Pass::Slot) return false;
     const bool update = slot == RoutineSlot::Update;
     switch (p.wait) {
-    case RoutineWait::NextFrame:
-        return update && clock_.FrameCount() > p.frame;
-    case RoutineWait::Seconds:
-    case RoutineWait::RealSeconds: {
-        if (!update || clock_.FrameCount() <= p.frame) return false;
-        const double now = p.wait == RoutineWait::Seconds ? clock_.ScaledTime() : clock_.UnscaledTime();
-        return now > p.yieldTime && now + kTimeEpsilon >= p.wakeAt;
-    }
-    case RoutineWait::EndOfFrame:
-        return slot == RoutineSlot::EndOfFrame && tick_ > p.tick;
-    case RoutineWait::FixedUpdate:
-        return slot == RoutineSlot::FixedUpdate && tick_ > p.tick;
-    case RoutineWait::Until:
-        if (!update || clock_.FrameCount() <= p.frame) return false;
-        try {
-            return (*p.predicate)() == p.until;
-        } catch (...) {
-            p.pendingError = std::current_exception();
-            return true;
+        case RoutineWait::NextFrame:
+            return update && clock_.FrameCount() > p.frame;
+        case RoutineWait::Seconds:
+        case RoutineWait::RealSeconds: {
+            if (!update || clock_.FrameCount() <= p.frame) return false;
+            const double now = p.wait == RoutineWait::Seconds ? clock_.ScaledTime() : clock_.UnscaledTime();
+            return now > p.yieldTime && now + kTimeEpsilon >= p.wakeAt;
         }
-    case RoutineWait::Task:
-        return update && p.taskFinished;
-    default:
-        return false;
+        case RoutineWait::EndOfFrame:
+            return slot == RoutineSlot::EndOfFrame && tick_ > p.tick;
+        case RoutineWait::FixedUpdate:
+            return slot == RoutineSlot::FixedUpdate && tick_ > p.tick;
+        case RoutineWait::Until:
+            if (!update || clock_.FrameCount() <= p.frame) return false;
+            try {
+                return (*p.predicate)() == p.until;
+            } catch (...) {
+                p.pendingError = std::current_exception();
+                return true;
+            }
+        case RoutineWait::Task:
+            return update && p.taskFinished;
+        default:
+            return false;
     }
 }
 
@@ -295,7 +307,8 @@ void RoutineScheduler::Finish(RoutineRecord& r) {
     const auto& error = r.root.promise().error;
     if (!error) return;
     std::string who = r.name.empty() ? std::string("Routine") : "Routine '" + r.name + "'";
-    Log::Error(who + (wasRunning ? " failed: " : " failed while stopping: ") + detail::DescribeException(error));
+    Log::Error(who + (wasRunning ? " failed: " : " failed while stopping: ") +
+               detail::DescribeException(error));
 }
 
 void RoutineScheduler::MarkStopped(RoutineRecord& r) {

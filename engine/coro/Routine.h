@@ -72,14 +72,14 @@ enum class RoutineSlot { Update, EndOfFrame, FixedUpdate };
 
 struct WaitForSeconds {
     template <class N>
-        requires std::is_arithmetic_v<N>
+    requires std::is_arithmetic_v<N>
     constexpr WaitForSeconds(N s) noexcept : seconds(static_cast<double>(s)) {}
     double seconds;
 };
 
 struct WaitForSecondsRealtime {
     template <class N>
-        requires std::is_arithmetic_v<N>
+    requires std::is_arithmetic_v<N>
     constexpr WaitForSecondsRealtime(N s) noexcept : seconds(static_cast<double>(s)) {}
     double seconds;
 };
@@ -105,8 +105,8 @@ inline constexpr bool kSafePredicate =
 class Predicate {
 public:
     template <class F>
-        requires std::is_invocable_r_v<bool, std::remove_reference_t<F>&>
-    explicit Predicate(F&& f) : fn_(std::forward<F>(f)) {
+    requires std::is_invocable_r_v < bool, std::remove_reference_t<F>
+    & > explicit Predicate(F&& f) : fn_(std::forward<F>(f)) {
         static_assert(kSafePredicate<F>,
                       "bind a lambda with non-trivial captures to a named local before passing it "
                       "(g++ 12 destroys temporaries inside co_await twice)");
@@ -120,14 +120,14 @@ private:
 
 struct WaitUntil : detail::Predicate {
     template <class F>
-        requires std::is_invocable_r_v<bool, std::remove_reference_t<F>&>
-    WaitUntil(F&& f) : detail::Predicate(std::forward<F>(f)) {}
+    requires std::is_invocable_r_v < bool, std::remove_reference_t<F>
+    & > WaitUntil(F&& f) : detail::Predicate(std::forward<F>(f)) {}
 };
 
 struct WaitWhile : detail::Predicate {
     template <class F>
-        requires std::is_invocable_r_v<bool, std::remove_reference_t<F>&>
-    WaitWhile(F&& f) : detail::Predicate(std::forward<F>(f)) {}
+    requires std::is_invocable_r_v < bool, std::remove_reference_t<F>
+    & > WaitWhile(F&& f) : detail::Predicate(std::forward<F>(f)) {}
 };
 
 namespace detail {
@@ -209,7 +209,8 @@ bool RoutineStopRequested(const RoutinePromise& p) noexcept;
 template <class T, bool Move>
 class RoutineTaskWait {
 public:
-    RoutineTaskWait(RoutinePromise& p, std::coroutine_handle<TaskPromise<T>> task) noexcept : p_(p), task_(task) {}
+    RoutineTaskWait(RoutinePromise& p, std::coroutine_handle<TaskPromise<T>> task) noexcept
+        : p_(p), task_(task) {}
     RoutineTaskWait(const RoutineTaskWait&) = delete;
     // A stopped routine leaves a task owned elsewhere running; it must not call back.
     ~RoutineTaskWait() {
@@ -258,7 +259,9 @@ struct RoutinePromise {
 
     RoutineYield await_transform(std::nullptr_t) noexcept { return {*this, RoutineWait::NextFrame}; }
     RoutineYield await_transform(NextFrame) noexcept { return {*this, RoutineWait::NextFrame}; }
-    RoutineYield await_transform(WaitForSeconds w) noexcept { return {*this, RoutineWait::Seconds, w.seconds}; }
+    RoutineYield await_transform(WaitForSeconds w) noexcept {
+        return {*this, RoutineWait::Seconds, w.seconds};
+    }
     RoutineYield await_transform(WaitForSecondsRealtime w) noexcept {
         return {*this, RoutineWait::RealSeconds, w.seconds};
     }
@@ -338,7 +341,8 @@ public:
 private:
     friend class RoutineScheduler;
     friend struct detail::RoutinePromise;
-    explicit CoroutineHandle(std::weak_ptr<detail::RoutineRecord> r) noexcept : record_(std::move(r)), started_(true) {}
+    explicit CoroutineHandle(std::weak_ptr<detail::RoutineRecord> r) noexcept
+        : record_(std::move(r)), started_(true) {}
 
     std::weak_ptr<detail::RoutineRecord> record_;
     bool started_ = false;

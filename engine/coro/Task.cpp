@@ -178,7 +178,8 @@ void DetachLosers(std::vector<Task<void>>& tasks, size_t winner) {
             tasks[i] = Task<void>();
         }
     }
-    if (cancelled) Log::Warning("WhenAny without a current TaskScheduler: the unfinished tasks were cancelled");
+    if (cancelled)
+        Log::Warning("WhenAny without a current TaskScheduler: the unfinished tasks were cancelled");
 }
 
 }  // namespace detail
@@ -215,13 +216,17 @@ TaskScheduler::~TaskScheduler() {
     g_current.compare_exchange_strong(self, nullptr);
 }
 
-TaskScheduler* TaskScheduler::Current() noexcept { return g_current.load(std::memory_order_acquire); }
+TaskScheduler* TaskScheduler::Current() noexcept {
+    return g_current.load(std::memory_order_acquire);
+}
 
 void TaskScheduler::SetCurrent(TaskScheduler* scheduler) noexcept {
     g_current.store(scheduler, std::memory_order_release);
 }
 
-std::shared_ptr<detail::MainQueue> QueueOf(TaskScheduler& s) { return s.queue_; }
+std::shared_ptr<detail::MainQueue> QueueOf(TaskScheduler& s) {
+    return s.queue_;
+}
 
 void TaskScheduler::Post(std::function<void()> fn) {
     if (!fn) return;
@@ -345,7 +350,9 @@ void TaskScheduler::RemoveTimer(detail::TimerNode* node) {
 
 // ---- combinators ----------------------------------------------------------------------------
 
-Task<void> Delay(double seconds) { co_await detail::TimerNode(seconds); }
+Task<void> Delay(double seconds) {
+    co_await detail::TimerNode(seconds);
+}
 
 Task<void> WhenAll(std::vector<Task<void>> tasks) {
     co_await detail::AllAwaiter(tasks);

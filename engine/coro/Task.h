@@ -99,10 +99,8 @@ struct TaskPromise : TaskPromiseBase {
     std::optional<T> value;
     Task<T> get_return_object() noexcept;
     template <class U = T>
-        requires std::is_convertible_v<U&&, T>
-    void return_value(U&& v) {
-        value.emplace(std::forward<U>(v));
-    }
+    requires std::is_convertible_v<U&&, T>
+    void return_value(U&& v) { value.emplace(std::forward<U>(v)); }
 };
 
 template <>
@@ -439,8 +437,9 @@ inline Task<void> AwaitSourceVoid(std::shared_ptr<SourceState<void>> state) {
 }  // namespace detail
 
 // The producer side of a Task. Copies share one source (it is a handle, hence the const
-// completion calls), so a copy can go to the thread that completes it. Completing never resumes inline: awaiters resume during the next Tick of their
-// scheduler, on the main thread. Value types must be copyable (each awaiter gets a copy).
+// completion calls), so a copy can go to the thread that completes it. Completing never resumes inline:
+// awaiters resume during the next Tick of their scheduler, on the main thread. Value types must be copyable
+// (each awaiter gets a copy).
 template <class T = void>
 class TaskCompletionSource {
 public:
@@ -463,23 +462,17 @@ public:
     // SetResult/SetException throw std::logic_error when already completed; the Try forms
     // return false instead.
     template <class U = T>
-        requires(!std::is_void_v<T> && std::is_convertible_v<U &&, T>)
-    bool TrySetResult(U&& value) const {
+    requires(!std::is_void_v<T> && std::is_convertible_v<U&&, T>) bool TrySetResult(U&& value) const {
         return state_->Complete([&](detail::SourceState<T>& s) { s.value.emplace(std::forward<U>(value)); });
     }
-    bool TrySetResult() const
-        requires std::is_void_v<T>
-    {
+    bool TrySetResult() const requires std::is_void_v<T> {
         return state_->Complete([](detail::SourceState<T>& s) { s.value.emplace(); });
     }
     template <class U = T>
-        requires(!std::is_void_v<T> && std::is_convertible_v<U &&, T>)
-    void SetResult(U&& value) const {
+    requires(!std::is_void_v<T> && std::is_convertible_v<U&&, T>) void SetResult(U&& value) const {
         if (!TrySetResult(std::forward<U>(value))) ThrowAlreadySet();
     }
-    void SetResult() const
-        requires std::is_void_v<T>
-    {
+    void SetResult() const requires std::is_void_v<T> {
         if (!TrySetResult()) ThrowAlreadySet();
     }
     bool TrySetException(std::exception_ptr e) const {

@@ -23,8 +23,12 @@ void* CountedAlloc(std::size_t n) {
     throw std::bad_alloc();
 }
 }  // namespace
-void* operator new(std::size_t n) { return CountedAlloc(n); }
-void* operator new[](std::size_t n) { return CountedAlloc(n); }
+void* operator new(std::size_t n) {
+    return CountedAlloc(n);
+}
+void* operator new[](std::size_t n) {
+    return CountedAlloc(n);
+}
 void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
     if (t_countAllocations) ++t_allocations;
     return std::malloc(n ? n : 1);
@@ -33,12 +37,24 @@ void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
     if (t_countAllocations) ++t_allocations;
     return std::malloc(n ? n : 1);
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
 
 namespace vorn {
 namespace {
@@ -61,14 +77,19 @@ struct Resume {
 
 const char* SlotName(RoutineSlot s) {
     switch (s) {
-    case RoutineSlot::Update: return "Update";
-    case RoutineSlot::EndOfFrame: return "EndOfFrame";
-    case RoutineSlot::FixedUpdate: return "FixedUpdate";
+        case RoutineSlot::Update:
+            return "Update";
+        case RoutineSlot::EndOfFrame:
+            return "EndOfFrame";
+        case RoutineSlot::FixedUpdate:
+            return "FixedUpdate";
     }
     return "?";
 }
 
-void PrintTo(const Resume& r, std::ostream* os) { *os << "frame " << r.frame << " " << SlotName(r.slot); }
+void PrintTo(const Resume& r, std::ostream* os) {
+    *os << "frame " << r.frame << " " << SlotName(r.slot);
+}
 
 // Frame 0 begins "inside Update": tests start routines, then call FinishFrame(). Later frames
 // run one fixed step, the Update slot and the EndOfFrame slot, like the engine loop.
@@ -190,13 +211,16 @@ INSTANTIATE_TEST_SUITE_P(
         WaitCase{"EndOfFrameSameFrame", 1, AwaitEndOfFrame, 0, RoutineSlot::EndOfFrame},
         WaitCase{"FixedAfterNextStep", 1, AwaitFixed, 1, RoutineSlot::FixedUpdate},
         WaitCase{"Seconds", 1, [](auto m) { return AwaitSeconds(1, m); }, 4, RoutineSlot::Update},
-        WaitCase{"SecondsZeroIsNextFrame", 1, [](auto m) { return AwaitSeconds(0, m); }, 1, RoutineSlot::Update},
-        WaitCase{"SecondsNegativeIsNextFrame", 1, [](auto m) { return AwaitSeconds(-3, m); }, 1, RoutineSlot::Update},
+        WaitCase{"SecondsZeroIsNextFrame", 1, [](auto m) { return AwaitSeconds(0, m); }, 1,
+                 RoutineSlot::Update},
+        WaitCase{"SecondsNegativeIsNextFrame", 1, [](auto m) { return AwaitSeconds(-3, m); }, 1,
+                 RoutineSlot::Update},
         WaitCase{"SecondsHalfScale", 0.5, [](auto m) { return AwaitSeconds(1, m); }, 8, RoutineSlot::Update},
         WaitCase{"SecondsFrozen", 0, [](auto m) { return AwaitSeconds(1, m); }, -1, RoutineSlot::Update},
         WaitCase{"SecondsZeroFrozen", 0, [](auto m) { return AwaitSeconds(0, m); }, 1, RoutineSlot::Update},
         WaitCase{"Realtime", 1, [](auto m) { return AwaitRealtime(1, m); }, 4, RoutineSlot::Update},
-        WaitCase{"RealtimeHalfScale", 0.5, [](auto m) { return AwaitRealtime(1, m); }, 4, RoutineSlot::Update},
+        WaitCase{"RealtimeHalfScale", 0.5, [](auto m) { return AwaitRealtime(1, m); }, 4,
+                 RoutineSlot::Update},
         WaitCase{"RealtimeFrozen", 0, [](auto m) { return AwaitRealtime(1, m); }, 4, RoutineSlot::Update}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -399,7 +423,9 @@ TEST_F(CoroRoutineTest, StoppingTheParentDestroysTheWaitingChild) {
     EXPECT_EQ(log.size(), 2u);  // nothing resumed after the stop
 }
 
-Routine Empty() { co_return; }
+Routine Empty() {
+    co_return;
+}
 Routine ManyEmptyChildren(int n, int& done) {
     for (int i = 0; i < n; ++i) co_await Empty();
     done = n;
@@ -666,15 +692,21 @@ TEST_F(CoroRoutineTest, RoutineStartedDuringATickWaitsForItsOwnNextFrame) {
 
 Routine Waiting(int kind) {
     switch (kind) {
-    case 0: co_await WaitForSeconds(1000); break;
-    case 1: co_await WaitForSecondsRealtime(1000); break;
-    case 2: co_await WaitUntil([] { return false; }); break;
-    case 3:
-        for (;;) co_await nullptr;
-    case 4:
-        for (;;) co_await WaitForEndOfFrame();
-    default:
-        for (;;) co_await WaitForFixedUpdate();
+        case 0:
+            co_await WaitForSeconds(1000);
+            break;
+        case 1:
+            co_await WaitForSecondsRealtime(1000);
+            break;
+        case 2:
+            co_await WaitUntil([] { return false; });
+            break;
+        case 3:
+            for (;;) co_await nullptr;
+        case 4:
+            for (;;) co_await WaitForEndOfFrame();
+        default:
+            for (;;) co_await WaitForFixedUpdate();
     }
 }
 
@@ -709,8 +741,12 @@ protected:
     TaskScheduler* previous;
 };
 
-Task<int> Ready(int v) { co_return v; }
-Task<int> Later(TaskCompletionSource<int> tcs) { co_return co_await tcs.GetTask() * 2; }
+Task<int> Ready(int v) {
+    co_return v;
+}
+Task<int> Later(TaskCompletionSource<int> tcs) {
+    co_return co_await tcs.GetTask() * 2;
+}
 
 Routine UseTasks(TaskCompletionSource<int> tcs, std::vector<std::string>& log, std::function<Resume()> now) {
     int a = co_await Ready(1);
@@ -776,10 +812,18 @@ TEST_F(CoroRoutineTaskTest, StoppingARoutineDestroysTheTaskItAwaits) {
     EXPECT_EQ(tasks.PendingCount(), 0u);
 }
 
-Task<int> FromSource(TaskCompletionSource<int> tcs) { co_return co_await tcs.GetTask(); }
-Task<void> AwaitInto(Task<int>& t, std::vector<int>& got) { got.push_back(co_await t); }
-Routine AwaitMemberDirectly(Task<int>& t, std::vector<int>& got) { got.push_back(co_await t); }
-Routine AwaitMemberThroughATask(Task<int>& t, std::vector<int>& got) { co_await AwaitInto(t, got); }
+Task<int> FromSource(TaskCompletionSource<int> tcs) {
+    co_return co_await tcs.GetTask();
+}
+Task<void> AwaitInto(Task<int>& t, std::vector<int>& got) {
+    got.push_back(co_await t);
+}
+Routine AwaitMemberDirectly(Task<int>& t, std::vector<int>& got) {
+    got.push_back(co_await t);
+}
+Routine AwaitMemberThroughATask(Task<int>& t, std::vector<int>& got) {
+    co_await AwaitInto(t, got);
+}
 
 // A task owned elsewhere (say a behaviour's member) outlives a stopped routine that awaited it:
 // the awaiters detach, and the task can be awaited again.

@@ -77,7 +77,9 @@ Task<std::string> Catches() {
         co_return std::string("caught ") + e.what();
     }
 }
-Task<void> Store(Task<std::string> t, std::string& out) { out = co_await std::move(t); }
+Task<void> Store(Task<std::string> t, std::string& out) {
+    out = co_await std::move(t);
+}
 
 TEST_F(CoroTaskTest, ExceptionsReachTheAwaiter) {
     std::string out;
@@ -90,7 +92,9 @@ Task<int> Outer(Task<int>& inner) {
     int b = co_await inner;  // completed: no wait, same value
     co_return a + b;
 }
-Task<void> AwaitRef(Task<int>& t) { co_await t; }
+Task<void> AwaitRef(Task<int>& t) {
+    co_await t;
+}
 
 TEST_F(CoroTaskTest, ResultAndRepeatedAwaitOfACompletedTask) {
     int runs = 0;
@@ -129,14 +133,18 @@ TEST_F(CoroTaskTest, AwaitingARunningTaskTwiceIsAnError) {
 }
 
 // LIBRARIES.md bug 2: symmetric transfer is no tail call in debug/sanitizer builds.
-Task<int> One() { co_return 1; }
+Task<int> One() {
+    co_return 1;
+}
 Task<long> SumMany(int n, Task<int>& done) {
     long sum = 0;
     for (int i = 0; i < n; ++i) sum += co_await One();
     for (int i = 0; i < n; ++i) sum += co_await done;
     co_return sum;
 }
-Task<void> StoreLong(Task<long> t, long& out) { out = co_await std::move(t); }
+Task<void> StoreLong(Task<long> t, long& out) {
+    out = co_await std::move(t);
+}
 
 TEST_F(CoroTaskTest, AMillionSynchronousAwaitsDoNotGrowTheStack) {
     Task<int> done = One();
@@ -169,7 +177,8 @@ TEST_P(CoroDelayTest, CompletesOnTheFirstTickAtOrAfterTheDueTime) {
 
 INSTANTIATE_TEST_SUITE_P(Times, CoroDelayTest,
                          ::testing::Values(DelayCase{1.0, 1.25}, DelayCase{0.3, 0.75}, DelayCase{0.25, 0.5},
-                                           DelayCase{0, 0.5}, DelayCase{-1, 0.5}, DelayCase{std::nan(""), 0.5}));
+                                           DelayCase{0, 0.5}, DelayCase{-1, 0.5},
+                                           DelayCase{std::nan(""), 0.5}));
 
 Task<void> DelayInATick(double& armedAt, std::optional<double>& at, const double& now) {
     co_await Delay(0.25);
@@ -254,7 +263,8 @@ TEST_F(CoroTaskTest, WhenAllRethrowsTheFirstFailureInListOrderAfterAllEnd) {
     EXPECT_EQ(what, "none");
 }
 
-Task<void> StoreIndex(Task<size_t> t, std::optional<size_t>& index, std::optional<double>& at, const double& now) {
+Task<void> StoreIndex(Task<size_t> t, std::optional<size_t>& index, std::optional<double>& at,
+                      const double& now) {
     index = co_await std::move(t);
     at = now;
 }
@@ -308,8 +318,9 @@ TEST_F(CoroTaskTest, WhenAnyEdgeCases) {
     std::vector<Task<void>> failing;
     failing.push_back(DelayThenThrow(0.25, "winner failed"));
     failing.push_back(DelayThenThrow(0.5, "loser failed"));
-    sched.Spawn(Catch([](std::vector<Task<void>> l) -> Task<void> { co_await WhenAny(std::move(l)); }(std::move(failing)),
-                      what));
+    sched.Spawn(Catch(
+        [](std::vector<Task<void>> l) -> Task<void> { co_await WhenAny(std::move(l)); }(std::move(failing)),
+        what));
     Step();
     EXPECT_EQ(what, "winner failed");
     Step();
@@ -344,14 +355,15 @@ TEST_P(CoroTimeoutTest, TellsWhetherTheTaskFinishedInTime) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CoroTimeoutTest,
-                         ::testing::Values(TimeoutCase{0.5, 1.0, true, 0.5}, TimeoutCase{2.0, 1.0, false, 1.0},
-                                           TimeoutCase{0, 1.0, true, 0.25},
+                         ::testing::Values(TimeoutCase{0.5, 1.0, true, 0.5},
+                                           TimeoutCase{2.0, 1.0, false, 1.0}, TimeoutCase{0, 1.0, true, 0.25},
                                            // Same due time: the older timer (the task's) fires first.
                                            TimeoutCase{1.0, 1.0, true, 1.0}));
 
 TEST_F(CoroTaskTest, WithTimeoutRethrowsAFailureInTime) {
     std::string what;
-    sched.Spawn(Catch([]() -> Task<void> { co_await WithTimeout(DelayThenThrow(0.25, "late error"), 1); }(), what));
+    sched.Spawn(
+        Catch([]() -> Task<void> { co_await WithTimeout(DelayThenThrow(0.25, "late error"), 1); }(), what));
     Step();
     EXPECT_EQ(what, "late error");
     EXPECT_EQ(sched.PendingCount(), 0u);  // the timer was disarmed
@@ -359,7 +371,9 @@ TEST_F(CoroTaskTest, WithTimeoutRethrowsAFailureInTime) {
 
 // ---- completion sources -------------------------------------------------------------------
 
-Task<void> AwaitValue(Task<int> t, std::vector<int>& got) { got.push_back(co_await std::move(t)); }
+Task<void> AwaitValue(Task<int> t, std::vector<int>& got) {
+    got.push_back(co_await std::move(t));
+}
 
 TEST_F(CoroTaskTest, CompletionResumesAwaitersAtTheNextTickNotInline) {
     TaskCompletionSource<int> tcs;
@@ -474,7 +488,7 @@ TEST(CoroTaskSchedulerLifetime, DestroyingTheSchedulerDestroysPendingFramesWitho
         TaskScheduler::SetCurrent(&sched);
         sched.Spawn(Spawned(tcs, guards, resumed));
         sched.Spawn(DelayThen(5, done));
-        tcs.SetResult();  // the queued resume is dropped with the scheduler
+        tcs.SetResult();                      // the queued resume is dropped with the scheduler
         EXPECT_EQ(sched.PendingCount(), 4u);  // two tasks, one timer, one queued resume
     }
     EXPECT_EQ(TaskScheduler::Current(), nullptr);
