@@ -160,7 +160,10 @@ public:
     void OnQuit();
 
 private:
+    static Task<void> InitializeSteps(ServiceAds* self, std::shared_ptr<bool> alive);
     void StoreLastTimeRefocusShow() const;
+
+    std::shared_ptr<bool> alive_;  // false once destroyed: a late resume of the set-up stops
 
     // Listener ids in the scheduler's pause and quit lists; 0 when not subscribed.
     int pauseListener_ = 0, quitListener_ = 0;
