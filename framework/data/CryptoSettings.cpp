@@ -6,6 +6,9 @@
 
 #include "engine/core/ContentError.h"
 #include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+#include "engine/core/Startup.h"
+#include "engine/core/TypeOf.h"
 
 namespace vorn {
 
@@ -68,23 +71,44 @@ const CryptoSettings& CryptoSettings::Current() {
 }
 
 bool CryptoSettings::LoadFromFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        Log::Error(std::string("CryptoSettings: ") + ContentError(path, "", "cannot read the file").what());
+        return false;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    return LoadFromText(text.str(), path);
+}
+
+bool CryptoSettings::LoadFromText(const std::string& text, const std::string& sourceName) {
     CryptoSettings loaded;
     try {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) throw ContentError(path, "", "cannot read the file");
-        std::stringstream text;
-        text << in.rdbuf();
-        const nlohmann::json doc = nlohmann::json::parse(text.str(), nullptr, /*allow_exceptions=*/false);
-        if (doc.is_discarded()) throw ContentError(path, "", "malformed JSON");
-        if (!doc.is_object()) throw ContentError(path, "", "expected an object");
-        loaded.key = Member(doc, path, "CryptoHelper", "key");
-        loaded.iv = Member(doc, path, "CryptoHelper", "iv");
-        loaded.utilitiesKey = Member(doc, path, "UtilitiesEncryptData", "Key");
+        const nlohmann::json doc = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+        if (doc.is_discarded()) throw ContentError(sourceName, "", "malformed JSON");
+        if (!doc.is_object()) throw ContentError(sourceName, "", "expected an object");
+        loaded.key = Member(doc, sourceName, "CryptoHelper", "key");
+        loaded.iv = Member(doc, sourceName, "CryptoHelper", "iv");
+        loaded.utilitiesKey = Member(doc, sourceName, "UtilitiesEncryptData", "Key");
     } catch (const ContentError& e) {
         Log::Error(std::string("CryptoSettings: ") + e.what());
         return false;
     }
     return Set(loaded);
 }
+
+bool CryptoSettings::LoadFromResources() {
+    constexpr const char* kResource = "Settings/Crypto";
+    const TextAsset* asset = Resources::Load<TextAsset>(kResource);
+    if (!asset) {
+        Log::Error(std::string("CryptoSettings: resource ") + kResource +
+                   " is missing; the ciphers refuse to work until settings are set");
+        return false;
+    }
+    return LoadFromText(asset->text(), std::string(kResource) + ".json");
+}
+
+// Before the saved profile and everything else that may decrypt at start.
+VORN_STARTUP_HOOK(BeforeSceneLoad, -10, "CryptoSettings", [] { CryptoSettings::LoadFromResources(); })
 
 }  // namespace vorn

@@ -30,6 +30,10 @@ struct CryptoSettings {
     // names the file and the JSON path, and leaves the current settings as they were.
     // Returns true only when the file was read and every value passed its check.
     static bool LoadFromFile(const std::string& path);
+    // The same for settings text already read; `sourceName` names it in errors.
+    static bool LoadFromText(const std::string& text, const std::string& sourceName);
+    // Loads the resource "Settings/Crypto" (a start-up hook does this before the first scene).
+    static bool LoadFromResources();
     // Replaces the current settings, logging an error for each value of the wrong form.
     // Returns whether every value passed.
     static bool Set(const CryptoSettings& settings);

@@ -8,6 +8,7 @@
 
 #include "engine/core/Log.h"
 #include "framework/data/CryptoHelper.h"
+#include "support/EngineFixture.h"
 
 namespace vorn {
 namespace {
@@ -73,6 +74,41 @@ TEST_F(CryptoSettingsTest, LengthsAreCheckedOnLoad) {
     EXPECT_TRUE(cap.Contains(LogLevel::Error, "CryptoHelper iv must be 16 bytes, got 14"));
     EXPECT_TRUE(cap.Contains(LogLevel::Error, "UtilitiesEncryptData Key must be 16 bytes, got 18"));
     EXPECT_FALSE(cap.Contains("0123456789abcdef"));  // the values themselves never reach the log
+}
+
+TEST_F(CryptoSettingsTest, TextIsCheckedLikeAFileAndNamedByItsSource) {
+    LogCapture cap;
+    EXPECT_FALSE(CryptoSettings::LoadFromText("{", "Settings/Crypto.json"));
+    EXPECT_TRUE(cap.Contains(LogLevel::Error, "Settings/Crypto.json: /: malformed JSON"));
+    EXPECT_TRUE(CryptoSettings::LoadFromText(
+        R"({"CryptoHelper": {"key": "0123456789abcdef0123456789abcdef", "iv": "fedcba9876543210"},
+            "UtilitiesEncryptData": {"Key": "abcdefghijklmnop"}})",
+        "inline"));
+    EXPECT_EQ(CryptoSettings::Current().iv, "fedcba9876543210");
+}
+
+class CryptoSettingsStartupTest : public test::EngineTest {
+protected:
+    ~CryptoSettingsStartupTest() override { CryptoSettings::Set({}); }
+};
+
+TEST_F(CryptoSettingsStartupTest, BootLoadsTheSettingsResourceBeforeTheFirstScene) {
+    content().Write("resources/Settings/Crypto.json",
+                    R"({"CryptoHelper": {"key": "0123456789abcdef0123456789abcdef", "iv": "fedcba9876543210"},
+                        "UtilitiesEncryptData": {"Key": "abcdefghijklmnop"}})");
+    CryptoSettings::Set({});
+    rt().Boot();
+    EXPECT_EQ(CryptoSettings::Current().key, "0123456789abcdef0123456789abcdef");
+    EXPECT_EQ(CryptoSettings::Current().utilitiesKey, "abcdefghijklmnop");
+}
+
+TEST_F(CryptoSettingsStartupTest, AMissingResourceIsAnErrorAndChangesNothing) {
+    const CryptoSettings good{"0123456789abcdef0123456789abcdef", "fedcba9876543210", "abcdefghijklmnop"};
+    CryptoSettings::Set(good);
+    LogCapture cap;
+    rt().Boot();
+    EXPECT_TRUE(cap.Contains(LogLevel::Error, "CryptoSettings: resource Settings/Crypto is missing"));
+    EXPECT_EQ(CryptoSettings::Current().key, good.key);
 }
 
 }  // namespace
