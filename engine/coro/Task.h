@@ -270,7 +270,9 @@ public:
     static void SetCurrent(TaskScheduler* scheduler) noexcept;
 
     // Runs fn on the main thread during a later Tick. Work posted while a Tick drains the queue
-    // runs in the next Tick. An exception thrown by fn is logged.
+    // runs in the next Tick. An exception thrown by fn is logged. Another thread may post only
+    // while this scheduler surely lives; work finishing at an unknown time should complete a
+    // TaskCompletionSource instead (late completions are dropped safely).
     void Post(std::function<void()> fn);
 
     // Once per frame on the main thread: drains the queue, then fires the Delays due at
@@ -323,7 +325,8 @@ std::shared_ptr<detail::MainQueue> QueueOf(TaskScheduler& s);
 
 // Completes on the first Tick of the current scheduler at or after Now() + seconds (unscaled
 // engine time, so headless runs are deterministic). Counted from when it is first awaited; zero,
-// negative or NaN seconds mean the next Tick. Throws std::logic_error without a scheduler.
+// negative or NaN seconds mean the next Tick. A Delay armed during a Tick fires on a later one. Throws
+// std::logic_error without a scheduler.
 Task<void> Delay(double seconds);
 
 // Starts every task at once and completes when all have finished. Then rethrows the exception
