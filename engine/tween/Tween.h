@@ -1,0 +1,201 @@
+// Tweens: timed changes of transforms and values, driven once per frame by the runtime's
+// TweenManager (FramePhase::Tweens, after routines, before animators).
+//   Tween t = Tween::DOLocalMove(door, Vector3(0, 2, 0), 1.5f).SetEase(Ease::Linear).OnComplete([] {...});
+//   Tween::DOLocalRotate(blades, Vector3(0, -360, 0), 1,
+//   RotateMode::FastBeyond360).SetRelative().SetLoops(-1); DOVirtual::Float(1, 0, 5, [this](float v) {
+//   ring->fill = v; }).SetEase(Ease::Linear); DOVirtual::DelayedCall(1, [] {...});          // unscaled time
+//   unless told otherwise co_await t.WaitForCompletion();               // inside a Routine; a kill releases
+//   it too
+// Rules:
+//   - Handles are weak: a finished or killed tween's handle is a no-op (IsActive() false).
+//   - A tween starts on its first update (the same frame if made before the Tweens phase, else the
+//     next one): start values are read then, after the delay. Default ease OutQuad (sequences:
+//     Linear), scaled time, one loop, killed when complete.
+//   - SetLoops/SetDelay/SetRelative have no effect once started. loops -1 = endless (OnComplete
+//     never fires). 0 counts as 1.
+//   - Callbacks: OnStart -> OnUpdate... -> OnStepComplete (each loop) -> OnComplete -> OnKill.
+//     Kill(false): OnKill only, the target stays where it is. Kill(true) / Complete(): jump to the
+//     end, OnUpdate, OnComplete, OnKill (no effect on endless loops except that Kill(true) kills).
+//   - Not tied to the object's active state: a tween runs on while its target is inactive. It is
+//     killed (OnKill only) once its target is destroyed, and once its SetLink owner is destroyed.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "engine/coro/Routine.h"
+#include "engine/math/Color.h"
+#include "engine/math/Quaternion.h"
+#include "engine/math/Vector.h"
+#include "engine/tween/Ease.h"
+
+namespace vorn {
+
+class AnimationCurve;
+class GameObject;
+class Transform;
+
+enum class LoopType { Restart, Yoyo, Incremental };
+
+enum class RotateMode {
+    Fast,           // shortest way per axis, never more than 360
+    FastBeyond360,  // the Euler values literally: a spin may pass 360
+    WorldAxisAdd,   // adds the rotation about world axes (the end value is always relative)
+    LocalAxisAdd    // adds the rotation about the object's own axes
+};
+
+// What an alpha fade drives (the UI's canvas groups, images, ...). When the implementer is also
+// an engine Object the fade is killed once it is destroyed.
+struct ITweenAlpha {
+    virtual ~ITweenAlpha() = default;
+    virtual float alpha() const = 0;
+    virtual void SetAlpha(float value) = 0;
+};
+
+namespace detail {
+class TweenCore;
+}
+
+class Tween {
+public:
+    Tween() = default;
+
+    // ---- settings (chainable; a no-op on a dead handle) ----
+    Tween& SetEase(Ease ease);
+    Tween& SetEase(Ease ease, float overshoot);                // Back
+    Tween& SetEase(Ease ease, float amplitude, float period);  // Elastic
+    Tween& SetEase(const AnimationCurve& curve);               // evaluated over 0..1
+    Tween& SetDelay(float seconds);
+    Tween& SetLoops(int loops, LoopType type = LoopType::Restart);
+    // true: unscaled time (runs during slow motion and at timeScale 0).
+    Tween& SetUpdate(bool ignoreTimeScale);
+    // The end value is an offset from the start value.
+    Tween& SetRelative(bool relative = true);
+    // Killed when `owner` is destroyed (not when it is deactivated).
+    Tween& SetLink(GameObject* owner);
+    // The object DOTween::Kill(target) finds it by (the shortcuts set it).
+    Tween& SetTarget(Object* target);
+    Tween& SetId(std::string id);
+
+    Tween& OnStart(std::function<void()> fn);
+    Tween& OnUpdate(std::function<void()> fn);
+    Tween& OnStepComplete(std::function<void()> fn);
+    Tween& OnComplete(std::function<void()> fn);
+    Tween& OnKill(std::function<void()> fn);
+
+    // ---- control ----
+    void Kill(bool complete = false);
+    void Complete();
+    void Pause();
+    void Play();
+
+    bool IsActive() const;
+    bool IsPlaying() const;  // active, started and not paused
+    bool IsComplete() const;
+    explicit operator bool() const { return IsActive(); }
+    float Duration(bool includeLoops = true) const;  // -1 for endless loops with includeLoops
+    float Elapsed(bool includeLoops = true) const;
+    float ElapsedPercentage(bool includeLoops = true) const;
+    int CompletedLoops() const;
+    int Loops() const;
+    float Delay() const;
+
+    // Resumes a routine once the tween completes or is killed (at once for a dead handle).
+    WaitUntil WaitForCompletion() const;
+
+    // ---- shortcuts (a null target logs an error and gives a dead handle) ----
+    static Tween DOMove(Transform* t, const Vector3& end, float duration);
+    static Tween DOMoveX(Transform* t, float end, float duration);
+    static Tween DOMoveY(Transform* t, float end, float duration);
+    static Tween DOMoveZ(Transform* t, float end, float duration);
+    static Tween DOLocalMove(Transform* t, const Vector3& end, float duration);
+    static Tween DOLocalMoveX(Transform* t, float end, float duration);
+    static Tween DOLocalMoveY(Transform* t, float end, float duration);
+    static Tween DOLocalMoveZ(Transform* t, float end, float duration);
+    static Tween DORotate(Transform* t, const Vector3& endEuler, float duration,
+                          RotateMode mode = RotateMode::Fast);
+    static Tween DOLocalRotate(Transform* t, const Vector3& endEuler, float duration,
+                               RotateMode mode = RotateMode::Fast);
+    static Tween DORotateQuaternion(Transform* t, const Quaternion& end, float duration);
+    static Tween DOLocalRotateQuaternion(Transform* t, const Quaternion& end, float duration);
+    // Turns to look at a world point (the direction is taken when the tween starts).
+    static Tween DOLookAt(Transform* t, const Vector3& towards, float duration,
+                          const Vector3& up = Vector3::up);
+    static Tween DOScale(Transform* t, const Vector3& end, float duration);
+    static Tween DOScale(Transform* t, float end, float duration);
+    // X and Z go linearly; Y hops jumpPower above the straight line numJumps times (at least once).
+    // The whole jump is then eased (OutQuad unless SetEase says otherwise).
+    static Tween DOJump(Transform* t, const Vector3& end, float jumpPower, int numJumps, float duration);
+    static Tween DOLocalJump(Transform* t, const Vector3& end, float jumpPower, int numJumps, float duration);
+    static Tween DOFade(ITweenAlpha* target, float end, float duration);
+
+    // Engine side: wraps a tween made by the manager.
+    explicit Tween(std::shared_ptr<detail::TweenCore> core) : core_(core) {}
+
+protected:
+    friend class Sequence;
+    std::shared_ptr<detail::TweenCore> Lock() const { return core_.lock(); }
+    std::weak_ptr<detail::TweenCore> core_;
+};
+
+// A timeline of tweens and callbacks, itself a tween (default ease Linear). Build it fully
+// before its first update; a tween added to a sequence is driven only by it.
+class Sequence : public Tween {
+public:
+    Sequence() = default;
+    Sequence& Append(const Tween& t);
+    Sequence& Prepend(const Tween& t);
+    Sequence& Join(const Tween& t);  // starts with the previously appended element
+    Sequence& Insert(float atPosition, const Tween& t);
+    Sequence& AppendInterval(float seconds);
+    Sequence& PrependInterval(float seconds);
+    Sequence& AppendCallback(std::function<void()> fn);
+    Sequence& InsertCallback(float atPosition, std::function<void()> fn);
+
+private:
+    friend struct DOTween;
+    friend struct DOVirtual;
+    using Tween::Tween;
+    bool Add(const Tween& t, float at, bool prepend);
+};
+
+struct DOVirtual {
+    // Default ease OutQuad, scaled time.
+    static Tween Float(float from, float to, float duration, std::function<void(float)> onVirtualUpdate);
+    static Tween Vector3(const vorn::Vector3& from, const vorn::Vector3& to, float duration,
+                         std::function<void(vorn::Vector3)> onVirtualUpdate);
+    static Tween Color(const vorn::Color& from, const vorn::Color& to, float duration,
+                       std::function<void(vorn::Color)> onVirtualUpdate);
+    // Ignores the time scale by default.
+    static Tween DelayedCall(float delay, std::function<void()> callback, bool ignoreTimeScale = true);
+    static float EasedValue(float from, float to, float lifetimePercentage, Ease ease);
+};
+
+struct DOTween {
+    // Generic getter/setter tweens (default ease OutQuad).
+    static Tween To(std::function<float()> getter, std::function<void(float)> setter, float end,
+                    float duration);
+    static Tween To(std::function<Vector2()> getter, std::function<void(Vector2)> setter, const Vector2& end,
+                    float duration);
+    static Tween To(std::function<vorn::Vector3()> getter, std::function<void(vorn::Vector3)> setter,
+                    const vorn::Vector3& end, float duration);
+    static Tween To(std::function<vorn::Color()> getter, std::function<void(vorn::Color)> setter,
+                    const vorn::Color& end, float duration);
+    static vorn::Sequence Sequence();
+
+    // By target object or id; returns how many tweens were affected.
+    static int Kill(const Object* target, bool complete = false);
+    static int Kill(const std::string& id, bool complete = false);
+    static int KillAll(bool complete = false);
+    static int Complete(const Object* target);
+    static bool IsTweening(const Object* target);
+    static int TotalActiveTweens();
+    // The ease of tweens that set none (OutQuad); per runtime.
+    static void SetDefaultEase(Ease ease);
+    static Ease defaultEaseType();
+};
+
+}  // namespace vorn
