@@ -123,6 +123,7 @@ ServiceAds::ServiceAds() : alive_(std::make_shared<bool>(true)) {}
 ServiceAds::~ServiceAds() {
     *alive_ = false;
     Dispose();
+    Adapter().reset();  // the adapter works for this service only
 }
 
 void ServiceAds::Register(std::shared_ptr<IAdsService> adsService) { Adapter() = std::move(adsService); }
