@@ -64,6 +64,8 @@ public:
     virtual ShapeDesc Shape() const = 0;
     // World placement of the shape's local frame (position, rotation, scale).
     void WorldFrame(Vector3& pos, Quaternion& rot, Vector3& scale) const;
+    // Whether `p` is inside the shape (boxes, spheres, capsules; never for meshes).
+    bool ContainsPoint(const Vector3& p) const;
     physics_detail::ColliderRec* rec() const { return rec_; }
     void SetRec(physics_detail::ColliderRec* r) { rec_ = r; }
 

@@ -1,0 +1,288 @@
+// Collide-and-slide for CharacterController: step up, slide along what is hit, step down.
+// Every pass is a capsule sweep, so no speed tunnels through a wall or a floor.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/physics/detail/World.h"
+
+namespace vorn::physics_detail {
+namespace {
+
+// Closest blocking hit of a controller sweep: no triggers, not itself, not its own object.
+struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
+    const btCollisionObject* self;
+    const GameObject* owner;
+    btVector3 dir;
+    int childIndex = -1;
+
+    SweepCallback(const btCollisionObject* s, const GameObject* o, const btVector3& from, const btVector3& to)
+        : ClosestConvexResultCallback(from, to), self(s), owner(o), dir((to - from).normalized()) {}
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (obj == self || !obj->hasContactResponse()) return false;
+        if (auto* e = static_cast<const Entry*>(obj->getUserPointer()))
+            if (e->collider && e->collider->collider && e->collider->collider->gameObject() == owner) return false;
+        return ClosestConvexResultCallback::needsCollision(proxy);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+        const btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
+                                               : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        // Surfaces we are moving away from do not block.
+        if (n.dot(dir) > 0) return 1;
+        const btScalar f = ClosestConvexResultCallback::addSingleResult(r, normalInWorldSpace);
+        childIndex = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        return f;
+    }
+};
+
+struct PenetrationCallback : btCollisionWorld::ContactResultCallback {
+    const btCollisionObject* self;
+    const GameObject* owner;
+    btVector3 push{0, 0, 0};
+    btScalar deepest = 0;
+    PenetrationCallback(const btCollisionObject* s, const GameObject* o) : self(s), owner(o) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (obj == self || !obj->hasContactResponse()) return false;
+        if (auto* e = static_cast<const Entry*>(obj->getUserPointer()))
+            if (e->collider && e->collider->collider && e->collider->collider->gameObject() == owner) return false;
+        return ContactResultCallback::needsCollision(proxy);
+    }
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
+                             const btCollisionObjectWrapper*, int, int) override {
+        const btScalar d = cp.getDistance();
+        if (d < deepest) {
+            deepest = d;
+            // Normal on B points from B to A.
+            push = (w0->getCollisionObject() == self ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB) * -d;
+        }
+        return 0;
+    }
+};
+
+struct GroundRay : btCollisionWorld::ClosestRayResultCallback {
+    const btCollisionObject* self;
+    GroundRay(const btCollisionObject* s, const btVector3& a, const btVector3& b) : ClosestRayResultCallback(a, b), self(s) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (obj == self || !obj->hasContactResponse()) return false;
+        return ClosestRayResultCallback::needsCollision(proxy);
+    }
+};
+
+struct Hit {
+    bool hit = false;
+    float dist = 0;  // how far the capsule may move (skin kept)
+    btVector3 normal{0, 1, 0};
+    btVector3 point{0, 0, 0};
+    const btCollisionObject* obj = nullptr;
+    int child = -1;
+};
+
+}  // namespace
+
+int World::Move(CharacterController* cc, const Vector3& motion) {
+    Sync();
+    ColliderRec* rec = cc->rec();
+    if (!rec || !rec->object) return CollisionFlags::None;
+    btCollisionObject* obj = rec->object.get();
+    auto* shape = static_cast<btConvexShape*>(rec->shape.get());
+    const GameObject* owner = cc->gameObject();
+    const int group = static_cast<int>(1u << rec->layer);
+    const int mask = MaskOf(rec->layer);
+    const float skin = std::max(cc->skinWidth(), 0.001f);
+    const float cosLimit = std::cos(cc->slopeLimit() * Mathf::Deg2Rad);
+    const float dt = Time::deltaTime();
+    const bool wasGrounded = cc->isGrounded();
+
+    if (motion.sqrMagnitude() < cc->minMoveDistance() * cc->minMoveDistance()) {
+        cc->SetMoveResult(cc->collisionFlags(), Vector3::zero);
+        return cc->collisionFlags();
+    }
+
+    btTransform xf = obj->getWorldTransform();
+    btVector3 pos = xf.getOrigin();
+    const btVector3 start = pos;
+    auto place = [&](const btVector3& p) {
+        xf.setOrigin(p);
+        obj->setWorldTransform(xf);
+    };
+
+    // Out of anything we were pushed into (a platform, a door closing on us).
+    for (int i = 0; i < 4; ++i) {
+        PenetrationCallback pc(obj, owner);
+        pc.m_collisionFilterGroup = group;
+        pc.m_collisionFilterMask = mask;
+        world_->contactTest(obj, pc);
+        if (pc.deepest >= -1e-4f) break;
+        pos += pc.push;
+        place(pos);
+        world_->updateSingleAabb(obj);
+    }
+
+    std::vector<Hit> hits;
+    auto sweep = [&](const btVector3& from, const btVector3& delta) {
+        Hit h;
+        const btScalar len = delta.length();
+        if (len < 1e-7f) return h;
+        const btVector3 dir = delta / len;
+        const btVector3 to = from + dir * (len + skin);
+        btTransform a, b;
+        a.setIdentity();
+        b.setIdentity();
+        a.setOrigin(from);
+        b.setOrigin(to);
+        SweepCallback cb(obj, owner, from, to);
+        cb.m_collisionFilterGroup = group;
+        cb.m_collisionFilterMask = mask;
+        world_->convexSweepTest(shape, a, b, cb, 0);
+        if (!cb.hasHit()) return h;
+        h.hit = true;
+        const btScalar travel = cb.m_closestHitFraction * (len + skin);
+        h.dist = std::clamp<btScalar>(travel - skin, 0, len);
+        h.normal = cb.m_hitNormalWorld.fuzzyZero() ? -dir : cb.m_hitNormalWorld.normalized();
+        h.point = cb.m_hitPointWorld;
+        h.obj = cb.m_hitCollisionObject;
+        h.child = cb.childIndex;
+        return h;
+    };
+    // Straight along `delta`; returns the hit that stopped it, if any.
+    auto moveBy = [&](btVector3& p, const btVector3& delta) {
+        Hit h = sweep(p, delta);
+        const btScalar len = delta.length();
+        p += h.hit ? delta / len * h.dist : delta;
+        if (h.hit) hits.push_back(h);
+        return h;
+    };
+
+    int flags = CollisionFlags::None;
+    const btVector3 horiz(motion.x, 0, motion.z);
+    const float up = std::max(motion.y, 0.0f);
+    const float down = std::max(-motion.y, 0.0f);
+    const bool moving = horiz.length2() > 1e-12f;
+
+    auto slide = [&](btVector3& p, btVector3 rem) {
+        const btVector3 wanted = rem;
+        for (int iter = 0; iter < 4 && rem.length2() > 1e-12f; ++iter) {
+            Hit h = moveBy(p, rem);
+            if (!h.hit) break;
+            btVector3 n = h.normal;
+            if (n.y() < cosLimit) {
+                // Too steep to climb: acts as a wall.
+                flags |= n.y() < -0.1f ? CollisionFlags::Above : CollisionFlags::Sides;
+                n.setY(0);
+                if (n.length2() < 1e-8f) break;
+                n.normalize();
+            }
+            const btScalar left = rem.length() - h.dist;
+            if (left <= 1e-6f) break;
+            rem = rem.normalized() * left;
+            rem -= n * rem.dot(n);
+            rem.setY(0);
+            // Never turn back against the requested direction (corners).
+            if (rem.dot(wanted) <= 0) break;
+        }
+    };
+
+    auto groundCheck = [&](const Hit& h, const btVector3& p) {
+        if (h.normal.y() >= cosLimit) return true;
+        // On a ledge the round bottom sees a tilted edge: ask straight down.
+        const float halfH = static_cast<btCapsuleShape*>(rec->shape.get())->getHalfHeight() +
+                            static_cast<btCapsuleShape*>(rec->shape.get())->getRadius();
+        GroundRay ray(obj, p, p - btVector3(0, halfH + 2 * skin + 0.05f, 0));
+        ray.m_collisionFilterGroup = group;
+        ray.m_collisionFilterMask = mask;
+        world_->rayTest(ray.m_rayFromWorld, ray.m_rayToWorld, ray);
+        return ray.hasHit() && ray.m_hitNormalWorld.y() >= cosLimit;
+    };
+
+    auto run = [&](bool allowStep) {
+        flags = CollisionFlags::None;
+        hits.clear();
+        btVector3 p = pos;
+        // 1. Up: the requested rise plus the step lift.
+        const float lift = allowStep && moving && wasGrounded ? cc->stepOffset() : 0.0f;
+        float lifted = 0;
+        if (up + lift > 0) {
+            Hit h = moveBy(p, btVector3(0, up + lift, 0));
+            const float got = h.hit ? h.dist : up + lift;
+            if (h.hit && got < up) flags |= CollisionFlags::Above;
+            lifted = std::max(got - up, 0.0f);
+        }
+        // 2. Across.
+        if (moving) slide(p, horiz);
+        // 3. Down: undo the lift, then the requested fall.
+        bool steepLanding = false;
+        const float fall = lifted + down;
+        if (fall > 0) {
+            Hit h = moveBy(p, btVector3(0, -fall, 0));
+            if (h.hit) {
+                if (groundCheck(h, p))
+                    flags |= CollisionFlags::Below;
+                else
+                    steepLanding = lifted > 0;
+            }
+        }
+        return std::make_pair(p, steepLanding);
+    };
+
+    auto [end, steep] = run(true);
+    if (steep) end = run(false).first;  // a step may not put us onto a slope we cannot climb
+
+    place(end);
+    world_->updateSingleAabb(obj);
+    const btVector3 moved = end - start;
+    Transform* tr = cc->transform();
+    tr->SetPosition(tr->position() + FromBt(moved));
+    rec->tfVersion = tr->version();
+    cc->SetMoveResult(flags, dt > 0 ? FromBt(moved) / dt : Vector3::zero);
+
+    if (!hits.empty()) {
+        Ref<CharacterController> self(cc);
+        const Vector3 dir = motion.normalized();
+        const float len = motion.magnitude();
+        std::vector<ControllerColliderHit> out;
+        for (const Hit& h : hits) {
+            Collider* c = ColliderOf(h.obj, h.child);
+            if (!c) continue;
+            ControllerColliderHit e;
+            e.controller = cc;
+            e.collider = c;
+            e.gameObject = c->gameObject();
+            e.transform = c->transform();
+            e.rigidbody = c->attachedRigidbody();
+            e.point = FromBt(h.point);
+            e.normal = FromBt(h.normal);
+            e.moveDirection = dir;
+            e.moveLength = len;
+            out.push_back(e);
+        }
+        GameObject* go = cc->gameObject();
+        std::vector<Ref<MonoBehaviour>> targets;
+        for (const auto& comp : go->components())
+            if (auto* mb = dynamic_cast<MonoBehaviour*>(comp.get())) targets.emplace_back(mb);
+        std::vector<Ref<Collider>> alive;
+        for (const auto& e : out) alive.emplace_back(e.collider);
+        for (size_t k = 0; k < out.size(); ++k) {
+            const auto& e = out[k];
+            for (auto& t : targets) {
+                if (!self || !go->activeInHierarchy()) return flags;
+                if (!alive[k] || !alive[k]->rec()) break;  // an earlier handler removed it
+                if (MonoBehaviour* mb = t.get()) {
+                    try {
+                        mb->OnControllerColliderHit(e);
+                    } catch (const std::exception& ex) {
+                        Log::Error(std::string("OnControllerColliderHit failed: ") + ex.what());
+                    }
+                }
+            }
+        }
+    }
+    return flags;
+}
+
+}  // namespace vorn::physics_detail

@@ -1,0 +1,744 @@
+#include "engine/physics/detail/World.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Time.h"
+#include "engine/physics/PhysicsWorld.h"
+
+namespace vorn {
+namespace physics_detail {
+namespace {
+
+// Pairs of layers that content says never collide; every new world starts from them.
+std::vector<std::pair<int, int>>& ContentIgnores() {
+    static std::vector<std::pair<int, int>> v;
+    return v;
+}
+
+uint64_t PairKey(int a, int b) {
+    if (a > b) std::swap(a, b);
+    return (static_cast<uint64_t>(static_cast<uint32_t>(a)) << 32) | static_cast<uint32_t>(b);
+}
+
+template <class Fn>
+void SendToBehaviours(GameObject* go, Fn fn) {
+    if (!go || !go->activeInHierarchy()) return;
+    std::vector<Ref<MonoBehaviour>> targets;
+    for (const auto& c : go->components())
+        if (auto* mb = dynamic_cast<MonoBehaviour*>(c.get())) targets.emplace_back(mb);
+    for (auto& t : targets) {
+        MonoBehaviour* mb = t.get();
+        if (!mb || !go->activeInHierarchy()) continue;
+        try {
+            fn(mb);
+        } catch (const std::exception& e) {
+            Log::Error(std::string("physics message failed on ") + go->name() + ": " + e.what());
+        }
+    }
+}
+
+// Where a collider's messages go: the body's object, else the collider's own.
+GameObject* MessageTarget(Collider* c) {
+    if (Rigidbody* rb = c->attachedRigidbody()) return rb->gameObject();
+    return c->gameObject();
+}
+
+}  // namespace
+
+void SetContentIgnores(std::vector<std::pair<int, int>> pairs) { ContentIgnores() = std::move(pairs); }
+
+World& Current() { return PhysicsWorld::Current().impl(); }
+World* TryCurrent() {
+    PhysicsWorld* w = PhysicsWorld::TryCurrent();
+    return w ? &w->impl() : nullptr;
+}
+
+bool World::Filter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
+    if ((p0->m_collisionFilterGroup & p1->m_collisionFilterMask) == 0 ||
+        (p1->m_collisionFilterGroup & p0->m_collisionFilterMask) == 0)
+        return false;
+    auto* o0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
+    auto* o1 = static_cast<const btCollisionObject*>(p1->m_clientObject);
+    auto* e0 = o0 ? static_cast<const Entry*>(o0->getUserPointer()) : nullptr;
+    auto* e1 = o1 ? static_cast<const Entry*>(o1->getUserPointer()) : nullptr;
+    if (!e0 || !e1) return true;
+    return w->PairWanted(*e0, *e1);
+}
+
+// Only pairs that can raise a message or a contact: a dynamic body against anything, or a
+// trigger against something that moves (body or controller). Static against static never pairs.
+bool World::PairWanted(const Entry& a, const Entry& b) const {
+    if (a.body && a.body == b.body) return false;
+    if (a.owner && a.owner == b.owner) return false;
+    using K = Entry::Kind;
+    const bool dynA = a.kind == K::Dynamic, dynB = b.kind == K::Dynamic;
+    if (dynA || dynB) return true;
+    const bool trigA = a.collider && a.collider->trigger;
+    const bool trigB = b.collider && b.collider->trigger;
+    return (trigA || trigB) && (a.kind != K::Static || b.kind != K::Static);
+}
+
+World::World() {
+    config_ = std::make_unique<btDefaultCollisionConfiguration>();
+    dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
+    broadphase_ = std::make_unique<btDbvtBroadphase>();
+    solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
+    world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
+                                                        config_.get());
+    world_->setGravity(btVector3(0, -9.81f, 0));
+    // Moved static objects get their bounds updated by Sync; active ones by the step.
+    world_->setForceUpdateAllAabbs(false);
+    filter_.w = this;
+    broadphase_->getOverlappingPairCache()->setOverlapFilterCallback(&filter_);
+    rows_.fill(0xffffffffu);
+    for (auto [a, b] : ContentIgnores()) SetIgnore(a, b, true);
+
+    if (Runtime* rt = Runtime::TryCurrent()) {
+        systemFixed_ = rt->AddSystem(FramePhase::FixedStep, 0, [this] {
+            if (mode == SimulationMode::FixedUpdate) Step(Time::fixedDeltaTime());
+        });
+        systemFrame_ = rt->AddSystem(FramePhase::AfterUpdate, 0, [this] {
+            if (mode == SimulationMode::PerFrame) Step(Time::deltaTime());
+        });
+    }
+}
+
+World::~World() {
+    if (Runtime* rt = Runtime::TryCurrent()) {
+        rt->RemoveSystem(systemFixed_);
+        rt->RemoveSystem(systemFrame_);
+    }
+    for (auto& b : bodies_)
+        if (b->inWorld) world_->removeRigidBody(b->body.get());
+    for (auto& c : colliders_)
+        if (c->object) world_->removeCollisionObject(c->object.get());
+    for (auto& b : bodies_)
+        if (b->rb) b->rb->SetRec(nullptr);
+    for (auto& c : colliders_)
+        if (c->collider) c->collider->SetRec(nullptr);
+    pairs_.clear();
+}
+
+// ---- shapes and placement -------------------------------------------------------------------
+
+void World::BuildShape(ColliderRec& r) {
+    const ShapeDesc& d = r.desc;
+    const Vector3 s(std::fabs(r.scale.x), std::fabs(r.scale.y), std::fabs(r.scale.z));
+    r.mesh.reset();
+    r.meshVerts.clear();
+    r.meshIdx.clear();
+    switch (d.kind) {
+        case ShapeDesc::Kind::Box: {
+            Vector3 h = Vector3::Scale(d.size, s) * 0.5f;
+            h = Vector3(std::max(h.x, 1e-4f), std::max(h.y, 1e-4f), std::max(h.z, 1e-4f));
+            auto box = std::make_unique<btBoxShape>(ToBt(h));
+            // Thin boxes (floors) keep a margin they can hold.
+            box->setMargin(std::min({0.04f, h.x, h.y, h.z}));
+            r.shape = std::move(box);
+            break;
+        }
+        case ShapeDesc::Kind::Sphere:
+            r.shape = std::make_unique<btSphereShape>(std::max(d.radius * std::max({s.x, s.y, s.z}), 1e-4f));
+            break;
+        case ShapeDesc::Kind::Capsule: {
+            const int axis = d.direction < 0 || d.direction > 2 ? 1 : d.direction;
+            const float axial = axis == 0 ? s.x : axis == 1 ? s.y : s.z;
+            const float radial = axis == 0 ? std::max(s.y, s.z) : axis == 1 ? std::max(s.x, s.z) : std::max(s.x, s.y);
+            const float rad = std::max(d.radius * radial, 1e-4f);
+            const float cyl = std::max(d.height * axial - 2 * rad, 0.0f);
+            if (axis == 0)
+                r.shape = std::make_unique<btCapsuleShapeX>(rad, cyl);
+            else if (axis == 2)
+                r.shape = std::make_unique<btCapsuleShapeZ>(rad, cyl);
+            else
+                r.shape = std::make_unique<btCapsuleShape>(rad, cyl);
+            break;
+        }
+        case ShapeDesc::Kind::Mesh: {
+            const auto* v = d.vertices;
+            const auto* t = d.triangles;
+            if (!v || !t || t->size() < 3) {
+                r.shape = std::make_unique<btEmptyShape>();
+                break;
+            }
+            r.meshVerts.reserve(v->size() * 3);
+            for (const Vector3& p : *v) {
+                r.meshVerts.push_back(p.x * r.scale.x);
+                r.meshVerts.push_back(p.y * r.scale.y);
+                r.meshVerts.push_back(p.z * r.scale.z);
+            }
+            r.meshIdx.assign(t->begin(), t->begin() + (t->size() / 3) * 3);
+            auto arr = std::make_unique<btTriangleIndexVertexArray>(
+                static_cast<int>(r.meshIdx.size() / 3), r.meshIdx.data(), 3 * static_cast<int>(sizeof(int)),
+                static_cast<int>(v->size()), r.meshVerts.data(), 3 * static_cast<int>(sizeof(float)));
+            r.shape = std::make_unique<btBvhTriangleMeshShape>(arr.get(), true);
+            r.mesh = std::move(arr);
+            break;
+        }
+    }
+}
+
+btTransform World::ColliderFrame(const ColliderRec& r) const {
+    Vector3 pos, scale;
+    Quaternion rot;
+    r.collider->WorldFrame(pos, rot, scale);
+    Vector3 origin = pos;
+    if (r.desc.kind != ShapeDesc::Kind::Mesh) origin = pos + rot * Vector3::Scale(r.desc.center, scale);
+    btTransform t;
+    t.setIdentity();
+    t.setOrigin(ToBt(origin));
+    if (!r.desc.upright) t.setRotation(ToBt(rot));
+    return t;
+}
+
+btTransform World::BodyFrame(const BodyRec& b) const {
+    Transform* tr = b.rb->transform();
+    btTransform t;
+    t.setIdentity();
+    t.setOrigin(ToBt(tr->position()));
+    t.setRotation(ToBt(tr->rotation()));
+    return t;
+}
+
+void World::PlaceOwnObject(ColliderRec& r) {
+    btTransform t = ColliderFrame(r);
+    r.object->setWorldTransform(t);
+    r.object->setInterpolationWorldTransform(t);
+    world_->updateSingleAabb(r.object.get());
+}
+
+void World::AddOwnObject(ColliderRec& r) {
+    r.object = std::make_unique<btCollisionObject>();
+    r.object->setCollisionShape(r.shape.get());
+    r.entry.collider = &r;
+    r.entry.body = nullptr;
+    r.entry.owner = r.collider->gameObject();
+    using K = Entry::Kind;
+    int flags = 0;
+    if (dynamic_cast<CharacterController*>(r.collider)) {
+        r.entry.kind = K::Controller;
+        flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+    } else if (r.body) {
+        // A trigger riding a body: follows it, pairs as the body does.
+        r.entry.kind = r.body->kinematic ? K::Kinematic : K::Dynamic;
+        r.entry.body = nullptr;
+        flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+    } else {
+        r.entry.kind = K::Static;
+        flags |= btCollisionObject::CF_STATIC_OBJECT;
+    }
+    if (r.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    r.object->setCollisionFlags(flags);
+    if (flags & btCollisionObject::CF_KINEMATIC_OBJECT) r.object->setActivationState(DISABLE_DEACTIVATION);
+    r.object->setUserPointer(&r.entry);
+    btTransform t = ColliderFrame(r);
+    r.object->setWorldTransform(t);
+    r.object->setInterpolationWorldTransform(t);
+    world_->addCollisionObject(r.object.get(), static_cast<int>(1u << r.layer), MaskOf(r.layer));
+}
+
+void World::RemoveOwnObject(ColliderRec& r) {
+    if (!r.object) return;
+    world_->removeCollisionObject(r.object.get());
+    r.object.reset();
+}
+
+void World::AddCollider(Collider* c) {
+    if (c->rec()) return;
+    auto rec = std::make_unique<ColliderRec>();
+    ColliderRec& r = *rec;
+    r.collider = c;
+    r.ref = c;
+    r.id = nextId_++;
+    colliders_.push_back(std::move(rec));
+    c->SetRec(&r);
+    ReaddCollider(r);
+}
+
+// (Re)builds a collider from its current settings and joins its body or the world.
+void World::ReaddCollider(ColliderRec& r) {
+    if (r.body) Detach(r);
+    RemoveOwnObject(r);
+    Collider* c = r.collider;
+    r.desc = c->Shape();
+    Vector3 p;
+    Quaternion q;
+    c->WorldFrame(p, q, r.scale);
+    r.trigger = c->isTrigger();
+    r.layer = c->gameObject()->layer();
+    r.tfVersion = c->transform()->version();
+    BuildShape(r);
+    BodyRec* body = nullptr;
+    if (!dynamic_cast<CharacterController*>(c))
+        if (Rigidbody* rb = c->GetComponentInParent<Rigidbody>())
+            if (rb->rec()) body = rb->rec();
+    if (body && !r.trigger && r.desc.kind == ShapeDesc::Kind::Mesh && !body->kinematic) {
+        Log::Warning("MeshCollider on " + c->gameObject()->name() +
+                     " is static-only; it does not move with the dynamic body");
+        body = nullptr;
+    }
+    r.body = body;
+    if (body) {
+        body->attached.push_back(&r);
+        if (!r.trigger) {
+            Attach(r);
+            return;
+        }
+    }
+    AddOwnObject(r);
+}
+
+void World::Attach(ColliderRec& r) {
+    BodyRec& b = *r.body;
+    b.children.push_back(&r);
+    RebuildBody(&b);
+}
+
+void World::Detach(ColliderRec& r) {
+    BodyRec* b = r.body;
+    if (!b) return;
+    auto& at = b->attached;
+    at.erase(std::remove(at.begin(), at.end(), &r), at.end());
+    auto& ch = b->children;
+    const bool wasChild = std::find(ch.begin(), ch.end(), &r) != ch.end();
+    ch.erase(std::remove(ch.begin(), ch.end(), &r), ch.end());
+    r.body = nullptr;
+    r.childIndex = -1;
+    if (wasChild) RebuildBody(b);
+}
+
+void World::RemoveCollider(Collider* c) {
+    ColliderRec* r = c->rec();
+    if (!r) return;
+    ForgetPairs(r->id);
+    if (r->body) Detach(*r);
+    RemoveOwnObject(*r);
+    c->SetRec(nullptr);
+    r->collider = nullptr;
+    auto it = std::find_if(colliders_.begin(), colliders_.end(), [r](auto& p) { return p.get() == r; });
+    if (it != colliders_.end()) colliders_.erase(it);
+}
+
+void World::ForgetPairs(int id) {
+    pairs_.erase(std::remove_if(pairs_.begin(), pairs_.end(),
+                                [id](const PairState& p) {
+                                    return static_cast<int>(p.key >> 32) == id ||
+                                           static_cast<int>(p.key & 0xffffffffu) == id;
+                                }),
+                 pairs_.end());
+}
+
+// ---- bodies ---------------------------------------------------------------------------------
+
+void World::AddBody(Rigidbody* rb) {
+    if (rb->rec()) return;
+    auto rec = std::make_unique<BodyRec>();
+    BodyRec& b = *rec;
+    b.rb = rb;
+    bodies_.push_back(std::move(rec));
+    rb->SetRec(&b);
+    b.entry.body = &b;
+    b.entry.owner = nullptr;
+    btRigidBody::btRigidBodyConstructionInfo info(0, &b.motion, nullptr);
+    b.empty = std::make_unique<btEmptyShape>();
+    info.m_collisionShape = b.empty.get();
+    b.body = std::make_unique<btRigidBody>(info);
+    b.body->setUserPointer(&b.entry);
+    RebuildBody(&b);
+    // Colliders already live on this object and its children now move with the body.
+    for (Collider* c : rb->gameObject()->GetComponentsInChildren<Collider>()) {
+        if (!c->rec() || c->rec()->body == &b) continue;
+        if (c->GetComponentInParent<Rigidbody>() != rb) continue;
+        ReaddCollider(*c->rec());
+    }
+    b.body->setLinearVelocity(ToBt(rb->velocity()));
+}
+
+void World::RemoveBody(Rigidbody* rb) {
+    BodyRec* b = rb->rec();
+    if (!b) return;
+    if (b->inWorld) world_->removeRigidBody(b->body.get());
+    b->inWorld = false;
+    rb->SetRec(nullptr);
+    std::vector<ColliderRec*> was = b->attached;
+    b->children.clear();
+    b->attached.clear();
+    for (ColliderRec* r : was) {
+        r->body = nullptr;
+        r->childIndex = -1;
+        // Colliders that stay live become static (or join an outer body).
+        if (r->collider && r->collider->isLive() && r->collider->gameObject()->activeInHierarchy())
+            ReaddCollider(*r);
+        else
+            RemoveOwnObject(*r);
+    }
+    auto it = std::find_if(bodies_.begin(), bodies_.end(), [b](auto& p) { return p.get() == b; });
+    if (it != bodies_.end()) bodies_.erase(it);
+}
+
+void World::RebuildBody(BodyRec* bp) {
+    BodyRec& b = *bp;
+    Rigidbody* rb = b.rb;
+    btRigidBody* body = b.body.get();
+    if (b.inWorld) world_->removeRigidBody(body);
+    b.inWorld = false;
+    const btVector3 lin = body->getLinearVelocity(), ang = body->getAngularVelocity();
+    const bool wasKinematic = b.kinematic;
+
+    b.kinematic = rb->isKinematic();
+    b.layer = rb->gameObject()->layer();
+    b.entry.kind = b.kinematic ? Entry::Kind::Kinematic : Entry::Kind::Dynamic;
+    for (ColliderRec* r : b.attached)
+        if (r->object) r->entry.kind = b.entry.kind;
+
+    const btTransform frame = BodyFrame(b);
+    const btTransform inv = frame.inverse();
+    if (b.children.empty()) {
+        body->setCollisionShape(b.empty.get());
+        b.compound.reset();
+    } else {
+        auto comp = std::make_unique<btCompoundShape>(true, static_cast<int>(b.children.size()));
+        for (size_t i = 0; i < b.children.size(); ++i) {
+            ColliderRec* r = b.children[i];
+            r->local = inv * ColliderFrame(*r);
+            r->childIndex = static_cast<int>(i);
+            comp->addChildShape(r->local, r->shape.get());
+        }
+        body->setCollisionShape(comp.get());
+        b.compound = std::move(comp);  // the old one goes after the body stops using it
+    }
+
+    const float mass = b.kinematic ? 0.0f : std::max(rb->mass(), 1e-4f);
+    btVector3 inertia(0, 0, 0);
+    if (mass > 0 && b.compound) b.compound->calculateLocalInertia(mass, inertia);
+    body->setMassProps(mass, inertia);
+    body->updateInertiaTensor();
+    body->setDamping(std::min(std::max(rb->drag(), 0.0f) * 0.02f, 1.0f),
+                     std::min(std::max(rb->angularDrag(), 0.0f) * 0.02f, 1.0f));
+    body->setAngularFactor(rb->freezeRotation() ? btVector3(0, 0, 0) : btVector3(1, 1, 1));
+    int flags = body->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+    if (b.kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+    body->setCollisionFlags(flags);
+    int bflags = body->getFlags();
+    if (rb->useGravity())
+        bflags &= ~BT_DISABLE_WORLD_GRAVITY;
+    else
+        bflags |= BT_DISABLE_WORLD_GRAVITY;
+    body->setFlags(bflags);
+    body->setGravity(rb->useGravity() && !b.kinematic ? world_->getGravity() : btVector3(0, 0, 0));
+
+    body->setWorldTransform(frame);
+    body->setInterpolationWorldTransform(frame);
+    b.motion.setWorldTransform(frame);
+    b.tfVersion = rb->transform()->version();
+    if (b.kinematic) {
+        body->setActivationState(DISABLE_DEACTIVATION);
+        body->setLinearVelocity(btVector3(0, 0, 0));
+        body->setAngularVelocity(btVector3(0, 0, 0));
+    } else {
+        body->forceActivationState(ACTIVE_TAG);
+        body->setDeactivationTime(0);
+        if (wasKinematic != b.kinematic) {
+            body->setLinearVelocity(btVector3(0, 0, 0));
+            body->setAngularVelocity(btVector3(0, 0, 0));
+        } else {
+            body->setLinearVelocity(lin);
+            body->setAngularVelocity(ang);
+        }
+    }
+    world_->addRigidBody(body, static_cast<int>(1u << b.layer), MaskOf(b.layer));
+    b.inWorld = true;
+}
+
+// ---- sync -----------------------------------------------------------------------------------
+
+void World::Sync() {
+    // Bodies first: their children's placement is relative to them.
+    for (size_t i = 0; i < bodies_.size(); ++i) {
+        BodyRec& b = *bodies_[i];
+        Rigidbody* rb = b.rb;
+        if (b.kinematic != rb->isKinematic() || b.layer != rb->gameObject()->layer()) {
+            RebuildBody(&b);
+            continue;
+        }
+        const uint32_t v = rb->transform()->version();
+        if (v == b.tfVersion) continue;
+        b.tfVersion = v;
+        const btTransform frame = BodyFrame(b);
+        b.motion.setWorldTransform(frame);
+        b.body->setWorldTransform(frame);
+        if (!b.kinematic) {
+            // Placed by code (a pool, a respawn): teleport.
+            b.body->setInterpolationWorldTransform(frame);
+            b.body->activate(true);
+        }
+        world_->updateSingleAabb(b.body.get());
+    }
+    for (size_t i = 0; i < colliders_.size(); ++i) {
+        ColliderRec& r = *colliders_[i];
+        Collider* c = r.collider;
+        if (!c) continue;
+        Transform* tr = c->transform();
+        const uint32_t v = tr->version();
+        const bool moved = v != r.tfVersion;
+        bool rebuild = c->isTrigger() != r.trigger || c->gameObject()->layer() != r.layer;
+        if (!rebuild) {
+            const ShapeDesc d = c->Shape();
+            rebuild = !(d == r.desc);
+        }
+        if (!rebuild && moved) {
+            const Vector3 s = tr->lossyScale();
+            rebuild = (s - r.scale).sqrMagnitude() > 1e-10f;
+        }
+        if (rebuild) {
+            ReaddCollider(r);
+            continue;
+        }
+        if (!moved) continue;
+        r.tfVersion = v;
+        if (r.object) {
+            PlaceOwnObject(r);
+        } else if (r.body && r.childIndex >= 0 && r.body->compound) {
+            const btTransform local = BodyFrame(*r.body).inverse() * ColliderFrame(r);
+            if (!(local.getOrigin() - r.local.getOrigin()).fuzzyZero() ||
+                !(local.getBasis()[0] - r.local.getBasis()[0]).fuzzyZero() ||
+                !(local.getBasis()[1] - r.local.getBasis()[1]).fuzzyZero()) {
+                r.local = local;
+                r.body->compound->updateChildTransform(r.childIndex, local, true);
+                world_->updateSingleAabb(r.body->body.get());
+            }
+        }
+    }
+}
+
+// ---- step and messages ----------------------------------------------------------------------
+
+void World::Step(float dt) {
+    if (dt <= 0 || dispatching_) return;
+    Sync();
+    world_->stepSimulation(dt, 0);
+    ++steps_;
+    for (size_t i = 0; i < bodies_.size(); ++i) {
+        BodyRec& b = *bodies_[i];
+        if (b.kinematic || !b.inWorld) continue;
+        const btTransform& t = b.body->getWorldTransform();
+        Transform* tr = b.rb->transform();
+        tr->SetPositionAndRotation(FromBt(t.getOrigin()), FromBt(t.getRotation()));
+        b.tfVersion = tr->version();
+        for (ColliderRec* r : b.children) r->tfVersion = r->collider ? r->collider->transform()->version() : 0;
+    }
+    // Triggers riding dynamic bodies follow them now.
+    for (auto& r : colliders_)
+        if (r->object && r->body && !r->body->kinematic && r->collider) {
+            PlaceOwnObject(*r);
+            r->tfVersion = r->collider->transform()->version();
+        }
+    DispatchEvents();
+}
+
+Collider* World::ColliderOf(const btCollisionObject* o, int childIndex) const {
+    if (!o) return nullptr;
+    auto* e = static_cast<const Entry*>(o->getUserPointer());
+    if (!e) return nullptr;
+    if (e->collider) return e->collider->collider;
+    if (e->body) {
+        const auto& ch = e->body->children;
+        if (childIndex >= 0 && childIndex < static_cast<int>(ch.size())) return ch[childIndex]->collider;
+        if (ch.size() == 1) return ch[0]->collider;
+        if (!ch.empty()) return ch[0]->collider;
+    }
+    return nullptr;
+}
+
+void World::DispatchEvents() {
+    std::vector<PairState> now;
+    const int n = dispatcher_->getNumManifolds();
+    for (int i = 0; i < n; ++i) {
+        btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
+        const int np = m->getNumContacts();
+        if (np == 0) continue;
+        auto* e0 = static_cast<const Entry*>(m->getBody0()->getUserPointer());
+        auto* e1 = static_cast<const Entry*>(m->getBody1()->getUserPointer());
+        if (!e0 || !e1) continue;
+        for (int k = 0; k < np; ++k) {
+            const btManifoldPoint& p = m->getContactPoint(k);
+            Collider* c0 = ColliderOf(m->getBody0(), p.m_index0);
+            Collider* c1 = ColliderOf(m->getBody1(), p.m_index1);
+            if (!c0 || !c1 || c0 == c1 || !c0->rec() || !c1->rec()) continue;
+            const bool trig = c0->isTrigger() || c1->isTrigger();
+            if (trig) {
+                if (p.getDistance() >= 0) continue;
+            } else {
+                // Contacts only for a dynamic body; controllers report through Move.
+                using K = Entry::Kind;
+                if (e0->kind == K::Controller || e1->kind == K::Controller) continue;
+                if (e0->kind != K::Dynamic && e1->kind != K::Dynamic) continue;
+                if (p.getDistance() > 0.01f) continue;
+            }
+            const int id0 = c0->rec()->id, id1 = c1->rec()->id;
+            const uint64_t key = PairKey(id0, id1);
+            PairState* ps = nullptr;
+            for (auto& q : now)
+                if (q.key == key) ps = &q;
+            if (!ps) {
+                now.push_back({});
+                ps = &now.back();
+                ps->key = key;
+                ps->trigger = trig;
+                ps->a = id0 < id1 ? c0 : c1;
+                ps->b = id0 < id1 ? c1 : c0;
+            }
+            if (!trig && ps->contacts.size() < 8) {
+                // Normal on B points from B to A.
+                const bool aIs0 = ps->a.get() == c0;
+                ContactPoint cp;
+                cp.point = FromBt(aIs0 ? p.getPositionWorldOnA() : p.getPositionWorldOnB());
+                cp.normal = FromBt(aIs0 ? p.m_normalWorldOnB : -p.m_normalWorldOnB);
+                cp.separation = p.getDistance();
+                cp.thisCollider = ps->a.get();
+                cp.otherCollider = ps->b.get();
+                ps->contacts.push_back(cp);
+            }
+        }
+    }
+    std::sort(now.begin(), now.end());
+
+    struct Event {
+        int kind;  // 0 enter, 1 stay, 2 exit
+        const PairState* pair;
+    };
+    std::vector<Event> trig, coll;
+    std::vector<PairState> prev = std::move(pairs_);
+    size_t i = 0, j = 0;
+    while (i < prev.size() || j < now.size()) {
+        if (j >= now.size() || (i < prev.size() && prev[i].key < now[j].key)) {
+            (prev[i].trigger ? trig : coll).push_back({2, &prev[i]});
+            ++i;
+        } else if (i >= prev.size() || now[j].key < prev[i].key) {
+            (now[j].trigger ? trig : coll).push_back({0, &now[j]});
+            ++j;
+        } else {
+            // A pair that switched kind (a collider turned into a trigger) starts over.
+            if (prev[i].trigger != now[j].trigger) {
+                (prev[i].trigger ? trig : coll).push_back({2, &prev[i]});
+                (now[j].trigger ? trig : coll).push_back({0, &now[j]});
+            } else {
+                (now[j].trigger ? trig : coll).push_back({1, &now[j]});
+            }
+            ++i;
+            ++j;
+        }
+    }
+    pairs_ = now;  // callbacks may drop pairs from pairs_; the events read the local copies
+
+    dispatching_ = true;
+    auto live = [](Collider* c) { return c && c->rec() && c->gameObject()->activeInHierarchy(); };
+    for (const Event& ev : trig) {
+        Collider* a = ev.pair->a.get();
+        Collider* b = ev.pair->b.get();
+        if (!live(a) || !live(b)) continue;
+        for (int side = 0; side < 2; ++side) {
+            Collider* self = side == 0 ? a : b;
+            Collider* other = side == 0 ? b : a;
+            if (!live(self) || !live(other)) break;
+            SendToBehaviours(MessageTarget(self), [&](MonoBehaviour* mb) {
+                if (!live(other)) return;
+                if (ev.kind == 0)
+                    mb->OnTriggerEnter(other);
+                else if (ev.kind == 1)
+                    mb->OnTriggerStay(other);
+                else
+                    mb->OnTriggerExit(other);
+            });
+        }
+    }
+    for (const Event& ev : coll) {
+        Collider* a = ev.pair->a.get();
+        Collider* b = ev.pair->b.get();
+        if (!live(a) || !live(b)) continue;
+        for (int side = 0; side < 2; ++side) {
+            Collider* self = side == 0 ? a : b;
+            Collider* other = side == 0 ? b : a;
+            if (!live(self) || !live(other)) break;
+            Collision col;
+            col.collider = other;
+            col.gameObject = other->gameObject();
+            col.rigidbody = other->attachedRigidbody();
+            col.transform = col.rigidbody ? col.rigidbody->transform() : other->transform();
+            Rigidbody* mine = self->attachedRigidbody();
+            const Vector3 va = mine ? mine->velocity() : Vector3::zero;
+            const Vector3 vb = col.rigidbody ? col.rigidbody->velocity() : Vector3::zero;
+            col.relativeVelocity = va - vb;
+            if (ev.kind != 2) {
+                for (ContactPoint cp : ev.pair->contacts) {
+                    if (side == 1) {
+                        cp.normal = -cp.normal;
+                        std::swap(cp.thisCollider, cp.otherCollider);
+                    }
+                    col.contacts.push_back(cp);
+                }
+            }
+            SendToBehaviours(MessageTarget(self), [&](MonoBehaviour* mb) {
+                if (!live(other)) return;
+                if (ev.kind == 0)
+                    mb->OnCollisionEnter(col);
+                else if (ev.kind == 1)
+                    mb->OnCollisionStay(col);
+                else
+                    mb->OnCollisionExit(col);
+            });
+        }
+    }
+    dispatching_ = false;
+}
+
+// ---- layer matrix ---------------------------------------------------------------------------
+
+void World::SetIgnore(int a, int b, bool ignore) {
+    if (a < 0 || a > 31 || b < 0 || b > 31) {
+        Log::Error("IgnoreLayerCollision: layers must be in [0, 31]");
+        return;
+    }
+    const uint32_t before = rows_[a];
+    if (ignore) {
+        rows_[a] &= ~(1u << b);
+        rows_[b] &= ~(1u << a);
+    } else {
+        rows_[a] |= 1u << b;
+        rows_[b] |= 1u << a;
+    }
+    if (rows_[a] != before) RefreshAll();
+}
+
+void World::RefreshAll() {
+    for (auto& r : colliders_)
+        if (r->object && r->object->getBroadphaseHandle()) {
+            r->object->getBroadphaseHandle()->m_collisionFilterMask = MaskOf(r->layer);
+            world_->refreshBroadphaseProxy(r->object.get());
+        }
+    for (auto& b : bodies_)
+        if (b->inWorld && b->body->getBroadphaseHandle()) {
+            b->body->getBroadphaseHandle()->m_collisionFilterMask = MaskOf(b->layer);
+            world_->refreshBroadphaseProxy(b->body.get());
+        }
+}
+
+}  // namespace physics_detail
+
+// ---- module ---------------------------------------------------------------------------------
+
+PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<physics_detail::World>()) {}
+PhysicsWorld::~PhysicsWorld() = default;
+
+PhysicsWorld& PhysicsWorld::Current() { return Runtime::Current().Module<PhysicsWorld>(); }
+PhysicsWorld* PhysicsWorld::TryCurrent() {
+    Runtime* rt = Runtime::TryCurrent();
+    return rt ? rt->FindModule<PhysicsWorld>() : nullptr;
+}
+long PhysicsWorld::stepCount() const { return impl_->steps(); }
+
+}  // namespace vorn

@@ -1,0 +1,160 @@
+// Bullet side of the physics module. Only .cpp files of engine/physics include this header.
+#pragma once
+
+#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "engine/physics/Physics.h"
+
+namespace vorn::physics_detail {
+
+struct BodyRec;
+
+// Stored in every Bullet object's user pointer.
+struct Entry {
+    enum class Kind { Static, Kinematic, Dynamic, Controller };
+    Kind kind = Kind::Static;
+    struct ColliderRec* collider = nullptr;  // own object of one collider
+    BodyRec* body = nullptr;                 // a body's rigid object (children by index)
+    GameObject* owner = nullptr;             // object whose own colliders never pair with this
+};
+
+struct ColliderRec {
+    Collider* collider = nullptr;
+    Ref<Collider> ref;
+    int id = 0;  // creation order: stable pair keys and message order
+    ShapeDesc desc;
+    Vector3 scale = Vector3::one;
+    bool trigger = false;
+    int layer = 0;
+    uint32_t tfVersion = ~0u;
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btStridingMeshInterface> mesh;
+    std::vector<float> meshVerts;
+    std::vector<int> meshIdx;
+    std::unique_ptr<btCollisionObject> object;  // own object (static, trigger, controller)
+    Entry entry;
+    BodyRec* body = nullptr;  // the body it moves with
+    int childIndex = -1;      // index in the body's compound, -1 when it has its own object
+    btTransform local;        // placement in the body's frame (children)
+};
+
+struct BodyRec {
+    Rigidbody* rb = nullptr;
+    std::unique_ptr<btRigidBody> body;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btEmptyShape> empty;
+    btDefaultMotionState motion;
+    std::vector<ColliderRec*> children;  // compound order
+    std::vector<ColliderRec*> attached;  // every collider moving with it (triggers too)
+    Entry entry;
+    uint32_t tfVersion = ~0u;
+    int layer = 0;
+    bool kinematic = false;
+    bool inWorld = false;
+};
+
+struct PairState {
+    uint64_t key = 0;
+    Ref<Collider> a, b;
+    bool trigger = false;
+    std::vector<ContactPoint> contacts;  // from a's side
+    bool operator<(const PairState& o) const { return key < o.key; }
+};
+
+class World {
+public:
+    World();
+    ~World();
+
+    // Components joining and leaving.
+    void AddCollider(Collider* c);
+    void RemoveCollider(Collider* c);
+    void AddBody(Rigidbody* rb);
+    void RemoveBody(Rigidbody* rb);
+    void RebuildBody(BodyRec* b);  // mass, kinematic switch, gravity, shape list
+
+    // Transform and shape edits reach Bullet.
+    void Sync();
+    void Step(float dt);
+    long steps() const { return steps_; }
+
+    int Move(CharacterController* cc, const Vector3& motion);
+
+    // Queries.
+    struct RayHitRaw {
+        Collider* collider;
+        float distance;
+        Vector3 point, normal;
+    };
+    std::vector<RayHitRaw> RayAll(const Vector3& origin, const Vector3& dir, float maxDistance, int mask,
+                                  bool triggers);
+    bool SphereSweep(const Vector3& origin, float radius, const Vector3& dir, float maxDistance, int mask,
+                     bool triggers, RaycastHit& hit);
+    std::vector<Collider*> Overlap(const Vector3& pos, float radius, int mask, bool triggers, bool firstOnly);
+    void Collect(int mask, std::vector<Vector3>& verts, std::vector<int>& tris);
+
+    // Layer matrix.
+    void SetIgnore(int a, int b, bool ignore);
+    bool Ignored(int a, int b) const { return (rows_[a] & (1u << b)) == 0; }
+    int MaskOf(int layer) const { return static_cast<int>(rows_[layer]); }
+
+    btDiscreteDynamicsWorld* dynamics() { return world_.get(); }
+    Collider* ColliderOf(const btCollisionObject* o, int childIndex) const;
+    bool PairWanted(const Entry& a, const Entry& b) const;
+
+    SimulationMode mode = SimulationMode::FixedUpdate;
+    bool queriesHitTriggers = true;
+
+private:
+    struct Filter : btOverlapFilterCallback {
+        World* w = nullptr;
+        bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+    };
+
+    void BuildShape(ColliderRec& r);
+    void AddOwnObject(ColliderRec& r);
+    void RemoveOwnObject(ColliderRec& r);
+    void Attach(ColliderRec& r);
+    void Detach(ColliderRec& r);
+    void ReaddCollider(ColliderRec& r);
+    void PlaceOwnObject(ColliderRec& r);
+    void RefreshAll();
+    void DispatchEvents();
+    void ForgetPairs(int id);
+    btTransform BodyFrame(const BodyRec& b) const;
+    btTransform ColliderFrame(const ColliderRec& r) const;
+
+    std::unique_ptr<btDefaultCollisionConfiguration> config_;
+    std::unique_ptr<btCollisionDispatcher> dispatcher_;
+    std::unique_ptr<btDbvtBroadphase> broadphase_;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
+    std::unique_ptr<btDiscreteDynamicsWorld> world_;
+    Filter filter_;
+
+    std::vector<std::unique_ptr<ColliderRec>> colliders_;
+    std::vector<std::unique_ptr<BodyRec>> bodies_;
+    std::vector<PairState> pairs_;  // overlapping at the last step, sorted by key
+    std::array<uint32_t, 32> rows_;
+    int nextId_ = 1;
+    long steps_ = 0;
+    bool dispatching_ = false;
+    int systemFixed_ = 0, systemFrame_ = 0;
+};
+
+// Conversions.
+inline btVector3 ToBt(const Vector3& v) { return btVector3(v.x, v.y, v.z); }
+inline Vector3 FromBt(const btVector3& v) { return Vector3(v.x(), v.y(), v.z()); }
+inline btQuaternion ToBt(const Quaternion& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+inline Quaternion FromBt(const btQuaternion& q) { return Quaternion(q.x(), q.y(), q.z(), q.w()); }
+
+World& Current();
+World* TryCurrent();
+
+}  // namespace vorn::physics_detail
