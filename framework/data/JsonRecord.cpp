@@ -14,9 +14,12 @@ void RecordContext::Push(std::string_view segment) {
     path_ += '/';
     // JSON pointer escapes, so a path names a member even when its name holds '/' or '~'.
     for (char c : segment) {
-        if (c == '~') path_ += "~0";
-        else if (c == '/') path_ += "~1";
-        else path_ += c;
+        if (c == '~')
+            path_ += "~0";
+        else if (c == '/')
+            path_ += "~1";
+        else
+            path_ += c;
     }
 }
 
@@ -116,15 +119,23 @@ namespace detail {
 
 std::string_view JsonTypeName(const RecordJson& j) {
     switch (j.type()) {
-        case RecordJson::value_t::null: return "null";
-        case RecordJson::value_t::boolean: return "a boolean";
+        case RecordJson::value_t::null:
+            return "null";
+        case RecordJson::value_t::boolean:
+            return "a boolean";
         case RecordJson::value_t::number_integer:
-        case RecordJson::value_t::number_unsigned: return "an integer";
-        case RecordJson::value_t::number_float: return "a number";
-        case RecordJson::value_t::string: return "a string";
-        case RecordJson::value_t::array: return "an array";
-        case RecordJson::value_t::object: return "an object";
-        default: return "an unusable value";
+        case RecordJson::value_t::number_unsigned:
+            return "an integer";
+        case RecordJson::value_t::number_float:
+            return "a number";
+        case RecordJson::value_t::string:
+            return "a string";
+        case RecordJson::value_t::array:
+            return "an array";
+        case RecordJson::value_t::object:
+            return "an object";
+        default:
+            return "an unusable value";
     }
 }
 

@@ -160,7 +160,9 @@ struct WriteFields {
 };
 
 template <class T>
-concept HasFields = requires(ReadFields<T>& r) { T::Fields(r); };
+concept HasFields = requires(ReadFields<T>& r) {
+    T::Fields(r);
+};
 
 std::string_view JsonTypeName(const RecordJson& j);
 
@@ -168,7 +170,7 @@ std::string_view JsonTypeName(const RecordJson& j);
 
 // A record: every listed field, in order.
 template <class T>
-    requires detail::HasFields<T>
+requires detail::HasFields<T>
 struct RecordCodec<T> {
     static bool Read(const RecordJson& j, T& v, RecordContext& ctx) {
         if (!j.is_object()) {
@@ -203,7 +205,8 @@ struct RecordCodec<std::optional<T>> {
         v = std::move(item);
         return true;
     }
-    static void Write(const std::optional<T>& v, const std::optional<T>&, RecordWriter& w, RecordContext& ctx) {
+    static void Write(const std::optional<T>& v, const std::optional<T>&, RecordWriter& w,
+                      RecordContext& ctx) {
         if (!v) {
             w.Null();
             return;
@@ -239,7 +242,8 @@ struct RecordCodec<std::vector<E, A>> {
         v = std::move(items);
         return true;
     }
-    static void Write(const std::vector<E, A>& v, const std::vector<E, A>&, RecordWriter& w, RecordContext& ctx) {
+    static void Write(const std::vector<E, A>& v, const std::vector<E, A>&, RecordWriter& w,
+                      RecordContext& ctx) {
         static const E entryDefault{};
         w.BeginArray();
         for (size_t i = 0; i < v.size(); ++i) {

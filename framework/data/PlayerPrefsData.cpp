@@ -26,8 +26,8 @@ std::string FreeBackupKey(const std::string& key, const std::string& text) {
 std::string KeepAside(const std::string& key, const std::string& text, const std::string& why) {
     const std::string backup = FreeBackupKey(key, text);
     PlayerPrefs::SetString(backup, text);
-    Log::Warning("[VORN] |" + key + "| stored record " + why + "; the stored text is kept under \"" +
-                 backup + "\"");
+    Log::Warning("[VORN] |" + key + "| stored record " + why + "; the stored text is kept under \"" + backup +
+                 "\"");
     return backup;
 }
 
@@ -39,8 +39,10 @@ std::optional<std::string> ReadRecordText(const std::string& key) {
     if (!PlayerPrefs::HasKey(key)) return std::nullopt;
     // Some other code stored a number here; keep it as text so it survives the next save.
     std::string value;
-    if (auto i = PlayerPrefs::TryGetInt(key)) value = std::to_string(*i);
-    else if (auto f = PlayerPrefs::TryGetFloat(key)) value = FormatFloat(*f);
+    if (auto i = PlayerPrefs::TryGetInt(key))
+        value = std::to_string(*i);
+    else if (auto f = PlayerPrefs::TryGetFloat(key))
+        value = FormatFloat(*f);
     KeepAside(key, value, "holds a number, not a record; starting from the defaults");
     return std::nullopt;
 }

@@ -42,15 +42,17 @@ struct Sample {
 };
 
 bool Same(const Sample& a, const Sample& b) {
-    return a.Count == b.Count && a.Ratio == b.Ratio && a.Big == b.Big && a.Flag == b.Flag && a.Text == b.Text &&
-           a.Ints == b.Ints && a.Bools == b.Bools && a.Floats == b.Floats && a.Items == b.Items &&
-           a.Nested == b.Nested && a.Pos.x == b.Pos.x && a.Pos.y == b.Pos.y && a.Pos.z == b.Pos.z;
+    return a.Count == b.Count && a.Ratio == b.Ratio && a.Big == b.Big && a.Flag == b.Flag &&
+           a.Text == b.Text && a.Ints == b.Ints && a.Bools == b.Bools && a.Floats == b.Floats &&
+           a.Items == b.Items && a.Nested == b.Nested && a.Pos.x == b.Pos.x && a.Pos.y == b.Pos.y &&
+           a.Pos.z == b.Pos.z;
 }
 
 TEST(JsonRecordTest, DefaultsAreWrittenInDeclarationOrder) {
-    EXPECT_EQ(JsonRecord::Write(Sample{}),
-              R"({"Count":7,"Ratio":0.5,"Big":2.5,"Flag":true,"Text":"hi","Ints":[-1],"Bools":[],"Floats":[],)"
-              R"("Items":[],"Nested":{"Name":"","On":false,"Weight":2},"Pos":{"x":0,"y":0,"z":0}})");
+    EXPECT_EQ(
+        JsonRecord::Write(Sample{}),
+        R"({"Count":7,"Ratio":0.5,"Big":2.5,"Flag":true,"Text":"hi","Ints":[-1],"Bools":[],"Floats":[],)"
+        R"("Items":[],"Nested":{"Name":"","On":false,"Weight":2},"Pos":{"x":0,"y":0,"z":0}})");
 }
 
 TEST(JsonRecordTest, RoundTripsEveryFieldKind) {
@@ -90,9 +92,9 @@ struct FloatText {
 };
 
 TEST(JsonRecordTest, FloatsUseTheShortestRoundTripText) {
-    const FloatText cases[] = {{0.1f, "0.1"},        {0.5f, "0.5"},     {1.0f / 3.0f, "0.33333334"},
-                               {100.0f, "100"},      {-0.0f, "0"},      {16777216.0f, "16777216"},
-                               {0.0001f, "0.0001"},  {1e-5f, "1E-05"},  {3.4028235e38f, "3.4028235E+38"}};
+    const FloatText cases[] = {{0.1f, "0.1"},       {0.5f, "0.5"},    {1.0f / 3.0f, "0.33333334"},
+                               {100.0f, "100"},     {-0.0f, "0"},     {16777216.0f, "16777216"},
+                               {0.0001f, "0.0001"}, {1e-5f, "1E-05"}, {3.4028235e38f, "3.4028235E+38"}};
     for (const auto& c : cases) {
         OneFloat one;
         one.F = c.value;
@@ -124,9 +126,12 @@ TEST(JsonRecordTest, ReadsLenientlyMemberByMember) {
          [](const Sample& s) { return s.Count == 7 && s.Ratio == 0.25f; }},
         {"int out of int32 range keeps the default", R"({"Count":2147483648})", 1,
          [](const Sample& s) { return s.Count == 7; }},
-        {"negative int out of range", R"({"Count":-2147483649})", 1, [](const Sample& s) { return s.Count == 7; }},
-        {"integral float accepted for an int", R"({"Count":3.0})", 0, [](const Sample& s) { return s.Count == 3; }},
-        {"fractional float refused for an int", R"({"Count":3.5})", 1, [](const Sample& s) { return s.Count == 7; }},
+        {"negative int out of range", R"({"Count":-2147483649})", 1,
+         [](const Sample& s) { return s.Count == 7; }},
+        {"integral float accepted for an int", R"({"Count":3.0})", 0,
+         [](const Sample& s) { return s.Count == 3; }},
+        {"fractional float refused for an int", R"({"Count":3.5})", 1,
+         [](const Sample& s) { return s.Count == 7; }},
         {"int accepted for a float", R"({"Ratio":2})", 0, [](const Sample& s) { return s.Ratio == 2.0f; }},
         {"float too big for float", R"({"Ratio":1e300})", 1, [](const Sample& s) { return s.Ratio == 0.5f; }},
         {"number for a bool", R"({"Flag":0})", 1, [](const Sample& s) { return s.Flag; }},
@@ -136,7 +141,9 @@ TEST(JsonRecordTest, ReadsLenientlyMemberByMember) {
          [](const Sample& s) { return s.Ints == std::vector<int>{-1}; }},
         {"null list reads as empty", R"({"Ints":null})", 0, [](const Sample& s) { return s.Ints.empty(); }},
         {"list replaces the default list", R"({"Ints":[4,5]})", 0,
-         [](const Sample& s) { return s.Ints == std::vector<int>{4, 5}; }},
+         [](const Sample& s) {
+             return s.Ints == std::vector<int>{4, 5};
+         }},
         {"wrong entry becomes the entry default", R"({"Ints":[4,"x",6],"Bools":[true,1]})", 2,
          [](const Sample& s) {
              return s.Ints == std::vector<int>{4, 0, 6} && s.Bools == std::vector<bool>{true, false};
@@ -172,13 +179,14 @@ TEST(JsonRecordTest, WarningsNameTheMemberPath) {
     LogCapture cap;
     Sample s;
     JsonRecord::Read(R"({"Items":[{},{"On":3}]})", s, "shop_data");
-    EXPECT_TRUE(cap.Contains(LogLevel::Warning,
-                             "[VORN] |shop_data| /Items/1/On: expected a boolean, got an integer; kept the default"));
+    EXPECT_TRUE(
+        cap.Contains(LogLevel::Warning,
+                     "[VORN] |shop_data| /Items/1/On: expected a boolean, got an integer; kept the default"));
 }
 
 TEST(JsonRecordTest, TextThatIsNotARecordLeavesTheRecordUntouched) {
-    const char* texts[] = {"", "{", "not json", "{\"Count\":1,}", "[1,2]", "5", "null", "\"text\"",
-                           "{\"Count\":1} trailing", "{\"Text\":\"\xff\xfe\"}"};
+    const char* texts[] = {"",  "{",    "not json", "{\"Count\":1,}",         "[1,2]",
+                           "5", "null", "\"text\"", "{\"Count\":1} trailing", "{\"Text\":\"\xff\xfe\"}"};
     for (const char* text : texts) {
         Sample s;
         s.Count = 42;
