@@ -1,0 +1,606 @@
+#include "engine/nav/NavWorld.h"
+
+#include <DetourNavMeshBuilder.h>
+#include <Recast.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+
+#include "engine/core/Layers.h"
+#include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/nav/NavWorldImpl.h"
+
+#if __has_include("engine/physics/Physics.h")
+#include "engine/physics/Physics.h"
+#define VORN_NAV_HAS_PHYSICS 1
+#endif
+
+namespace vorn {
+
+// ---- settings ---------------------------------------------------------------------------
+
+bool NavMeshBuildSettings::ReadJson(const std::string& text, const std::string& file) {
+    Json j = Json::parse(text, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) {
+        Log::Error(file + ": expected a JSON object of navigation settings");
+        return false;
+    }
+    NavMeshBuildSettings s = *this;
+    struct NumberField {
+        const char* name;
+        float* out;
+        float min;
+    };
+    const NumberField numbers[] = {{"agentRadius", &s.agentRadius, 0.01f}, {"agentHeight", &s.agentHeight, 0.05f},
+                                   {"agentClimb", &s.agentClimb, 0.0f},    {"agentSlope", &s.agentSlope, 0.0f},
+                                   {"cellSize", &s.cellSize, 0.01f},       {"cellHeight", &s.cellHeight, 0.01f}};
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        const std::string& key = it.key();
+        bool known = false;
+        for (const auto& n : numbers) {
+            if (key != n.name) continue;
+            known = true;
+            if (!it->is_number() || it->get<float>() < n.min || !std::isfinite(it->get<float>())) {
+                Log::Error(file + ": " + key + ": expected a number of at least " + std::to_string(n.min));
+                return false;
+            }
+            *n.out = it->get<float>();
+        }
+        if (key == "walkableLayers" || key == "obstacleLayers") {
+            known = true;
+            if (!it->is_array()) {
+                Log::Error(file + ": " + key + ": expected a list of layer names");
+                return false;
+            }
+            std::vector<std::string> names;
+            for (const auto& e : *it) {
+                if (!e.is_string()) {
+                    Log::Error(file + ": " + key + ": expected a list of layer names");
+                    return false;
+                }
+                names.push_back(e.get<std::string>());
+            }
+            (key == "walkableLayers" ? s.walkableLayers : s.obstacleLayers) = std::move(names);
+        }
+        if (!known) {
+            Log::Error(file + ": unknown navigation setting '" + key + "'");
+            return false;
+        }
+    }
+    if (s.agentSlope > 89.0f) s.agentSlope = 89.0f;
+    *this = std::move(s);
+    return true;
+}
+
+NavMeshBuildSettings NavMeshBuildSettings::FromContent() {
+    NavMeshBuildSettings s;
+    if (TextAsset* t = Resources::Load<TextAsset>("Settings/Navigation")) s.ReadJson(t->text(), "Settings/Navigation.json");
+    return s;
+}
+
+namespace {
+
+int MaskOf(const std::vector<std::string>& names) {
+    int mask = 0;
+    for (const auto& n : names) {
+        int layer = Layers::NameToLayer(n);
+        if (layer < 0)
+            Log::Warning("NavMesh: unknown layer '" + n + "' in the navigation settings");
+        else
+            mask |= 1 << layer;
+    }
+    return mask;
+}
+
+constexpr unsigned char kLinkAreaBase = 32;  // areas of links with their own cost
+
+}  // namespace
+
+void NavMeshPath::ClearCorners() {
+    corners_.clear();
+    polys_.clear();
+    status_ = NavMeshPathStatus::PathInvalid;
+}
+
+// ---- Detour state -----------------------------------------------------------------------
+
+NavWorldImpl::~NavWorldImpl() {
+    FreeMesh();
+    FreeBuild();
+}
+
+void NavWorldImpl::FreeMesh() {
+    dtFreeNavMeshQuery(query);
+    dtFreeNavMesh(mesh);
+    query = nullptr;
+    mesh = nullptr;
+    baked.clear();
+}
+
+void NavWorldImpl::FreeBuild() {
+    rcFreePolyMesh(pmesh);
+    rcFreePolyMeshDetail(dmesh);
+    pmesh = nullptr;
+    dmesh = nullptr;
+}
+
+dtQueryFilter NavWorldImpl::Filter(int areaMask) const {
+    dtQueryFilter f;
+    f.setIncludeFlags(static_cast<unsigned short>(areaMask & 0xffff));
+    f.setExcludeFlags(0);
+    for (int i = 0; i < DT_MAX_AREAS; ++i) f.setAreaCost(i, 1.0f);
+    for (size_t i = 0; i < baked.size(); ++i)
+        if (NavMeshLink* l = baked[i].get(); l && l->costModifier >= 0)
+            f.setAreaCost(kLinkAreaBase + static_cast<int>(i % (DT_MAX_AREAS - kLinkAreaBase)), l->costModifier);
+    return f;
+}
+
+dtPolyRef NavWorldImpl::Nearest(const Vector3& p, const Vector3& extents, const dtQueryFilter& f, Vector3* pt) const {
+    if (!query) return 0;
+    float c[3], e[3], out[3];
+    ToDt(p, c);
+    ToDt(extents, e);
+    dtPolyRef ref = 0;
+    if (dtStatusFailed(query->findNearestPoly(c, e, &f, &ref, out)) || !ref) return 0;
+    if (pt) *pt = FromDt(out);
+    return ref;
+}
+
+bool NavWorldImpl::PathBetween(dtPolyRef startRef, const Vector3& start, dtPolyRef endRef, const Vector3& end,
+                               const dtQueryFilter& f, NavMeshPath& path) const {
+    path.ClearCorners();
+    path.meshVersion_ = version;
+    float s[3], e[3];
+    ToDt(start, s);
+    ToDt(end, e);
+    dtPolyRef polys[kMaxPathPolys];
+    int n = 0;
+    dtStatus st = query->findPath(startRef, endRef, s, e, &f, polys, &n, kMaxPathPolys);
+    if (dtStatusFailed(st) || n == 0) return false;
+    const bool partial = dtStatusDetail(st, DT_PARTIAL_RESULT) || polys[n - 1] != endRef;
+    float endPt[3] = {e[0], e[1], e[2]};
+    if (partial && dtStatusFailed(query->closestPointOnPoly(polys[n - 1], e, endPt, nullptr))) return false;
+    constexpr int kMaxStraight = 256;
+    float straight[kMaxStraight * 3];
+    int ns = 0;
+    if (dtStatusFailed(query->findStraightPath(s, endPt, polys, n, straight, nullptr, nullptr, &ns, kMaxStraight)) ||
+        ns == 0)
+        return false;
+    path.corners_.reserve(ns);
+    for (int i = 0; i < ns; ++i) path.corners_.push_back(FromDt(&straight[i * 3]));
+    path.polys_.assign(polys, polys + n);
+    path.target_ = FromDt(endPt);
+    path.status_ = partial ? NavMeshPathStatus::PathPartial : NavMeshPathStatus::PathComplete;
+    return true;
+}
+
+NavMeshLink* NavWorldImpl::LinkOf(dtPolyRef ref) const {
+    if (!mesh) return nullptr;
+    const dtOffMeshConnection* con = mesh->getOffMeshConnectionByRef(ref);
+    if (!con || con->userId >= baked.size()) return nullptr;
+    return baked[con->userId].get();
+}
+
+bool NavWorldImpl::CreateRuntimeMesh() {
+    FreeMesh();
+    linksDirty = false;
+    if (!pmesh || !dmesh || pmesh->npolys == 0) return false;
+
+    std::vector<float> conVerts, conRad;
+    std::vector<unsigned char> conAreas, conDir;
+    std::vector<unsigned short> conFlags;
+    std::vector<unsigned int> conIds;
+    for (NavMeshLink* l : liveLinks) {
+        const Vector3 a = l->worldStart(), b = l->worldEnd();
+        const unsigned int id = static_cast<unsigned int>(baked.size());
+        baked.emplace_back(l);
+        conVerts.insert(conVerts.end(), {a.x, a.y, a.z, b.x, b.y, b.z});
+        // Authored ends sit on the floor's edge; the walkable area starts about one radius in.
+        conRad.push_back(std::max(l->width * 0.5f, settings.agentRadius * 2.0f + settings.cellSize));
+        const int area = std::clamp(l->area, 0, 15);
+        conAreas.push_back(l->costModifier >= 0
+                               ? static_cast<unsigned char>(kLinkAreaBase + id % (DT_MAX_AREAS - kLinkAreaBase))
+                               : static_cast<unsigned char>(area));
+        conFlags.push_back(static_cast<unsigned short>(1u << area));
+        conDir.push_back(l->bidirectional ? DT_OFFMESH_CON_BIDIR : 0);
+        conIds.push_back(id);
+    }
+
+    dtNavMeshCreateParams p{};
+    p.verts = pmesh->verts;
+    p.vertCount = pmesh->nverts;
+    p.polys = pmesh->polys;
+    p.polyAreas = pmesh->areas;
+    p.polyFlags = pmesh->flags;
+    p.polyCount = pmesh->npolys;
+    p.nvp = pmesh->nvp;
+    p.detailMeshes = dmesh->meshes;
+    p.detailVerts = dmesh->verts;
+    p.detailVertsCount = dmesh->nverts;
+    p.detailTris = dmesh->tris;
+    p.detailTriCount = dmesh->ntris;
+    p.offMeshConVerts = conVerts.data();
+    p.offMeshConRad = conRad.data();
+    p.offMeshConFlags = conFlags.data();
+    p.offMeshConAreas = conAreas.data();
+    p.offMeshConDir = conDir.data();
+    p.offMeshConUserID = conIds.data();
+    p.offMeshConCount = static_cast<int>(conIds.size());
+    p.walkableHeight = settings.agentHeight;
+    p.walkableRadius = settings.agentRadius;
+    p.walkableClimb = settings.agentClimb;
+    rcVcopy(p.bmin, pmesh->bmin);
+    rcVcopy(p.bmax, pmesh->bmax);
+    p.cs = pmesh->cs;
+    p.ch = pmesh->ch;
+    p.buildBvTree = true;
+
+    unsigned char* data = nullptr;
+    int size = 0;
+    if (!dtCreateNavMeshData(&p, &data, &size)) {
+        Log::Error("NavMesh: the mesh data could not be made (too many vertices for one mesh?)");
+        baked.clear();
+        return false;
+    }
+    mesh = dtAllocNavMesh();
+    if (!mesh || dtStatusFailed(mesh->init(data, size, DT_TILE_FREE_DATA))) {
+        dtFree(data);
+        Log::Error("NavMesh: the mesh could not be initialised");
+        FreeMesh();
+        return false;
+    }
+    query = dtAllocNavMeshQuery();
+    if (!query || dtStatusFailed(query->init(mesh, kMaxQueryNodes))) {
+        Log::Error("NavMesh: the query could not be initialised");
+        FreeMesh();
+        return false;
+    }
+    ++version;
+    return true;
+}
+
+namespace {
+
+// Recast pipeline into a polygon mesh; false with an error line.
+bool BuildPolyMesh(NavWorldImpl& w, const std::vector<Vector3>& vertices, const std::vector<int>& triangles,
+                   const std::vector<bool>* walkable, const NavMeshBuildSettings& s) {
+    const int nv = static_cast<int>(vertices.size());
+    const int nt = static_cast<int>(triangles.size() / 3);
+    if (triangles.size() % 3 != 0) {
+        Log::Error("NavMesh: the triangle list length is not a multiple of 3");
+        return false;
+    }
+    if (walkable && walkable->size() != static_cast<size_t>(nt)) {
+        Log::Error("NavMesh: the walkable flags do not match the triangles");
+        return false;
+    }
+    for (size_t i = 0; i < triangles.size(); ++i)
+        if (triangles[i] < 0 || triangles[i] >= nv) {
+            Log::Error("NavMesh: triangle index " + std::to_string(i) + " is out of range");
+            return false;
+        }
+    std::vector<float> verts(static_cast<size_t>(nv) * 3);
+    for (int i = 0; i < nv; ++i) {
+        if (!std::isfinite(vertices[i].x) || !std::isfinite(vertices[i].y) || !std::isfinite(vertices[i].z)) {
+            Log::Error("NavMesh: vertex " + std::to_string(i) + " is not finite");
+            return false;
+        }
+        ToDt(vertices[i], &verts[i * 3]);
+    }
+
+    // Walkability by slope, either winding: collider meshes do not agree on one.
+    const float cosSlope = std::cos(s.agentSlope * 3.14159265f / 180.0f);
+    std::vector<unsigned char> areas(nt, RC_NULL_AREA);
+    bool any = false;
+    for (int t = 0; t < nt; ++t) {
+        if (walkable && !(*walkable)[t]) continue;
+        const Vector3 &a = vertices[triangles[t * 3]], &b = vertices[triangles[t * 3 + 1]],
+                      &c = vertices[triangles[t * 3 + 2]];
+        const Vector3 n = Vector3::Cross(b - a, c - a);
+        const float len = n.magnitude();
+        if (len > 1e-12f && std::fabs(n.y) / len >= cosSlope - 1e-6f) {
+            areas[t] = RC_WALKABLE_AREA;
+            any = true;
+        }
+    }
+    if (!any) {
+        Log::Warning("NavMesh: no walkable triangles; the scene has no navigation mesh");
+        return false;
+    }
+
+    rcConfig cfg{};
+    cfg.cs = s.cellSize;
+    cfg.ch = s.cellHeight;
+    cfg.walkableSlopeAngle = s.agentSlope;
+    cfg.walkableHeight = static_cast<int>(std::ceil(s.agentHeight / cfg.ch));
+    cfg.walkableClimb = static_cast<int>(std::floor(s.agentClimb / cfg.ch));
+    cfg.walkableRadius = static_cast<int>(std::ceil(s.agentRadius / cfg.cs));
+    cfg.maxEdgeLen = static_cast<int>(12.0f / cfg.cs);
+    cfg.maxSimplificationError = 1.3f;
+    cfg.minRegionArea = 8 * 8;
+    cfg.mergeRegionArea = 20 * 20;
+    cfg.maxVertsPerPoly = DT_VERTS_PER_POLYGON;
+    cfg.detailSampleDist = 6.0f * cfg.cs;
+    cfg.detailSampleMaxError = cfg.ch;
+    rcCalcBounds(verts.data(), nv, cfg.bmin, cfg.bmax);
+    cfg.bmax[1] += s.agentHeight;  // room above the highest floor
+    rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+    if (static_cast<long long>(cfg.width) * cfg.height > 64LL * 1024 * 1024) {
+        Log::Error("NavMesh: the geometry is too large for cell size " + std::to_string(cfg.cs));
+        return false;
+    }
+
+    rcContext ctx(false);
+    struct Scratch {
+        rcHeightfield* hf = rcAllocHeightfield();
+        rcCompactHeightfield* chf = rcAllocCompactHeightfield();
+        rcContourSet* cset = rcAllocContourSet();
+        ~Scratch() {
+            rcFreeHeightField(hf);
+            rcFreeCompactHeightfield(chf);
+            rcFreeContourSet(cset);
+        }
+    } x;
+    rcPolyMesh* pmesh = rcAllocPolyMesh();
+    rcPolyMeshDetail* dmesh = rcAllocPolyMeshDetail();
+    auto fail = [&](const char* step) {
+        rcFreePolyMesh(pmesh);
+        rcFreePolyMeshDetail(dmesh);
+        Log::Error(std::string("NavMesh: build failed at ") + step);
+        return false;
+    };
+    if (!rcCreateHeightfield(&ctx, *x.hf, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
+        return fail("the height field");
+    if (!rcRasterizeTriangles(&ctx, verts.data(), nv, triangles.data(), areas.data(), nt, *x.hf, cfg.walkableClimb))
+        return fail("rasterising");
+    rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *x.hf);
+    rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *x.hf);
+    rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *x.hf);
+    if (!rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *x.hf, *x.chf))
+        return fail("the compact height field");
+    if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *x.chf)) return fail("erosion");
+    if (!rcBuildDistanceField(&ctx, *x.chf)) return fail("the distance field");
+    if (!rcBuildRegions(&ctx, *x.chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) return fail("regions");
+    if (!rcBuildContours(&ctx, *x.chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *x.cset)) return fail("contours");
+    if (!rcBuildPolyMesh(&ctx, *x.cset, cfg.maxVertsPerPoly, *pmesh)) return fail("polygons");
+    if (!rcBuildPolyMeshDetail(&ctx, *pmesh, *x.chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh))
+        return fail("detail");
+    if (pmesh->npolys == 0) {
+        rcFreePolyMesh(pmesh);
+        rcFreePolyMeshDetail(dmesh);
+        Log::Warning("NavMesh: the walkable area is too small for the agent; the scene has no navigation mesh");
+        return false;
+    }
+    for (int i = 0; i < pmesh->npolys; ++i) {
+        pmesh->areas[i] = 0;  // "Walkable"
+        pmesh->flags[i] = kWalkFlag;
+    }
+    w.FreeBuild();
+    w.pmesh = pmesh;
+    w.dmesh = dmesh;
+    return true;
+}
+
+// Scene loads build the mesh of the runtime that loaded the scene.
+const Subscription g_sceneLoaded = SceneManager::sceneLoaded().Subscribe([](Scene*) {
+    if (Runtime* rt = Runtime::TryCurrent()) rt->Module<NavWorld>().BuildFromScene();
+});
+
+}  // namespace
+
+// ---- NavWorld ---------------------------------------------------------------------------
+
+NavWorld::NavWorld() : impl_(std::make_unique<NavWorldImpl>()) {
+    systemId_ = Runtime::Current().AddSystem(FramePhase::Navigation, 0, [this] { Step(Time::deltaTime()); });
+}
+
+NavWorld::~NavWorld() = default;
+
+NavWorld& NavWorld::Current() { return Runtime::Current().Module<NavWorld>(); }
+
+NavWorld* NavWorld::TryCurrent() {
+    Runtime* rt = Runtime::TryCurrent();
+    return rt ? rt->FindModule<NavWorld>() : nullptr;
+}
+
+const NavMeshBuildSettings& NavWorld::settings() const { return impl_->settings; }
+uint32_t NavWorld::meshVersion() const { return impl_->version; }
+NavMeshData* NavWorld::owner() const { return impl_->owner.get(); }
+bool NavWorld::hasMesh() const { return impl_->mesh != nullptr; }
+int NavWorld::linkCount() const { return static_cast<int>(impl_->baked.size()); }
+
+bool NavWorld::BuildFromScene() {
+    NavMeshBuildSettings s = NavMeshBuildSettings::FromContent();
+    std::vector<Vector3> vertices;
+    std::vector<int> triangles;
+    std::vector<bool> walkable;
+#ifdef VORN_NAV_HAS_PHYSICS
+    const int walkMask = MaskOf(s.walkableLayers);
+    int obstacleMask = s.obstacleLayers.empty() ? ~walkMask & ~(1 << 2) : MaskOf(s.obstacleLayers) & ~walkMask;
+    if (walkMask != 0) Physics::CollectStaticGeometry(walkMask, vertices, triangles);
+    walkable.assign(triangles.size() / 3, true);
+    if (walkMask != 0 && obstacleMask != 0 && !triangles.empty()) {
+        std::vector<Vector3> ov;
+        std::vector<int> ot;
+        Physics::CollectStaticGeometry(obstacleMask, ov, ot);
+        const int base = static_cast<int>(vertices.size());
+        vertices.insert(vertices.end(), ov.begin(), ov.end());
+        for (int i : ot) triangles.push_back(i + base);
+        walkable.resize(triangles.size() / 3, false);
+    }
+#endif
+    if (triangles.empty()) {
+        impl_->settings = s;
+        Clear();
+        return false;
+    }
+    return BuildFromGeometry(vertices, triangles, s, &walkable);
+}
+
+bool NavWorld::BuildFromGeometry(const std::vector<Vector3>& vertices, const std::vector<int>& triangles,
+                                 const NavMeshBuildSettings& settings, const std::vector<bool>* walkable) {
+    NavWorldImpl& w = *impl_;
+    w.settings = settings;
+    if (!BuildPolyMesh(w, vertices, triangles, walkable, settings)) {
+        Clear();
+        return false;
+    }
+    if (!w.CreateRuntimeMesh()) {
+        Clear();
+        return false;
+    }
+    Scene* scene = Runtime::Current().activeScene();
+    w.owner = std::make_unique<NavMeshData>(scene ? scene->name() : std::string("NavMesh"));
+    for (NavMeshAgent* a : std::vector<NavMeshAgent*>(agents_)) a->Rebind(true);
+    return true;
+}
+
+void NavWorld::Clear() {
+    impl_->FreeMesh();
+    impl_->FreeBuild();
+    impl_->owner.reset();
+    ++impl_->version;
+    for (NavMeshAgent* a : std::vector<NavMeshAgent*>(agents_)) a->Rebind(false);
+}
+
+void NavWorld::AddAgent(NavMeshAgent* agent) {
+    if (std::find(agents_.begin(), agents_.end(), agent) == agents_.end()) agents_.push_back(agent);
+}
+
+void NavWorld::RemoveAgent(NavMeshAgent* agent) { std::erase(agents_, agent); }
+
+void NavWorld::AddLink(NavMeshLink* link) {
+    auto& links = impl_->liveLinks;
+    if (std::find(links.begin(), links.end(), link) != links.end()) return;
+    links.push_back(link);
+    if (impl_->pmesh) impl_->linksDirty = true;
+}
+
+void NavWorld::RemoveLink(NavMeshLink* link) {
+    auto& links = impl_->liveLinks;
+    auto it = std::find(links.begin(), links.end(), link);
+    if (it == links.end()) return;
+    links.erase(it);
+    if (impl_->pmesh) impl_->linksDirty = true;
+}
+
+void NavWorld::RefreshLinks() {
+    if (!impl_->linksDirty) return;
+    impl_->CreateRuntimeMesh();
+    for (NavMeshAgent* a : std::vector<NavMeshAgent*>(agents_)) a->Rebind(true);
+}
+
+void NavWorld::Step(float dt) {
+    RefreshLinks();
+    if (!impl_->mesh) return;
+    // Agents enabled or disabled by another agent's step wait for the next frame.
+    const std::vector<NavMeshAgent*> list = agents_;
+    for (NavMeshAgent* a : list)
+        if (std::find(agents_.begin(), agents_.end(), a) != agents_.end()) a->Simulate(dt);
+}
+
+bool NavWorld::CalculatePath(const Vector3& source, const Vector3& target, int areaMask, NavMeshPath& path) {
+    RefreshLinks();
+    path.ClearCorners();
+    NavWorldImpl& w = *impl_;
+    if (!w.query) return false;
+    const dtQueryFilter f = w.Filter(areaMask);
+    Vector3 s, e;
+    const dtPolyRef sRef = w.Nearest(source, NavMesh::kEndPointExtents, f, &s);
+    const dtPolyRef eRef = w.Nearest(target, NavMesh::kEndPointExtents, f, &e);
+    if (!sRef || !eRef) return false;
+    return w.PathBetween(sRef, s, eRef, e, f, path);
+}
+
+bool NavWorld::SamplePosition(const Vector3& point, NavMeshHit& hit, float maxDistance, int areaMask) {
+    RefreshLinks();
+    hit = NavMeshHit{};
+    hit.distance = std::numeric_limits<float>::infinity();
+    NavWorldImpl& w = *impl_;
+    if (!w.query || !(maxDistance > 0)) return false;
+    const dtQueryFilter f = w.Filter(areaMask);
+    Vector3 pt;
+    const dtPolyRef ref = w.Nearest(point, Vector3(maxDistance, maxDistance, maxDistance), f, &pt);
+    if (!ref) return false;
+    const float d = Vector3::Distance(point, pt);
+    if (d > maxDistance) return false;
+    unsigned char area = 0;
+    w.mesh->getPolyArea(ref, &area);
+    hit.position = pt;
+    hit.distance = d;
+    hit.mask = area < 32 ? static_cast<int>(1u << area) : 0;
+    hit.hit = true;
+    return true;
+}
+
+bool NavWorld::Raycast(const Vector3& source, const Vector3& target, NavMeshHit& hit, int areaMask) {
+    RefreshLinks();
+    hit = NavMeshHit{};
+    NavWorldImpl& w = *impl_;
+    if (!w.query) return false;
+    const dtQueryFilter f = w.Filter(areaMask);
+    Vector3 s;
+    const dtPolyRef ref = w.Nearest(source, NavMesh::kEndPointExtents, f, &s);
+    if (!ref) {
+        hit.position = source;
+        return true;  // a ray from off the mesh is blocked at once
+    }
+    float sp[3], tp[3], normal[3] = {0, 0, 0}, t = 0;
+    ToDt(s, sp);
+    ToDt(target, tp);
+    dtPolyRef visited[64];
+    int nvisited = 0;
+    if (dtStatusFailed(w.query->raycast(ref, sp, tp, &f, &t, normal, visited, &nvisited, 64))) return false;
+    if (t > 1.0f) {
+        hit.position = target;
+        hit.distance = Vector3::Distance(s, target);
+        return false;
+    }
+    hit.position = Vector3::LerpUnclamped(s, target, t);
+    if (nvisited > 0) {
+        float p[3], h = 0;
+        ToDt(hit.position, p);
+        if (dtStatusSucceed(w.query->getPolyHeight(visited[nvisited - 1], p, &h))) hit.position.y = h;
+    }
+    hit.normal = FromDt(normal);
+    hit.distance = Vector3::Distance(s, hit.position);
+    hit.hit = true;
+    return true;
+}
+
+// ---- NavMesh statics --------------------------------------------------------------------
+
+bool NavMesh::Build() { return NavWorld::Current().BuildFromScene(); }
+
+bool NavMesh::BuildFromGeometry(const std::vector<Vector3>& vertices, const std::vector<int>& triangles,
+                                const NavMeshBuildSettings& settings, const std::vector<bool>* walkable) {
+    return NavWorld::Current().BuildFromGeometry(vertices, triangles, settings, walkable);
+}
+
+void NavMesh::Clear() { NavWorld::Current().Clear(); }
+
+bool NavMesh::hasMesh() {
+    NavWorld* w = NavWorld::TryCurrent();
+    return w && w->hasMesh();
+}
+
+bool NavMesh::CalculatePath(const Vector3& source, const Vector3& target, int areaMask, NavMeshPath& path) {
+    return NavWorld::Current().CalculatePath(source, target, areaMask, path);
+}
+
+bool NavMesh::SamplePosition(const Vector3& point, NavMeshHit& hit, float maxDistance, int areaMask) {
+    return NavWorld::Current().SamplePosition(point, hit, maxDistance, areaMask);
+}
+
+bool NavMesh::Raycast(const Vector3& source, const Vector3& target, NavMeshHit& hit, int areaMask) {
+    return NavWorld::Current().Raycast(source, target, hit, areaMask);
+}
+
+}  // namespace vorn

@@ -1,0 +1,89 @@
+// Private to engine/nav (and its benchmark): the Detour objects behind NavWorld and agents.
+#pragma once
+
+#include <DetourNavMesh.h>
+#include <DetourNavMeshQuery.h>
+#include <DetourPathCorridor.h>
+
+#include <memory>
+#include <vector>
+
+#include "engine/nav/NavMeshAgent.h"
+#include "engine/nav/NavMeshLink.h"
+#include "engine/nav/NavWorld.h"
+
+struct rcPolyMesh;
+struct rcPolyMeshDetail;
+
+namespace vorn {
+
+constexpr int kMaxPathPolys = 1024;
+constexpr int kMaxQueryNodes = 8192;
+constexpr unsigned short kWalkFlag = 1;  // area 0 "Walkable"
+
+inline void ToDt(const Vector3& v, float* out) {
+    out[0] = v.x;
+    out[1] = v.y;
+    out[2] = v.z;
+}
+inline Vector3 FromDt(const float* p) { return {p[0], p[1], p[2]}; }
+
+struct NavWorldImpl {
+    NavMeshBuildSettings settings;
+    rcPolyMesh* pmesh = nullptr;
+    rcPolyMeshDetail* dmesh = nullptr;
+    dtNavMesh* mesh = nullptr;
+    dtNavMeshQuery* query = nullptr;
+    std::unique_ptr<NavMeshData> owner;
+    std::vector<NavMeshLink*> liveLinks;  // in enabling order
+    std::vector<Ref<NavMeshLink>> baked;  // offMeshConUserID = index
+    bool linksDirty = false;
+    uint32_t version = 0;
+
+    ~NavWorldImpl();
+    void FreeMesh();
+    void FreeBuild();
+    // Detour mesh from the kept polygon mesh and the live links.
+    bool CreateRuntimeMesh();
+    dtQueryFilter Filter(int areaMask) const;
+    // Nearest polygon within `extents` (half sizes); 0 when none.
+    dtPolyRef Nearest(const Vector3& p, const Vector3& extents, const dtQueryFilter& f, Vector3* pt) const;
+    // Fills `path` from (startRef, start) to (endRef, end).
+    bool PathBetween(dtPolyRef startRef, const Vector3& start, dtPolyRef endRef, const Vector3& end,
+                     const dtQueryFilter& f, NavMeshPath& path) const;
+    NavMeshLink* LinkOf(dtPolyRef ref) const;
+};
+
+constexpr int kMaxCorners = 4;
+
+struct NavAgentState {
+    dtPathCorridor corridor;
+    bool bound = false;
+    bool pendingBind = false;  // enabled before any mesh existed
+    uint32_t meshVersion = 0;
+    Vector3 pos;
+    Vector3 vel;
+    Vector3 dvel;
+    Vector3 destination;
+    bool hasPath = false;
+    NavMeshPathStatus status = NavMeshPathStatus::PathComplete;
+    float remaining = 0;
+    bool linkAhead = false;
+    float corners[kMaxCorners * 3] = {};
+    unsigned char cornerFlags[kMaxCorners] = {};
+    dtPolyRef cornerPolys[kMaxCorners] = {};
+    int ncorners = 0;
+    // Off-mesh link in progress.
+    bool onLink = false;
+    OffMeshLinkData link;
+    float linkElapsed = 0;
+    float linkDuration = 0;
+    Vector3 linkFrom;
+    // Last transform position written, to notice moves made by code.
+    Vector3 written;
+    bool hasWritten = false;
+
+    NavAgentState() { corridor.init(kMaxPathPolys); }
+};
+
+}  // namespace vorn
