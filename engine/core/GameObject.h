@@ -154,4 +154,3 @@ T* Component::GetComponentInParent(bool includeInactive) const {
 
 }  // namespace vorn
 
-#include "engine/core/RefCodec.h"

@@ -28,9 +28,9 @@ void LoadContext::Fail(const std::string& what) const { throw ContentError(file_
 
 Object* LoadContext::LoadResource(std::string_view path) const { return Resources::LoadObject(path); }
 
-Component* LoadContext::FindComponent(GameObject* go, bool (*match)(Component*)) {
+Component* LoadContext::FindComponent(GameObject* go, bool (*match)(Object*)) {
     for (const auto& c : go->components())
-        if (match(c.get())) return c.get();
+        if (match(static_cast<Object*>(c.get()))) return c.get();
     return nullptr;
 }
 
@@ -58,7 +58,7 @@ void Codec<Color>::Read(const Json& j, Color& v, LoadContext& ctx) {
 
 namespace detail {
 
-Object* ResolveReference(const Json& j, LoadContext& ctx, bool (*isType)(Object*), bool (*matchComponent)(Component*),
+Object* ResolveReference(const Json& j, LoadContext& ctx, bool (*isType)(Object*), bool (*matchComponent)(Object*),
                          bool preferResource) {
     if (j.is_null()) return nullptr;
     auto checkResource = [&](const std::string& path) -> Object* {

@@ -70,8 +70,8 @@ public:
     virtual GameObject* FindObject(std::string_view path) const { return nullptr; }
     // Resource by path (prefab or asset record), or null.
     virtual Object* LoadResource(std::string_view path) const;
-    // First component on `go` for which `match` is true.
-    static Component* FindComponent(GameObject* go, bool (*match)(Component*));
+    // First component on `go` for which `match` (given the component as an Object) is true.
+    static Component* FindComponent(GameObject* go, bool (*match)(Object*));
 
     struct Scope {
         Scope(LoadContext& c, std::string seg) : c_(c) { c_.segments_.push_back(std::move(seg)); }
@@ -193,7 +193,8 @@ struct Codec<Color> {
     static void Copy(const Color& s, Color& d, const Remap&) { d = s; }
 };
 
-// Enumerations: an integer, or a name when the enum has an EnumNames specialisation.
+// Enumerations: an integer, or a name when the enum has an EnumNames specialisation
+// (VORN_ENUM_NAMES at global scope, with the enum's qualified name).
 template <class E>
 struct EnumNames {
     static constexpr bool available = false;
@@ -284,17 +285,24 @@ struct Codec<std::map<std::string, T>> {
 // {"resource": "Effects/Smoke"} for a prefab or asset record; null for none.
 // For asset types a plain text is the resource path.
 namespace detail {
-Object* ResolveReference(const Json& j, LoadContext& ctx, bool (*isType)(Object*), bool (*matchComponent)(Component*),
+Object* ResolveReference(const Json& j, LoadContext& ctx, bool (*isType)(Object*), bool (*matchComponent)(Object*),
                          bool preferResource);
 Json WriteReference(const Object* o);
 }  // namespace detail
 
 class Asset;
 
-// Read is defined in RefCodec.h, once Component and GameObject are complete.
 template <class T>
 struct Codec<Ref<T>> {
-    static void Read(const Json& j, Ref<T>& v, LoadContext& ctx);
+    static void Read(const Json& j, Ref<T>& v, LoadContext& ctx) {
+        bool (*matchComponent)(Object*) = nullptr;
+        if constexpr (std::is_base_of_v<Component, T>)
+            matchComponent = [](Object* c) { return dynamic_cast<T*>(c) != nullptr; };
+        Object* o = detail::ResolveReference(
+            j, ctx, [](Object* x) { return dynamic_cast<T*>(x) != nullptr; }, matchComponent,
+            std::is_base_of_v<Asset, T>);
+        v = dynamic_cast<T*>(o);
+    }
     static Json Write(const Ref<T>& v) { return detail::WriteReference(v.get()); }
     static void Copy(const Ref<T>& s, Ref<T>& d, const Remap& r) {
         d = dynamic_cast<T*>(r.Map(s.get()));

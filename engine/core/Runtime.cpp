@@ -313,8 +313,9 @@ void Runtime::DeactivateHierarchy(GameObject* go) {
     for (size_t i = 0; i < go->components_.size(); ++i) {
         Component* c = go->components_[i].get();
         if (c->live_) ComponentLive(c, false);
-        // Deactivation stops routines, also those of disabled behaviours.
-        if (dynamic_cast<MonoBehaviour*>(c)) routines_->StopAll(c);
+        // Deactivation stops routines, also those of disabled behaviours. Routines are keyed by
+        // the MonoBehaviour pointer that started them.
+        if (auto* mb = dynamic_cast<MonoBehaviour*>(c)) routines_->StopAll(mb);
     }
     for (size_t i = 0; i < go->transform_->children_.size(); ++i)
         DeactivateHierarchy(go->transform_->children_[i]->gameObject());

@@ -1,0 +1,134 @@
+#include "engine/ui/Canvas.h"
+
+#include <cmath>
+
+#include "engine/ui/UIWorld.h"
+
+namespace vorn {
+namespace {
+Vector2& ScreenSizeStore() {
+    static Vector2 size{1920, 1080};
+    return size;
+}
+
+void LayoutChildren(Transform* t) {
+    for (Transform* c : t->children()) {
+        if (auto* rt = c->GetComponent<RectTransform>()) rt->ApplyLayout();
+        LayoutChildren(c);
+    }
+}
+}  // namespace
+
+Vector2 Canvas::screenSize() { return ScreenSizeStore(); }
+void Canvas::SetScreenSize(const Vector2& size) { ScreenSizeStore() = size; }
+
+void Canvas::Reflect(Reflector& r) {
+    Behaviour::Reflect(r);
+    r.Field("renderMode", &Canvas::renderMode).Field("sortingOrder", &Canvas::sortingOrder);
+}
+
+bool Canvas::isRootCanvas() const {
+    Transform* p = transform()->parent();
+    return !p || !p->GetComponentInParent<Canvas>(true);
+}
+
+Canvas* Canvas::rootCanvas() const {
+    const Canvas* c = this;
+    for (Transform* p = transform()->parent(); p; p = p->parent())
+        if (auto* up = p->GetComponent<Canvas>()) c = up;
+    return const_cast<Canvas*>(c);
+}
+
+void Canvas::Awake() {
+    if (!GetComponent<RectTransform>()) gameObject()->AddComponent<RectTransform>();
+}
+
+void Canvas::OnEnable() {
+    UIWorld::Get().AddCanvas(this);
+    UpdateLayout();
+}
+
+void Canvas::OnDisable() {
+    if (UIWorld* w = UIWorld::Find()) w->RemoveCanvas(this);
+}
+
+void Canvas::UpdateLayout() {
+    auto* rt = GetComponent<RectTransform>();
+    if (!rt) return;
+    if (renderMode == RenderMode::ScreenSpaceOverlay && isRootCanvas()) {
+        const Vector2 screen = screenSize();
+        auto* scaler = GetComponent<CanvasScaler>();
+        scaleFactor_ = scaler && scaler->enabled() ? scaler->ScaleFor(screen) : 1.0f;
+        rt->isRoot_ = true;
+        rt->rootSize_ = screen / scaleFactor_;
+        rt->pivot_ = Vector2(0.5f, 0.5f);
+        transform()->SetParent(nullptr);
+        transform()->SetPositionAndRotation(Vector3(screen.x / 2, screen.y / 2, 0), Quaternion::identity);
+        transform()->SetLocalScale(Vector3(scaleFactor_, scaleFactor_, scaleFactor_));
+    } else {
+        rt->isRoot_ = false;
+        rt->ApplyLayout();
+    }
+    LayoutChildren(transform());
+}
+
+void CanvasScaler::Reflect(Reflector& r) {
+    Behaviour::Reflect(r);
+    r.Field("uiScaleMode", &CanvasScaler::uiScaleMode)
+        .Field("referenceResolution", &CanvasScaler::referenceResolution)
+        .Field("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight)
+        .Field("scaleFactor", &CanvasScaler::scaleFactor);
+}
+
+float CanvasScaler::ScaleFor(const Vector2& screen) const {
+    if (uiScaleMode == ScaleMode::ConstantPixelSize) return scaleFactor > 0 ? scaleFactor : 1.0f;
+    if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || screen.x <= 0 || screen.y <= 0) return 1.0f;
+    const float lw = std::log2(screen.x / referenceResolution.x);
+    const float lh = std::log2(screen.y / referenceResolution.y);
+    return std::pow(2.0f, lw + (lh - lw) * matchWidthOrHeight);
+}
+
+void CanvasGroup::Reflect(Reflector& r) {
+    Behaviour::Reflect(r);
+    r.Field("alpha", &CanvasGroup::alpha)
+        .Field("interactable", &CanvasGroup::interactable)
+        .Field("blocksRaycasts", &CanvasGroup::blocksRaycasts)
+        .Field("ignoreParentGroups", &CanvasGroup::ignoreParentGroups);
+}
+
+float CanvasGroup::EffectiveAlpha(const Transform* t) {
+    float a = 1;
+    for (; t; t = t->parent())
+        for (auto* g : t->GetComponents<CanvasGroup>()) {
+            if (!g->enabled()) continue;
+            a *= g->alpha;
+            if (g->ignoreParentGroups) return a;
+        }
+    return a;
+}
+
+bool CanvasGroup::BlocksRaycasts(const Transform* t) {
+    for (; t; t = t->parent())
+        for (auto* g : t->GetComponents<CanvasGroup>()) {
+            if (!g->enabled()) continue;
+            if (!g->blocksRaycasts) return false;
+            if (g->ignoreParentGroups) return true;
+        }
+    return true;
+}
+
+bool CanvasGroup::Interactable(const Transform* t) {
+    for (; t; t = t->parent())
+        for (auto* g : t->GetComponents<CanvasGroup>()) {
+            if (!g->enabled()) continue;
+            if (!g->interactable) return false;
+            if (g->ignoreParentGroups) return true;
+        }
+    return true;
+}
+
+VORN_COMPONENT(Canvas)
+VORN_COMPONENT(CanvasScaler)
+VORN_COMPONENT(CanvasGroup)
+
+}  // namespace vorn

@@ -1,0 +1,72 @@
+// Canvas: the root of a UI tree. Overlay canvases lay out in screen pixels (sorted by
+// sortingOrder); world-space canvases sit in the scene like any object (health bars).
+// CanvasScaler scales an overlay canvas with the screen; CanvasGroup fades and blocks groups.
+#pragma once
+
+#include "engine/ui/RectTransform.h"
+
+namespace vorn {
+
+enum class RenderMode { ScreenSpaceOverlay, WorldSpace };
+}  // namespace vorn
+VORN_ENUM_NAMES(vorn::RenderMode, {"ScreenSpaceOverlay", vorn::RenderMode::ScreenSpaceOverlay},
+                {"WorldSpace", vorn::RenderMode::WorldSpace})
+namespace vorn {
+
+class Canvas final : public Behaviour {
+public:
+    RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
+    int sortingOrder = 0;
+
+    bool isRootCanvas() const;
+    Canvas* rootCanvas() const;
+    float scaleFactor() const { return scaleFactor_; }
+    // Lays out this canvas and every rectangle under it.
+    void UpdateLayout();
+
+    // Size of the screen the overlay canvases fill (the window sets it; headless 1920x1080).
+    static Vector2 screenSize();
+    static void SetScreenSize(const Vector2& size);
+
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    static void Reflect(Reflector& r);
+
+private:
+    float scaleFactor_ = 1;
+};
+
+enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
+}  // namespace vorn
+VORN_ENUM_NAMES(vorn::ScaleMode, {"ConstantPixelSize", vorn::ScaleMode::ConstantPixelSize},
+                {"ScaleWithScreenSize", vorn::ScaleMode::ScaleWithScreenSize})
+namespace vorn {
+
+class CanvasScaler final : public Behaviour {
+public:
+    ScaleMode uiScaleMode = ScaleMode::ScaleWithScreenSize;
+    Vector2 referenceResolution{1920, 1080};
+    float matchWidthOrHeight = 0.5f;
+    float scaleFactor = 1;  // ConstantPixelSize
+
+    // 2^lerp(log2(W/refW), log2(H/refH), match).
+    float ScaleFor(const Vector2& screen) const;
+    static void Reflect(Reflector& r);
+};
+
+class CanvasGroup final : public Behaviour {
+public:
+    float alpha = 1;
+    bool interactable = true;
+    bool blocksRaycasts = true;
+    bool ignoreParentGroups = false;
+
+    // Through the groups above a transform (alpha multiplies; ignoreParentGroups cuts).
+    static float EffectiveAlpha(const Transform* t);
+    static bool BlocksRaycasts(const Transform* t);
+    static bool Interactable(const Transform* t);
+    static void Reflect(Reflector& r);
+};
+
+}  // namespace vorn

@@ -1,0 +1,204 @@
+#include "engine/ui/UIWorld.h"
+
+#include <algorithm>
+
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+
+namespace vorn {
+namespace {
+
+template <class I>
+bool LiveHandler(Component* c, I*& out) {
+    out = dynamic_cast<I*>(c);
+    return out && c->isLive();
+}
+
+// The nearest object, from `go` up through its parents, with a live handler I.
+template <class I>
+GameObject* FindHandler(GameObject* go) {
+    for (Transform* t = go ? go->transform() : nullptr; t; t = t->parent())
+        for (const auto& c : t->gameObject()->components()) {
+            I* h = nullptr;
+            if (LiveHandler(c.get(), h)) return t->gameObject();
+        }
+    return nullptr;
+}
+
+// Calls fn on every live handler I of exactly `go`; a handler may destroy things.
+template <class I, class Fn>
+bool Execute(GameObject* go, Fn fn) {
+    if (!go) return false;
+    Ref<GameObject> guard(go);
+    std::vector<Ref<Component>> comps;
+    for (const auto& c : go->components()) comps.emplace_back(c.get());
+    bool any = false;
+    for (auto& c : comps) {
+        if (!guard) break;
+        I* h = nullptr;
+        if (c && LiveHandler(c.get(), h)) {
+            fn(h);
+            any = true;
+        }
+    }
+    return any;
+}
+
+GameObject* HitIn(Transform* t, const Vector2& p) {
+    GameObject* go = t->gameObject();
+    if (!go->activeInHierarchy()) return nullptr;
+    for (int i = t->childCount() - 1; i >= 0; --i)
+        if (GameObject* hit = HitIn(t->GetChild(i), p)) return hit;
+    const auto& comps = go->components();
+    for (auto it = comps.rbegin(); it != comps.rend(); ++it) {
+        auto* g = dynamic_cast<Graphic*>(it->get());
+        if (!g || !g->isLive() || !g->raycastTarget) continue;
+        RectTransform* rt = g->rectTransform();
+        if (rt && rt->ContainsWorldPoint(Vector3(p.x, p.y, 0)) && CanvasGroup::BlocksRaycasts(t)) return go;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+UIWorld::UIWorld() {
+    Runtime& rt = Runtime::Current();
+    pointerSystem_ = rt.AddSystem(FramePhase::AfterUpdate, 0, [this] { DispatchPointers(); });
+    layoutSystem_ = rt.AddSystem(FramePhase::Render, -1000, [this] { LayoutAll(); });
+}
+
+UIWorld::~UIWorld() {
+    if (Runtime* rt = Runtime::TryCurrent()) {
+        rt->RemoveSystem(pointerSystem_);
+        rt->RemoveSystem(layoutSystem_);
+    }
+}
+
+UIWorld& UIWorld::Get() { return Runtime::Current().Module<UIWorld>(); }
+UIWorld* UIWorld::Find() {
+    Runtime* rt = Runtime::TryCurrent();
+    return rt ? rt->FindModule<UIWorld>() : nullptr;
+}
+
+void UIWorld::AddCanvas(Canvas* c) {
+    for (auto& r : canvases_)
+        if (r.get() == c) return;
+    canvases_.emplace_back(c);
+}
+void UIWorld::RemoveCanvas(Canvas* c) {
+    std::erase_if(canvases_, [c](const Ref<Canvas>& r) { return !r || r.get() == c; });
+}
+void UIWorld::AddGraphic(Graphic* g) { graphics_.emplace_back(g); }
+void UIWorld::RemoveGraphic(Graphic* g) {
+    std::erase_if(graphics_, [g](const Ref<Graphic>& r) { return !r || r.get() == g; });
+}
+
+std::vector<Canvas*> UIWorld::RootCanvasesInDrawOrder() const {
+    std::vector<Canvas*> roots;
+    for (const auto& r : canvases_)
+        if (Canvas* c = r.get(); c && c->isLive() && c->isRootCanvas() && c->renderMode == RenderMode::ScreenSpaceOverlay)
+            roots.push_back(c);
+    std::stable_sort(roots.begin(), roots.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    return roots;
+}
+
+void UIWorld::LayoutAll() {
+    std::vector<Ref<Canvas>> copy = canvases_;
+    for (auto& r : copy)
+        if (Canvas* c = r.get(); c && c->isLive() && c->isRootCanvas()) c->UpdateLayout();
+}
+
+GameObject* UIWorld::RaycastTop(const Vector2& p) const {
+    auto roots = RootCanvasesInDrawOrder();
+    for (auto it = roots.rbegin(); it != roots.rend(); ++it)
+        if (GameObject* hit = HitIn((*it)->transform(), p)) return hit;
+    return nullptr;
+}
+
+void UIWorld::DispatchPointers() {
+    frame_.clear();
+    frame_.swap(injected_);
+    if (source) source(frame_);
+    if (frame_.empty()) return;
+    LayoutAll();
+    for (size_t i = 0; i < frame_.size(); ++i) Handle(frame_[i]);
+}
+
+void UIWorld::Handle(const PointerSample& s) {
+    PointerState& st = pointers_[s.id];
+    PointerEventData& d = st.data;
+    if (s.phase == PointerPhase::Began) {
+        st = PointerState{};
+        d.pointerId = s.id;
+        d.position = d.pressPosition = s.position;
+        GameObject* hit = RaycastTop(s.position);
+        d.pointerCurrentRaycast = hit;
+        GameObject* down = FindHandler<IPointerDownHandler>(hit);
+        GameObject* click = FindHandler<IPointerClickHandler>(hit);
+        st.clickHandler = click;
+        st.dragHandler = FindHandler<IDragHandler>(hit);
+        d.pointerPress = down ? down : click;
+        d.pointerDrag = st.dragHandler;
+        d.eligibleForClick = true;
+        Execute<IPointerDownHandler>(down, [&](IPointerDownHandler* h) { h->OnPointerDown(d); });
+        return;
+    }
+    d.delta = s.position - d.position;
+    d.position = s.position;
+    if (s.phase == PointerPhase::Moved || s.phase == PointerPhase::Stationary) {
+        if (!st.dragHandler) return;
+        if (!d.dragging && (d.position - d.pressPosition).magnitude() >= EventSystem::dragThreshold) {
+            d.dragging = true;
+            d.eligibleForClick = false;
+            Execute<IBeginDragHandler>(st.dragHandler.get(), [&](IBeginDragHandler* h) { h->OnBeginDrag(d); });
+        }
+        if (d.dragging && d.delta.sqrMagnitude() > 0)
+            Execute<IDragHandler>(st.dragHandler.get(), [&](IDragHandler* h) { h->OnDrag(d); });
+        return;
+    }
+    // Ended or cancelled.
+    GameObject* hit = RaycastTop(s.position);
+    d.pointerCurrentRaycast = hit;
+    Execute<IPointerUpHandler>(d.pointerPress.get(), [&](IPointerUpHandler* h) { h->OnPointerUp(d); });
+    if (s.phase == PointerPhase::Ended && d.eligibleForClick && st.clickHandler &&
+        FindHandler<IPointerClickHandler>(hit) == st.clickHandler.get())
+        Execute<IPointerClickHandler>(st.clickHandler.get(), [&](IPointerClickHandler* h) { h->OnPointerClick(d); });
+    if (d.dragging)
+        Execute<IEndDragHandler>(st.dragHandler.get(), [&](IEndDragHandler* h) { h->OnEndDrag(d); });
+    pointers_.erase(s.id);
+}
+
+void EventSystem::Inject(int pointerId, const Vector2& position, PointerPhase phase) {
+    UIWorld::Get().Inject({pointerId, position, phase});
+}
+
+void EventSystem::SetPointerSource(std::function<void(std::vector<PointerSample>&)> source) {
+    UIWorld::Get().source = std::move(source);
+}
+
+GameObject* EventSystem::RaycastTop(const Vector2& p) { return UIWorld::Get().RaycastTop(p); }
+
+void EventTrigger::Reflect(Reflector& r) {
+    MonoBehaviour::Reflect(r);
+    r.Field("triggers", &EventTrigger::triggers);
+}
+
+void EventTrigger::AddListener(EventTriggerType type, std::function<void(PointerEventData*)> fn) {
+    for (auto& e : triggers)
+        if (e.eventID == type) {
+            e.callback.AddListener(std::move(fn));
+            return;
+        }
+    triggers.emplace_back();
+    triggers.back().eventID = type;
+    triggers.back().callback.AddListener(std::move(fn));
+}
+
+void EventTrigger::Fire(EventTriggerType type, PointerEventData& e) {
+    for (size_t i = 0; i < triggers.size(); ++i)
+        if (triggers[i].eventID == type) triggers[i].callback.Invoke(&e);
+}
+
+VORN_COMPONENT(EventTrigger)
+
+}  // namespace vorn
