@@ -1,0 +1,93 @@
+// Camera rig: virtual cameras that say where a camera should be, and a brain on the real
+// camera that follows the live one, blending ease-in-out when the live camera changes.
+//   vcam->SetFollow(player->Find("CamTarget"));   // position and rotation of the target,
+//   vcam->followOffset = {0, 2, -5};              // offset in the target's frame
+//   brain->SetDefaultBlendTime(0.5f);             // 0 = cut
+// Live camera: the highest priority among live virtual cameras; on equal priority the most
+// recently activated. The brain runs after all other LateUpdate work.
+#pragma once
+
+#include "engine/core/TypeOf.h"
+
+#include "engine/core/Behaviour.h"
+#include "engine/math/Quaternion.h"
+#include "engine/math/Vector.h"
+
+namespace vorn {
+
+class Camera;
+
+struct CameraPose {
+    Vector3 position;
+    Quaternion rotation;
+    float fieldOfView = 60;
+    static CameraPose Lerp(const CameraPose& a, const CameraPose& b, float t);
+};
+
+class VirtualCamera final : public Behaviour {
+public:
+    int priority = 10;
+    Vector3 followOffset;  // in the follow target's frame
+    float fieldOfView = 60;
+
+    Transform* follow() const { return follow_.get(); }
+    void SetFollow(Transform* t) { follow_ = t; }
+    Transform* lookAt() const { return lookAt_.get(); }
+    void SetLookAt(Transform* t) { lookAt_ = t; }
+    int Priority() const { return priority; }
+    void SetPriority(int p) { priority = p; }
+    // Moves it to the top of its priority group, as if just activated.
+    void Prioritize();
+
+    // The pose for this frame (also written to the virtual camera's own transform, so a lost
+    // target leaves it where it was).
+    CameraPose UpdatePose();
+    CameraPose pose() const;
+    long activationOrder() const { return activation_; }
+    bool isLiveInBrain() const;
+
+    void OnEnable() override;
+    void OnDisable() override;
+    static void Reflect(Reflector& r);
+
+private:
+    Ref<Transform> follow_;
+    Ref<Transform> lookAt_;
+    long activation_ = 0;
+};
+
+enum class BlendStyle { Cut, EaseInOut, Linear };
+
+class CameraBrain final : public Behaviour {
+public:
+    float defaultBlendTime = 2;
+    BlendStyle defaultBlendStyle = BlendStyle::EaseInOut;
+
+    float defaultBlendTimeValue() const { return defaultBlendTime; }
+    void SetDefaultBlendTime(float seconds) { defaultBlendTime = seconds < 0 ? 0 : seconds; }
+    VirtualCamera* activeVirtualCamera() const { return live_.get(); }
+    bool isBlending() const { return blending_; }
+    // 0..1 progress of the current blend (1 when not blending).
+    float blendProgress() const;
+
+    // One step; the rig's LateUpdate system calls it for every live brain.
+    void ManualUpdate(float deltaTime);
+
+    void OnEnable() override;
+    void OnDisable() override;
+    static void Reflect(Reflector& r);
+
+private:
+    void Apply(const CameraPose& p);
+    Ref<VirtualCamera> live_;
+    Ref<VirtualCamera> from_;
+    CameraPose fromPose_;
+    bool blending_ = false;
+    float blendElapsed_ = 0;
+    float blendDuration_ = 0;
+    BlendStyle blendStyle_ = BlendStyle::EaseInOut;
+};
+
+}  // namespace vorn
+
+VORN_ENUM_NAMES(vorn::BlendStyle, {"Cut", vorn::BlendStyle::Cut}, {"EaseInOut", vorn::BlendStyle::EaseInOut}, {"Linear", vorn::BlendStyle::Linear})

@@ -1,0 +1,51 @@
+// Mesh: triangle lists with normals and uvs, the primitive shapes, and authored meshes
+// loaded from content ({"asset": "Mesh", "data": {"vertices": [...], "triangles": [...]}}).
+#pragma once
+
+#include "engine/core/TypeOf.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/Asset.h"
+#include "engine/math/Geometry.h"
+#include "engine/math/Vector.h"
+
+namespace vorn {
+
+enum class PrimitiveType { None = -1, Sphere, Capsule, Cylinder, Cube, Plane, Quad, Cone };
+
+class Mesh : public Asset {
+public:
+    std::vector<Vector3> vertices;
+    std::vector<Vector3> normals;  // empty: recalculated when the renderer first draws it
+    std::vector<Vector2> uv;
+    std::vector<int> triangles;    // three indices per triangle, clockwise seen from the front
+
+    // Local bounds; recomputed by RecalculateBounds (content loads call it lazily).
+    const Bounds& bounds() const;
+    void RecalculateBounds();
+    void RecalculateNormals();
+    // Bumped by Changed(); draw caches compare it to re-upload.
+    uint32_t version() const { return version_; }
+    void Changed();
+    // Drops bad indices (out of range, incomplete triangle) with a warning; true if it was clean.
+    bool Validate();
+
+    // Shared, never destroyed primitive meshes (unit sized like the reference engine's).
+    static Mesh* Primitive(PrimitiveType type);
+
+    static void Reflect(Reflector& r);
+
+private:
+    mutable Bounds bounds_;
+    mutable bool boundsValid_ = false;
+    uint32_t version_ = 1;
+};
+
+}  // namespace vorn
+
+VORN_ENUM_NAMES(vorn::PrimitiveType, {"None", vorn::PrimitiveType::None}, {"Sphere", vorn::PrimitiveType::Sphere},
+                {"Capsule", vorn::PrimitiveType::Capsule}, {"Cylinder", vorn::PrimitiveType::Cylinder},
+                {"Cube", vorn::PrimitiveType::Cube}, {"Plane", vorn::PrimitiveType::Plane}, {"Quad", vorn::PrimitiveType::Quad},
+                {"Cone", vorn::PrimitiveType::Cone})

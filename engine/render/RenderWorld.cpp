@@ -1,0 +1,41 @@
+#include "engine/render/RenderWorld.h"
+
+#include "engine/core/Runtime.h"
+#include "engine/core/Time.h"
+#include "engine/render/CameraRig.h"
+
+namespace vorn {
+
+RenderWorld::RenderWorld() {
+    // Every virtual camera moves first, then every brain follows, after all other late work.
+    brainSystem_ = Runtime::Current().AddSystem(FramePhase::LateUpdate, kBrainOrder, [this] {
+        const auto vcams = virtualCameras;
+        for (VirtualCamera* v : vcams) v->UpdatePose();
+        const auto list = brains;
+        const float dt = Time::deltaTime();
+        for (CameraBrain* b : list) b->ManualUpdate(dt);
+    });
+}
+
+RenderWorld::~RenderWorld() = default;
+
+RenderWorld& RenderWorld::Get() { return Runtime::Current().Module<RenderWorld>(); }
+
+VirtualCamera* RenderWorld::LiveVirtualCamera() const {
+    VirtualCamera* best = nullptr;
+    for (VirtualCamera* v : virtualCameras) {
+        if (!best || v->priority > best->priority ||
+            (v->priority == best->priority && v->activationOrder() > best->activationOrder()))
+            best = v;
+    }
+    return best;
+}
+
+Light* RenderWorld::MainLight() const {
+    Light* best = nullptr;
+    for (Light* l : lights)
+        if (l->type == LightType::Directional && (!best || l->intensity > best->intensity)) best = l;
+    return best;
+}
+
+}  // namespace vorn

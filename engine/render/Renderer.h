@@ -1,0 +1,101 @@
+// Renderers: what draws a mesh, with material slots and world bounds.
+//   auto* r = go->GetComponent<MeshRenderer>();
+//   r->material()->SetColor(Color::red);   // this renderer's own instance
+//   Bounds b = r->bounds();                // world-space box (frustum tests)
+// Content: {"type": "MeshFilter", "primitive": "Cube"} + {"type": "MeshRenderer",
+//           "materials": [{"resource": "Materials/Ground"}], "color": [1,0,0,1]}
+// "color" (optional) is a shortcut for content: it colours this renderer's instance.
+#pragma once
+
+#include "engine/core/TypeOf.h"
+
+#include <memory>
+#include <vector>
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/Component.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+
+namespace vorn {
+
+class Renderer : public Behaviour {
+public:
+    ~Renderer() override;
+
+    // Instances: the first call copies the shared material of each slot into this renderer.
+    Material* material();
+    std::vector<Material*> materials();
+    Material* sharedMaterial() const;
+    std::vector<Material*> sharedMaterials() const;
+    void SetMaterial(Material* m);               // slot 0 becomes `m` (shared, no copy)
+    void SetSharedMaterials(std::vector<Material*> list);
+    int materialCount() const { return (int)std::max<size_t>(slots_.size(), 1); }
+    // What the renderer draws with in slot i: the instance when there is one, else the shared one.
+    const Material* DrawMaterial(int slot) const;
+
+    // World-space box of the mesh bounds under the transform; empty box at the position when
+    // there is no mesh.
+    Bounds bounds() const;
+    virtual Bounds localBounds() const;
+    virtual const Mesh* mesh() const = 0;
+
+    bool castShadows = true;
+    bool receiveShadows = true;
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void Awake() override;
+
+    static void Reflect(Reflector& r);
+
+protected:
+    std::vector<Ref<Material>> slots_;
+
+private:
+    std::vector<std::unique_ptr<Material>> instances_;
+    Color contentColor_ = Color(-1, -1, -1, -1);  // unset
+};
+
+class MeshFilter final : public Component {
+public:
+    Mesh* mesh() const;
+    Mesh* sharedMesh() const { return mesh(); }
+    void SetMesh(Mesh* m) { mesh_ = m; primitive = PrimitiveType::None; }
+    PrimitiveType primitive = PrimitiveType::None;
+
+    static void Reflect(Reflector& r);
+
+private:
+    Ref<Mesh> mesh_;
+};
+
+class MeshRenderer final : public Renderer {
+public:
+    const Mesh* mesh() const override;
+    static void Reflect(Reflector& r) { Renderer::Reflect(r); }
+};
+
+// Stand-in for an animated mesh: draws its mesh unposed and reports authored local bounds
+// (center/size) when given, else the mesh's.
+class SkinnedMeshRenderer final : public Renderer {
+public:
+    const Mesh* mesh() const override;
+    Bounds localBounds() const override;
+    Mesh* sharedMesh() const { return mesh_ ? mesh_.get() : Mesh::Primitive(primitive); }
+    void SetSharedMesh(Mesh* m) { mesh_ = m; }
+    PrimitiveType primitive = PrimitiveType::None;
+    Vector3 boundsCenter;
+    Vector3 boundsSize;  // zero: the mesh's bounds
+
+    static void Reflect(Reflector& r);
+
+private:
+    Ref<Mesh> mesh_;
+};
+
+// A new active object with a MeshFilter and a MeshRenderer of the primitive (no collider:
+// the physics module adds those where wanted).
+GameObject* CreatePrimitive(PrimitiveType type, Transform* parent = nullptr);
+
+}  // namespace vorn
