@@ -378,6 +378,12 @@ bool BuildPolyMesh(NavWorldImpl& w, const std::vector<Vector3>& vertices, const 
         Log::Warning("NavMesh: the walkable area is too small for the agent; the scene has no navigation mesh");
         return false;
     }
+    // Spans end on the cell above the surface: lower the mesh half a cell so it lies within
+    // half a cell of the floor either way.
+    const float drop = cfg.ch * 0.5f;
+    pmesh->bmin[1] -= drop;
+    pmesh->bmax[1] -= drop;
+    for (int i = 0; i < dmesh->nverts; ++i) dmesh->verts[i * 3 + 1] -= drop;
     for (int i = 0; i < pmesh->npolys; ++i) {
         pmesh->areas[i] = 0;  // "Walkable"
         pmesh->flags[i] = kWalkFlag;
