@@ -8,6 +8,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "sdk/common/SdkSettings.h"
 
 namespace vorn::sdk::ads {
 namespace {
@@ -17,6 +18,13 @@ constexpr int kErrorNotReady = -24;
 constexpr int kErrorNotStarted = -5601;
 constexpr int kErrorInjected = -1;
 constexpr int kErrorBusy = -23;
+constexpr int kErrorOffline = -1009;
+
+// One generator per runtime, from the stand-ins' common seed and the ads seed.
+std::mt19937_64 MakeGenerator(uint64_t adsSeed) {
+    std::seed_seq seq{sdk::Seed(), static_cast<uint32_t>(adsSeed), static_cast<uint32_t>(adsSeed >> 32), 0x61647321u};
+    return std::mt19937_64(seq);
+}
 
 struct UnitState {
     bool loading = false;
@@ -53,7 +61,7 @@ bool TakeFailure(int& left) {
 // Per-runtime state of the SDK, ticked from the Platform phase (which runs while suspended).
 class AdsSdkState {
 public:
-    AdsSdkState() : settings(DefaultSettings()), rng(settings.seed) {
+    AdsSdkState() : settings(DefaultSettings()), rng(MakeGenerator(settings.seed)) {
         Runtime& rt = Runtime::Current();
         lastRealtime = rt.clock.realtime;
         rt.AddSystem(FramePhase::Platform, 0, [this] { Tick(); });
@@ -257,46 +265,77 @@ Settings& CurrentSettings() {
     return DefaultSettings();
 }
 
+namespace {
+
+// Applies one option to `next`; returns the reason when the value is refused.
+std::string ApplyOption(std::string_view key, std::string_view value, bool hasValue, Settings& next) {
+    std::string why;
+    bool ok = true;
+    if (key == "--ads-fill-rate") {
+        ok = ParseNumber(value, next.fillRate) && next.fillRate >= 0 && next.fillRate <= 1;
+    } else if (key == "--ads-latency") {
+        ok = ParseNumber(value, next.loadLatency) && next.loadLatency >= 0 && next.loadLatency < 1e6;
+    } else if (key == "--ads-length") {
+        ok = ParseNumber(value, next.adLength) && next.adLength > 0 && next.adLength < 1e6;
+    } else if (key == "--ads-seed") {
+        ok = ParseNumber(value, next.seed);
+    } else if (key == "--ads-country") {
+        ok = value.size() == 2 && std::all_of(value.begin(), value.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+        if (ok) next.countryCode = std::string(value);
+    } else if (key == "--ads-fail") {
+        if (!ParseFailures(value, next.failures, why)) return std::string(key) + ": " + why;
+    } else if (key == "--ads-skip" || key == "--ads-tablet" || key == "--ads-no-app-events" ||
+               key == "--ads-reward-after-hidden") {
+        if (hasValue) return std::string(key) + " takes no value";
+        if (key == "--ads-skip") next.viewerSkips = true;
+        if (key == "--ads-tablet") next.isTablet = true;
+        if (key == "--ads-no-app-events") next.raiseAppEvents = false;
+        if (key == "--ads-reward-after-hidden") next.rewardAfterHidden = true;
+    } else {
+        return "unknown option " + std::string(key);
+    }
+    if (!ok) return "bad value for " + std::string(key) + ": '" + std::string(value) + "'";
+    return {};
+}
+
+constexpr std::pair<const char*, const char*> kOptions[] = {
+    {"--ads-fill-rate", "=0..1 chance that an ad load is filled"},
+    {"--ads-latency", "=S seconds from an ad load to its answer"},
+    {"--ads-length", "=S seconds a full-screen ad stays on screen"},
+    {"--ads-seed", "=N seed of the ad fills"},
+    {"--ads-country", "=CC country code the ad SDK reports"},
+    {"--ads-fail", "=<format>-load|display[:N],... injected ad failures"},
+    {"--ads-skip", "viewers close rewarded ads early"},
+    {"--ads-tablet", "report a tablet"},
+    {"--ads-no-app-events", "full-screen ads raise no pause and focus changes"},
+    {"--ads-reward-after-hidden", "rewards arrive after the close"},
+};
+
+// The shared stand-in command line hands these to the ads settings.
+const bool kOptionsRegistered = [] {
+    for (const auto& [name, help] : kOptions) {
+        std::string key = name;
+        sdk::RegisterOption(key, help, [key](const std::string& value) -> std::string {
+            Settings next = DefaultSettings();
+            std::string why = ApplyOption(key, value, !value.empty(), next);
+            if (why.empty()) DefaultSettings() = std::move(next);
+            return why;
+        });
+    }
+    return true;
+}();
+
+}  // namespace
+
 bool ApplyCommandLine(const std::vector<std::string>& args, Settings& into, std::string* error) {
     Settings next = into;
-    std::string why;
     for (const std::string& arg : args) {
         std::string_view a = arg;
         if (!a.starts_with("--ads-")) continue;
-        size_t eq = a.find('=');
-        std::string_view key = a.substr(0, eq);
-        std::string_view value = eq == std::string_view::npos ? std::string_view{} : a.substr(eq + 1);
-        bool ok = true;
-        if (key == "--ads-fill-rate") {
-            ok = ParseNumber(value, next.fillRate) && next.fillRate >= 0 && next.fillRate <= 1;
-        } else if (key == "--ads-latency") {
-            ok = ParseNumber(value, next.loadLatency) && next.loadLatency >= 0 && next.loadLatency < 1e6;
-        } else if (key == "--ads-length") {
-            ok = ParseNumber(value, next.adLength) && next.adLength > 0 && next.adLength < 1e6;
-        } else if (key == "--ads-seed") {
-            ok = ParseNumber(value, next.seed);
-        } else if (key == "--ads-country") {
-            ok = value.size() == 2 && std::all_of(value.begin(), value.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
-            if (ok) next.countryCode = std::string(value);
-        } else if (key == "--ads-fail") {
-            if (!ParseFailures(value, next.failures, why)) {
-                why = std::string(key) + ": " + why;
-                ok = false;
-            }
-        } else if (key == "--ads-skip" && value.empty()) {
-            next.viewerSkips = true;
-        } else if (key == "--ads-tablet" && value.empty()) {
-            next.isTablet = true;
-        } else if (key == "--ads-no-app-events" && value.empty()) {
-            next.raiseAppEvents = false;
-        } else if (key == "--ads-reward-after-hidden" && value.empty()) {
-            next.rewardAfterHidden = true;
-        } else {
-            why = "unknown option " + std::string(key);
-            ok = false;
-        }
-        if (!ok) {
-            if (why.empty()) why = "bad value in " + arg;
+        const size_t eq = a.find('=');
+        const std::string_view key = a.substr(0, eq);
+        const std::string_view value = eq == std::string_view::npos ? std::string_view{} : a.substr(eq + 1);
+        if (std::string why = ApplyOption(key, value, eq != std::string_view::npos, next); !why.empty()) {
             Log::Error("ads sdk: " + why + " (ad settings unchanged)");
             if (error) *error = why;
             return false;
@@ -349,6 +388,8 @@ void Load(AdFormat format, const std::string& adUnitId) {
     ErrorInfo err;
     if (!st->initialized) {
         err = {kErrorNotStarted, "SDK not initialized"};
+    } else if (!sdk::IsInternetReachable()) {
+        err = {kErrorOffline, "No internet connection"};
     } else if (TakeFailure(st->settings.failures[format].loads)) {
         err = {kErrorInjected, "Injected load failure"};
     } else if (adUnitId.empty()) {
@@ -426,6 +467,8 @@ void CreateBanner(const std::string& adUnitId, BannerPlacement position) {
     ErrorInfo err;
     if (!st->initialized)
         err = {kErrorNotStarted, "SDK not initialized"};
+    else if (!sdk::IsInternetReachable())
+        err = {kErrorOffline, "No internet connection"};
     else if (TakeFailure(st->settings.failures[AdFormat::Banner].loads))
         err = {kErrorInjected, "Injected load failure"};
     else if (draw >= st->settings.fillRate)

@@ -10,7 +10,8 @@
 // - Every notification arrives on the main thread from the Platform phase of a later frame,
 //   never inside the call that caused it, in a fixed order (deterministic under Settings::seed).
 // - A load answers after Settings::loadLatency real seconds: loaded with the chance
-//   Settings::fillRate, else failed to load ("No fill"). Injected failures come first.
+//   Settings::fillRate, else failed to load ("No fill"). Injected failures come first; without
+//   internet (sdk::IsInternetReachable) every load fails.
 // - A shown full-screen ad covers the application: it suspends it (game ticks and clocks stop)
 //   and, when Settings::raiseAppEvents, raises focus loss and pause as a phone does when another
 //   screen opens. It closes after Settings::adLength real seconds (or when the viewer closes it):
@@ -131,7 +132,7 @@ struct Settings {
     double fillRate = 1.0;     // chance that a load is filled, 0..1
     double loadLatency = 0.5;  // real seconds from a load (or the start) to its answer
     double adLength = 5.0;     // real seconds a full-screen ad stays on screen
-    uint64_t seed = 1;
+    uint64_t seed = 1;  // mixed with the stand-ins' common seed when a runtime's state is made
     bool viewerSkips = false;      // rewarded ads are closed halfway, without the reward
     bool rewardAfterHidden = false;  // fault: the reward arrives after hidden
     bool raiseAppEvents = true;    // full-screen ads and banner clicks raise pause and focus loss
@@ -151,7 +152,8 @@ Settings& DefaultSettings();
 // This Runtime's settings (changes apply to what happens next).
 Settings& CurrentSettings();
 
-// Reads the --ads-... options; other arguments are left alone. Options:
+// Reads the --ads-... options; other arguments are left alone. The same options reach
+// DefaultSettings() through the stand-ins' shared command line (sdk/common). Options:
 //   --ads-fill-rate=0.5  --ads-latency=0.2  --ads-length=5  --ads-seed=7  --ads-country=DE
 //   --ads-skip  --ads-tablet  --ads-no-app-events  --ads-reward-after-hidden
 //   --ads-fail=interstitial-load:3,rewarded-load,app_open-display:1   (no count: every one)

@@ -4,6 +4,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Time.h"
+#include "sdk/common/SdkSettings.h"
 #include "support/EngineFixture.h"
 
 namespace vorn::sdk::ads {
@@ -264,6 +265,31 @@ TEST_F(AdsSdkTest, NoAppEventsWhenSwitchedOff) {
     EXPECT_TRUE(Application::isSuspended());  // the ad still covers the app
     Frames(400);
     EXPECT_EQ(r.log.Joined(), "loaded i, displayed , revenue interstitial, hidden");
+}
+
+TEST_F(AdsSdkTest, OfflineLoadsFail) {
+    Start();
+    Recorder r(AdFormat::Rewarded);
+    sdk::SetInternetReachable(false);
+    LoadNow(AdFormat::Rewarded, "rw");
+    sdk::SetInternetReachable(true);
+    LoadNow(AdFormat::Rewarded, "rw");
+    EXPECT_EQ(r.log.Joined(), "loadFailed No internet connection, loaded rw");
+}
+
+TEST(AdsSdkCommandLine, TheSharedCommandLineSetsTheDefaults) {
+    const Settings saved = DefaultSettings();
+    EXPECT_TRUE(sdk::ApplyCommandLine({"--ads-fill-rate=0.5", "--ads-skip", "--ads-fail=banner-load:1"}));
+    EXPECT_DOUBLE_EQ(DefaultSettings().fillRate, 0.5);
+    EXPECT_TRUE(DefaultSettings().viewerSkips);
+    EXPECT_EQ(DefaultSettings().failures[AdFormat::Banner].loads, 1);
+    EXPECT_FALSE(sdk::ApplyCommandLine({"--ads-latency=soon"}));
+    EXPECT_DOUBLE_EQ(DefaultSettings().loadLatency, saved.loadLatency);
+    {
+        Runtime rt;  // a new runtime starts from the defaults
+        EXPECT_DOUBLE_EQ(CurrentSettings().fillRate, 0.5);
+    }
+    DefaultSettings() = saved;
 }
 
 TEST(AdsSdkCommandLine, ReadsOptionsAndRejectsBadValuesWithoutChanges) {
