@@ -22,7 +22,8 @@ constexpr int kErrorOffline = -1009;
 
 // One generator per runtime, from the stand-ins' common seed and the ads seed.
 std::mt19937_64 MakeGenerator(uint64_t adsSeed) {
-    std::seed_seq seq{sdk::Seed(), static_cast<uint32_t>(adsSeed), static_cast<uint32_t>(adsSeed >> 32), 0x61647321u};
+    std::seed_seq seq{sdk::Seed(), static_cast<uint32_t>(adsSeed), static_cast<uint32_t>(adsSeed >> 32),
+                      0x61647321u};
     return std::mt19937_64(seq);
 }
 
@@ -47,7 +48,9 @@ struct BannerState {
     bool visible = false, loaded = false, paid = false;
 };
 
-int Index(AdFormat f) { return static_cast<int>(f); }
+int Index(AdFormat f) {
+    return static_cast<int>(f);
+}
 
 // Takes one injected failure of the kind when any is left.
 bool TakeFailure(int& left) {
@@ -157,7 +160,8 @@ public:
             auto best = queue_.end();
             for (auto it = queue_.begin(); it != queue_.end(); ++it) {
                 if (it->seq > limit || it->due > now + 1e-9) continue;
-                if (best == queue_.end() || it->due < best->due || (it->due == best->due && it->seq < best->seq))
+                if (best == queue_.end() || it->due < best->due ||
+                    (it->due == best->due && it->seq < best->seq))
                     best = it;
             }
             if (best == queue_.end()) break;
@@ -192,7 +196,9 @@ AdsSdkState* State() {
     return &rt->Module<AdsSdkState>();
 }
 
-bool IsFullScreen(AdFormat f) { return f != AdFormat::Banner; }
+bool IsFullScreen(AdFormat f) {
+    return f != AdFormat::Banner;
+}
 
 template <class T>
 bool ParseNumber(std::string_view text, T& out) {
@@ -208,7 +214,8 @@ bool ParseFailures(std::string_view list, std::map<AdFormat, Failure>& out, std:
     size_t start = 0;
     while (start <= list.size()) {
         size_t comma = list.find(',', start);
-        std::string_view item = list.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+        std::string_view item =
+            list.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
         start = comma == std::string_view::npos ? list.size() + 1 : comma + 1;
         if (item.empty()) continue;
         int count = -1;
@@ -239,10 +246,14 @@ bool ParseFailures(std::string_view list, std::map<AdFormat, Failure>& out, std:
 
 const char* FormatName(AdFormat format) {
     switch (format) {
-        case AdFormat::AppOpen: return "app_open";
-        case AdFormat::Banner: return "banner";
-        case AdFormat::Interstitial: return "interstitial";
-        case AdFormat::Rewarded: return "rewarded";
+        case AdFormat::AppOpen:
+            return "app_open";
+        case AdFormat::Banner:
+            return "banner";
+        case AdFormat::Interstitial:
+            return "interstitial";
+        case AdFormat::Rewarded:
+            return "rewarded";
     }
     return "unknown";
 }
@@ -280,7 +291,8 @@ std::string ApplyOption(std::string_view key, std::string_view value, bool hasVa
     } else if (key == "--ads-seed") {
         ok = ParseNumber(value, next.seed);
     } else if (key == "--ads-country") {
-        ok = value.size() == 2 && std::all_of(value.begin(), value.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+        ok = value.size() == 2 &&
+             std::all_of(value.begin(), value.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
         if (ok) next.countryCode = std::string(value);
     } else if (key == "--ads-fail") {
         if (!ParseFailures(value, next.failures, why)) return std::string(key) + ": " + why;
@@ -345,7 +357,9 @@ bool ApplyCommandLine(const std::vector<std::string>& args, Settings& into, std:
     return true;
 }
 
-bool ApplyCommandLine(const std::vector<std::string>& args) { return ApplyCommandLine(args, DefaultSettings()); }
+bool ApplyCommandLine(const std::vector<std::string>& args) {
+    return ApplyCommandLine(args, DefaultSettings());
+}
 
 void Initialize(std::function<void(const SdkConfiguration&)> onStarted) {
     AdsSdkState* st = State();
@@ -432,7 +446,8 @@ void Show(AdFormat format, const std::string& adUnitId, const std::string& place
     if (!u.loaded) return fail(kErrorNotReady, "No ad is ready");
     if (st->showing) return fail(kErrorBusy, "Another ad is on screen");
     u.loaded = false;  // a loaded ad is shown (or fails) once
-    if (TakeFailure(st->settings.failures[format].displays)) return fail(kErrorInjected, "Injected display failure");
+    if (TakeFailure(st->settings.failures[format].displays))
+        return fail(kErrorInjected, "Injected display failure");
 
     Showing s;
     s.format = format;

@@ -4,7 +4,8 @@
 //   sdk::ads::Callbacks(AdFormat::Interstitial).loaded.Add([](const std::string& unit, const AdInfo&) {...});
 //   sdk::ads::Initialize([](const SdkConfiguration& c) { sdk::ads::Load(AdFormat::Interstitial, "inter"); });
 //   ...
-//   if (sdk::ads::IsReady(AdFormat::Interstitial, "inter")) sdk::ads::Show(AdFormat::Interstitial, "inter", "menu");
+//   if (sdk::ads::IsReady(AdFormat::Interstitial, "inter")) sdk::ads::Show(AdFormat::Interstitial, "inter",
+//   "menu");
 //
 // Behaviour:
 // - Every notification arrives on the main thread from the Platform phase of a later frame,
@@ -129,14 +130,14 @@ struct Failure {
 };
 
 struct Settings {
-    double fillRate = 1.0;     // chance that a load is filled, 0..1
-    double loadLatency = 0.5;  // real seconds from a load (or the start) to its answer
-    double adLength = 5.0;     // real seconds a full-screen ad stays on screen
-    uint64_t seed = 1;  // mixed with the stand-ins' common seed when a runtime's state is made
-    bool viewerSkips = false;      // rewarded ads are closed halfway, without the reward
+    double fillRate = 1.0;           // chance that a load is filled, 0..1
+    double loadLatency = 0.5;        // real seconds from a load (or the start) to its answer
+    double adLength = 5.0;           // real seconds a full-screen ad stays on screen
+    uint64_t seed = 1;               // mixed with the stand-ins' common seed when a runtime's state is made
+    bool viewerSkips = false;        // rewarded ads are closed halfway, without the reward
     bool rewardAfterHidden = false;  // fault: the reward arrives after hidden
-    bool raiseAppEvents = true;    // full-screen ads and banner clicks raise pause and focus loss
-    double clickAwaySeconds = 3.0;  // time spent outside the app after a banner click
+    bool raiseAppEvents = true;      // full-screen ads and banner clicks raise pause and focus loss
+    double clickAwaySeconds = 3.0;   // time spent outside the app after a banner click
     bool isTablet = false;
     std::string countryCode = "US";
     std::string networkName = "LocalNetwork";

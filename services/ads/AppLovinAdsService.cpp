@@ -104,7 +104,9 @@ Task<void> AppLovinAdsService::LoadInfo() {
         Vorn::Log("Banner Id: " + c.BannerId, "Ads");
         Vorn::Log("Interstitial Id: " + c.InterstitialId, "Ads");
     } else {
-        Vorn::Log("Initialize Ads " + c.AppOpenId + " " + c.BannerId + " " + c.InterstitialId + " " + c.RewardedId, "Ads");
+        Vorn::Log(
+            "Initialize Ads " + c.AppOpenId + " " + c.BannerId + " " + c.InterstitialId + " " + c.RewardedId,
+            "Ads");
     }
     if (c.SdkKey.empty()) {
         Vorn::LogError("SDKKey is null");
@@ -158,16 +160,19 @@ void AppLovinAdsService::Subscribe(AdFormat f) {
             cb.loaded.Add(on([](AppLovinAdsService&, const std::string&, const AdInfo&) {
                 DebugLog("Load Success", kAppOpen);
             }));
-            cb.loadFailed.Add(on([](AppLovinAdsService& s, const std::string&, const ErrorInfo& e) { s.OnAppOpenLoadFailed(e); }));
+            cb.loadFailed.Add(on([](AppLovinAdsService& s, const std::string&, const ErrorInfo& e) {
+                s.OnAppOpenLoadFailed(e);
+            }));
             cb.displayed.Add(on([](AppLovinAdsService& s, const std::string&, const AdInfo&) {
                 Vorn::Log("Show", kAppOpen);
                 s.IsAppOpenClosed = false;
             }));
-            cb.displayFailed.Add(on([](AppLovinAdsService& s, const std::string&, const ErrorInfo& e, const AdInfo&) {
-                s.OnAppOpenDisplayFailed(e);
-            }));
-            cb.hidden.Add(on([](AppLovinAdsService& s, const std::string&, const AdInfo&) { s.OnAppOpenHidden(); }));
-            cb.clicked.Add(on([](AppLovinAdsService& s, const std::string&, const AdInfo&) { s.OnAppOpenClicked(); }));
+            cb.displayFailed.Add(on([](AppLovinAdsService& s, const std::string&, const ErrorInfo& e,
+                                       const AdInfo&) { s.OnAppOpenDisplayFailed(e); }));
+            cb.hidden.Add(
+                on([](AppLovinAdsService& s, const std::string&, const AdInfo&) { s.OnAppOpenHidden(); }));
+            cb.clicked.Add(
+                on([](AppLovinAdsService& s, const std::string&, const AdInfo&) { s.OnAppOpenClicked(); }));
             break;
         case AdFormat::Banner:
             cb.loaded.Add(on([](AppLovinAdsService&, const std::string&, const AdInfo& i) {
@@ -176,42 +181,46 @@ void AppLovinAdsService::Subscribe(AdFormat f) {
             cb.loadFailed.Add(on([](AppLovinAdsService&, const std::string&, const ErrorInfo& e) {
                 Vorn::Log("Failed: " + e.message, kBanner);
             }));
-            cb.clicked.Add(on([](AppLovinAdsService& s, const std::string&, const AdInfo&) { s.OnBannerClicked(); }));
+            cb.clicked.Add(
+                on([](AppLovinAdsService& s, const std::string&, const AdInfo&) { s.OnBannerClicked(); }));
             break;
         case AdFormat::Interstitial:
             cb.loaded.Add(on([](AppLovinAdsService& s, const std::string&, const AdInfo&) {
                 s.countRetryLoadInterstitial = 0;
                 Vorn::Log("Loaded ", kInterstitial);
             }));
-            cb.loadFailed.Add(
-                on([](AppLovinAdsService& s, const std::string&, const ErrorInfo& e) { s.OnInterstitialLoadFailed(e); }));
+            cb.loadFailed.Add(on([](AppLovinAdsService& s, const std::string&, const ErrorInfo& e) {
+                s.OnInterstitialLoadFailed(e);
+            }));
             cb.displayed.Add(on([](AppLovinAdsService&, const std::string&, const AdInfo&) {
                 Vorn::Log("Displayed", kInterstitial);
             }));
-            cb.displayFailed.Add(on([](AppLovinAdsService& s, const std::string&, const ErrorInfo& e, const AdInfo&) {
-                s.OnInterstitialDisplayFailed(e);
-            }));
-            cb.hidden.Add(on([](AppLovinAdsService& s, const std::string&, const AdInfo&) { s.OnInterstitialHidden(); }));
-            cb.clicked.Add(on([](AppLovinAdsService& s, const std::string&, const AdInfo&) { s.OnInterstitialClicked(); }));
+            cb.displayFailed.Add(on([](AppLovinAdsService& s, const std::string&, const ErrorInfo& e,
+                                       const AdInfo&) { s.OnInterstitialDisplayFailed(e); }));
+            cb.hidden.Add(on(
+                [](AppLovinAdsService& s, const std::string&, const AdInfo&) { s.OnInterstitialHidden(); }));
+            cb.clicked.Add(on(
+                [](AppLovinAdsService& s, const std::string&, const AdInfo&) { s.OnInterstitialClicked(); }));
             break;
         case AdFormat::Rewarded:
             cb.loaded.Add(on([](AppLovinAdsService& s, const std::string&, const AdInfo&) {
                 s.countRetryRewarded = 0;
                 Vorn::Log("Loaded", kRewarded);
             }));
-            cb.loadFailed.Add(
-                on([](AppLovinAdsService& s, const std::string&, const ErrorInfo& e) { s.OnRewardedLoadFailed(e); }));
+            cb.loadFailed.Add(on([](AppLovinAdsService& s, const std::string&, const ErrorInfo& e) {
+                s.OnRewardedLoadFailed(e);
+            }));
             cb.displayed.Add(on([](AppLovinAdsService&, const std::string&, const AdInfo&) {
                 Vorn::Log("Show", kRewarded);
             }));
-            cb.displayFailed.Add(on([](AppLovinAdsService& s, const std::string&, const ErrorInfo& e, const AdInfo&) {
-                s.OnRewardedDisplayFailed(e);
-            }));
-            cb.rewardReceived.Add(on([](AppLovinAdsService& s, const std::string&, const ads::Reward&, const AdInfo&) {
-                s.OnRewardReceived();
-            }));
-            cb.hidden.Add(on([](AppLovinAdsService& s, const std::string&, const AdInfo&) { s.OnRewardedHidden(); }));
-            cb.clicked.Add(on([](AppLovinAdsService& s, const std::string&, const AdInfo&) { s.OnRewardedClicked(); }));
+            cb.displayFailed.Add(on([](AppLovinAdsService& s, const std::string&, const ErrorInfo& e,
+                                       const AdInfo&) { s.OnRewardedDisplayFailed(e); }));
+            cb.rewardReceived.Add(on([](AppLovinAdsService& s, const std::string&, const ads::Reward&,
+                                        const AdInfo&) { s.OnRewardReceived(); }));
+            cb.hidden.Add(
+                on([](AppLovinAdsService& s, const std::string&, const AdInfo&) { s.OnRewardedHidden(); }));
+            cb.clicked.Add(
+                on([](AppLovinAdsService& s, const std::string&, const AdInfo&) { s.OnRewardedClicked(); }));
             break;
     }
 }
@@ -228,9 +237,13 @@ AdRevenueInfo AppLovinAdsService::GetRevenueInfo(const AdInfo& info) const {
     return r;
 }
 
-void AppLovinAdsService::Revenue(const AdInfo& info) { Call(ServiceAds::Links().OnAdsRevenue, GetRevenueInfo(info)); }
+void AppLovinAdsService::Revenue(const AdInfo& info) {
+    Call(ServiceAds::Links().OnAdsRevenue, GetRevenueInfo(info));
+}
 
-bool AppLovinAdsService::CanShowAds() { return ads_.CanShowAds(); }
+bool AppLovinAdsService::CanShowAds() {
+    return ads_.CanShowAds();
+}
 
 void AppLovinAdsService::CountMilestone(int& count, const char* key, const std::function<void(int)>& event) {
     if (count > 2) return;
@@ -317,7 +330,8 @@ void AppLovinAdsService::RequestBanner() {
     if (!CanShowAds() || !ads_.Setting.IsShowBanner || !ads_.CanRequestBanner()) return;
     Subscribe(AdFormat::Banner);
     ads::SetBannerWidth(Config.BannerId, ads::IsTablet() ? 800.0f : 350.0f);
-    ads::CreateBanner(Config.BannerId, static_cast<ads::BannerPlacement>(static_cast<int>(ads_.Setting.BannerPosition)));
+    ads::CreateBanner(Config.BannerId,
+                      static_cast<ads::BannerPlacement>(static_cast<int>(ads_.Setting.BannerPosition)));
     Vorn::Log("Request", kBanner);
 }
 
@@ -353,10 +367,12 @@ void AppLovinAdsService::RequestInterstitial() {
 void AppLovinAdsService::OnInterstitialLoadFailed(const ErrorInfo& e) {
     Vorn::Log("Load Failed: " + e.message, kInterstitial);
     countRetryLoadInterstitial += 1;
-    Spawn(RetryInterstitialAfter(weak_from_this(), std::pow(2.0, std::min(6.0f, countRetryLoadInterstitial))));
+    Spawn(
+        RetryInterstitialAfter(weak_from_this(), std::pow(2.0, std::min(6.0f, countRetryLoadInterstitial))));
 }
 
-Task<void> AppLovinAdsService::RetryInterstitialAfter(std::weak_ptr<AppLovinAdsService> weak, double seconds) {
+Task<void> AppLovinAdsService::RetryInterstitialAfter(std::weak_ptr<AppLovinAdsService> weak,
+                                                      double seconds) {
     co_await Delay(seconds);
     if (auto self = weak.lock()) ads::Load(AdFormat::Interstitial, self->Config.InterstitialId);
 }
@@ -371,7 +387,8 @@ void AppLovinAdsService::OnInterstitialHidden() {
     placementInterstitial.clear();
     if (IsAutoLoadInterstitial) ads::Load(AdFormat::Interstitial, Config.InterstitialId);
     RunInterstitialCallback();
-    CountMilestone(countInterstitialShowed, kKeyInterstitialShowed, ServiceAds::Links().OnInterstitialNumReach);
+    CountMilestone(countInterstitialShowed, kKeyInterstitialShowed,
+                   ServiceAds::Links().OnInterstitialNumReach);
 }
 
 void AppLovinAdsService::OnInterstitialClicked() {
@@ -392,7 +409,8 @@ bool AppLovinAdsService::CanShowInterstitial() {
 void AppLovinAdsService::ShowInterstitial(const std::string& location, std::function<void()> callback) {
     CallbackInterstitial = std::move(callback);
     placementInterstitial = location;
-    Call(ServiceAds::Links().OnShowInterstitial, ads::IsReady(AdFormat::Interstitial, Config.InterstitialId), location);
+    Call(ServiceAds::Links().OnShowInterstitial, ads::IsReady(AdFormat::Interstitial, Config.InterstitialId),
+         location);
     if (ads_.CanShowInterstitial()) {
         ads::Show(AdFormat::Interstitial, Config.InterstitialId, location);
         Call(ServiceAds::Links().OnShowInterstitialSuccess, location);
@@ -463,7 +481,9 @@ void AppLovinAdsService::RunRewardedCallback(bool granted) {
     if (cb) cb(granted);
 }
 
-bool AppLovinAdsService::CanShowRewarded() { return CanShowAds() && ads::IsReady(AdFormat::Rewarded, Config.RewardedId); }
+bool AppLovinAdsService::CanShowRewarded() {
+    return CanShowAds() && ads::IsReady(AdFormat::Rewarded, Config.RewardedId);
+}
 
 void AppLovinAdsService::ShowRewarded(const std::string& location, std::function<void(bool)> callback) {
     Vorn::Log("Show In: " + location, kRewarded);

@@ -32,6 +32,8 @@ public:
 
     // The load-time entry: creates the adapter, registers it with the ads service and starts it.
     static std::shared_ptr<AppLovinAdsService> InitAppLovin(ServiceAds& ads);
+    // The same for the locator's ads service (the start-up hook after API.Init); null without one.
+    static std::shared_ptr<AppLovinAdsService> InitAppLovin();
 
     // IAdsService
     void Initialize() override;

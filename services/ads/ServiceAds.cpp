@@ -12,8 +12,9 @@ namespace vorn {
 
 namespace {
 
-constexpr const char* kBannerPositionNames[] = {"TopLeft",    "TopCenter",   "TopRight",   "Centered",   "CenterLeft",
-                                                "CenterRight", "BottomLeft", "BottomCenter", "BottomRight"};
+constexpr const char* kBannerPositionNames[] = {"TopLeft",    "TopCenter",    "TopRight",
+                                                "Centered",   "CenterLeft",   "CenterRight",
+                                                "BottomLeft", "BottomCenter", "BottomRight"};
 
 std::shared_ptr<IAdsService>& Adapter() {
     static std::shared_ptr<IAdsService> adapter;
@@ -31,27 +32,35 @@ struct FieldReader {
     }
     void Bool(const char* key, bool& out) {
         if (auto* v = Find(key)) {
-            if (v->is_boolean()) out = v->get<bool>();
-            else error = std::string(key) + " is not a bool";
+            if (v->is_boolean())
+                out = v->get<bool>();
+            else
+                error = std::string(key) + " is not a bool";
         }
     }
     void Int(const char* key, int& out) {
         if (auto* v = Find(key)) {
-            if (v->is_number_integer() && *v >= INT32_MIN && *v <= INT32_MAX) out = v->get<int>();
-            else error = std::string(key) + " is not a whole number";
+            if (v->is_number_integer() && *v >= INT32_MIN && *v <= INT32_MAX)
+                out = v->get<int>();
+            else
+                error = std::string(key) + " is not a whole number";
         }
     }
     void Float(const char* key, float& out) {
         if (auto* v = Find(key)) {
-            if (v->is_number()) out = v->get<float>();
-            else error = std::string(key) + " is not a number";
+            if (v->is_number())
+                out = v->get<float>();
+            else
+                error = std::string(key) + " is not a number";
         }
     }
     template <class E>
     void Enum(const char* key, E& out, int count) {
         if (auto* v = Find(key)) {
-            if (v->is_number_integer() && *v >= 0 && *v < count) out = static_cast<E>(v->get<int>());
-            else error = std::string(key) + " is out of range";
+            if (v->is_number_integer() && *v >= 0 && *v < count)
+                out = static_cast<E>(v->get<int>());
+            else
+                error = std::string(key) + " is out of range";
         }
     }
 };
@@ -126,9 +135,13 @@ ServiceAds::~ServiceAds() {
     Adapter().reset();  // the adapter works for this service only
 }
 
-void ServiceAds::Register(std::shared_ptr<IAdsService> adsService) { Adapter() = std::move(adsService); }
+void ServiceAds::Register(std::shared_ptr<IAdsService> adsService) {
+    Adapter() = std::move(adsService);
+}
 
-IAdsService* ServiceAds::adsService() { return Adapter().get(); }
+IAdsService* ServiceAds::adsService() {
+    return Adapter().get();
+}
 
 AdsLinks& ServiceAds::Links() {
     static AdsLinks links;
@@ -144,7 +157,9 @@ void ServiceAds::Initialize() {
     scheduler->Spawn(InitializeAsync());
 }
 
-Task<void> ServiceAds::InitializeAsync() { return InitializeSteps(this, alive_); }
+Task<void> ServiceAds::InitializeAsync() {
+    return InitializeSteps(this, alive_);
+}
 
 Task<void> ServiceAds::InitializeSteps(ServiceAds* self, std::shared_ptr<bool> alive) {
     const std::string storedRefocus = PlayerPrefs::GetString(kKeyLastTimeRefocusShow, "");
@@ -183,11 +198,13 @@ Task<void> ServiceAds::InitializeSteps(ServiceAds* self, std::shared_ptr<bool> a
 
     const float delay = self->Setting.InterstitialDelay;
     self->InterstitialDelay = Time::time() + delay;
-    Vorn::Log("Interstitial call after " + FormatFloat(delay) + "s =>" + DateTime::Now().AddSeconds(delay).ToString());
+    Vorn::Log("Interstitial call after " + FormatFloat(delay) + "s =>" +
+              DateTime::Now().AddSeconds(delay).ToString());
     self->IsInitialized = true;
 
     self->Dispose();  // never subscribe twice
-    self->pauseListener_ = TickUpdateManager::OnPause().AddListener([self](bool pause) { self->OnPause(pause); });
+    self->pauseListener_ =
+        TickUpdateManager::OnPause().AddListener([self](bool pause) { self->OnPause(pause); });
     self->quitListener_ = TickUpdateManager::OnQuit().AddListener([self] { self->OnQuit(); });
 }
 
@@ -226,7 +243,9 @@ void ServiceAds::HideBanner() {
     if (IAdsService* a = adsService()) a->HideBanner();
 }
 
-bool ServiceAds::CanShowAds() const { return !Setting.IsRemoveAds; }
+bool ServiceAds::CanShowAds() const {
+    return !Setting.IsRemoveAds;
+}
 
 bool ServiceAds::CanShowInterstitial() const {
     IAdsService* a = adsService();
@@ -259,9 +278,13 @@ bool ServiceAds::CanShowRewarded() const {
     return Setting.IsShowInterstitial && !Setting.IsRemoveAds && a && a->CanShowRewarded();
 }
 
-bool ServiceAds::CanRequestBanner() const { return ClickedBanner < Setting.MaxClickBanner; }
+bool ServiceAds::CanRequestBanner() const {
+    return ClickedBanner < Setting.MaxClickBanner;
+}
 
-bool ServiceAds::CanRequestVideo() const { return countRewardedClicked < Setting.MaxClickRewarded; }
+bool ServiceAds::CanRequestVideo() const {
+    return countRewardedClicked < Setting.MaxClickRewarded;
+}
 
 void ServiceAds::OnRewardedAdClicked(const std::string& placement) {
     ++countRewardedClicked;

@@ -15,17 +15,21 @@ struct Recorder {
     explicit Recorder(AdFormat f) {
         auto& cb = Callbacks(f);
         cb.loaded.Add([this](const std::string& u, const AdInfo&) { log.Add("loaded " + u); });
-        cb.loadFailed.Add([this](const std::string& u, const ErrorInfo& e) { log.Add("loadFailed " + e.message); });
-        cb.displayed.Add([this](const std::string& u, const AdInfo& i) { log.Add("displayed " + i.placement); });
-        cb.displayFailed.Add(
-            [this](const std::string&, const ErrorInfo& e, const AdInfo&) { log.Add("displayFailed " + e.message); });
+        cb.loadFailed.Add(
+            [this](const std::string& u, const ErrorInfo& e) { log.Add("loadFailed " + e.message); });
+        cb.displayed.Add(
+            [this](const std::string& u, const AdInfo& i) { log.Add("displayed " + i.placement); });
+        cb.displayFailed.Add([this](const std::string&, const ErrorInfo& e, const AdInfo&) {
+            log.Add("displayFailed " + e.message);
+        });
         cb.hidden.Add([this](const std::string&, const AdInfo&) { log.Add("hidden"); });
         cb.clicked.Add([this](const std::string&, const AdInfo&) { log.Add("clicked"); });
         cb.revenuePaid.Add([this](const std::string&, const AdInfo& i) {
             log.Add("revenue " + i.format);
             revenue += i.revenue;
         });
-        cb.rewardReceived.Add([this](const std::string&, const Reward&, const AdInfo&) { log.Add("reward"); });
+        cb.rewardReceived.Add(
+            [this](const std::string&, const Reward&, const AdInfo&) { log.Add("reward"); });
         pause = Application::pauseChanged().Subscribe([this](bool p) { log.Add(p ? "pause" : "resume"); });
         focus = Application::focusChanged().Subscribe([this](bool f) { log.Add(f ? "focus" : "unfocus"); });
     }
@@ -98,7 +102,7 @@ TEST_F(AdsSdkTest, InterstitialSuspendsTheAppForItsLengthThenCloses) {
     Show(AdFormat::Interstitial, "inter", "menu");
     EXPECT_TRUE(Application::isSuspended());
     EXPECT_FALSE(IsReady(AdFormat::Interstitial, "inter"));  // consumed
-    EXPECT_EQ(r.log.Joined(), "");                            // notifications come from the frame loop
+    EXPECT_EQ(r.log.Joined(), "");                           // notifications come from the frame loop
     Frames(1);
     EXPECT_EQ(r.log.Joined(), "displayed menu, revenue interstitial, unfocus, pause");
 
@@ -151,7 +155,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, AdsSdkRewardTest,
                          ::testing::Values(RewardCase{"Watched", false, false, false, ", reward, hidden"},
                                            RewardCase{"Skipped", true, false, false, ", hidden"},
                                            RewardCase{"ClosedEarly", false, false, true, ", hidden"},
-                                           RewardCase{"RewardAfterHidden", false, true, false, ", hidden, reward"}),
+                                           RewardCase{"RewardAfterHidden", false, true, false,
+                                                      ", hidden, reward"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Fill outcomes of 24 loads in a fresh runtime whose state is seeded from the defaults.
@@ -166,7 +171,9 @@ std::string FillOutcomes(uint64_t seed) {
         Initialize(nullptr);
         rt.RunFrames(10, 1.0 / 60);
         Callbacks(AdFormat::Rewarded).loaded.Add([&](const std::string&, const AdInfo&) { out += "L"; });
-        Callbacks(AdFormat::Rewarded).loadFailed.Add([&](const std::string&, const ErrorInfo&) { out += "F"; });
+        Callbacks(AdFormat::Rewarded).loadFailed.Add([&](const std::string&, const ErrorInfo&) {
+            out += "F";
+        });
         for (int i = 0; i < 24; ++i) Load(AdFormat::Rewarded, "u" + std::to_string(i));
         rt.RunFrames(10, 1.0 / 60);
     }
@@ -188,7 +195,8 @@ TEST_F(AdsSdkTest, InjectedLoadFailuresComeFirstThenLoadsSucceed) {
     Start();
     Recorder r(AdFormat::Interstitial);
     for (int i = 0; i < 3; ++i) LoadNow(AdFormat::Interstitial, "inter");
-    EXPECT_EQ(r.log.Joined(), "loadFailed Injected load failure, loadFailed Injected load failure, loaded inter");
+    EXPECT_EQ(r.log.Joined(),
+              "loadFailed Injected load failure, loadFailed Injected load failure, loaded inter");
 }
 
 TEST_F(AdsSdkTest, ZeroFillRateNeverFills) {
@@ -210,7 +218,8 @@ TEST_F(AdsSdkTest, DisplayFailures) {
     Frames(1);
     EXPECT_FALSE(Application::isSuspended());
     EXPECT_FALSE(IsReady(AdFormat::Interstitial, "inter"));
-    EXPECT_EQ(r.log.Joined(), "displayFailed No ad is ready, loaded inter, displayFailed Injected display failure");
+    EXPECT_EQ(r.log.Joined(),
+              "displayFailed No ad is ready, loaded inter, displayFailed Injected display failure");
 }
 
 TEST_F(AdsSdkTest, ClickOnAFullScreenAdIsReported) {
@@ -294,10 +303,10 @@ TEST(AdsSdkCommandLine, TheSharedCommandLineSetsTheDefaults) {
 
 TEST(AdsSdkCommandLine, ReadsOptionsAndRejectsBadValuesWithoutChanges) {
     Settings s;
-    ASSERT_TRUE(ApplyCommandLine({"game", "--ads-fill-rate=0.25", "--ads-latency=0", "--ads-length=3.5", "--ads-seed=9",
-                                  "--ads-skip", "--ads-tablet", "--ads-country=FR", "--offline",
-                                  "--ads-fail=rewarded-load,app_open-display:2"},
-                                 s));
+    ASSERT_TRUE(ApplyCommandLine(
+        {"game", "--ads-fill-rate=0.25", "--ads-latency=0", "--ads-length=3.5", "--ads-seed=9", "--ads-skip",
+         "--ads-tablet", "--ads-country=FR", "--offline", "--ads-fail=rewarded-load,app_open-display:2"},
+        s));
     EXPECT_DOUBLE_EQ(s.fillRate, 0.25);
     EXPECT_DOUBLE_EQ(s.loadLatency, 0);
     EXPECT_DOUBLE_EQ(s.adLength, 3.5);
@@ -308,9 +317,17 @@ TEST(AdsSdkCommandLine, ReadsOptionsAndRejectsBadValuesWithoutChanges) {
     EXPECT_EQ(s.failures[AdFormat::Rewarded].loads, -1);
     EXPECT_EQ(s.failures[AdFormat::AppOpen].displays, 2);
 
-    const char* bad[] = {"--ads-fill-rate=1.5", "--ads-fill-rate=abc", "--ads-latency=-1", "--ads-length=0",
-                         "--ads-seed=-3", "--ads-fail=banana-load", "--ads-fail=rewarded-show",
-                         "--ads-fail=rewarded-load:x", "--ads-country=france", "--ads-frobnicate=1", "--ads-skip=1"};
+    const char* bad[] = {"--ads-fill-rate=1.5",
+                         "--ads-fill-rate=abc",
+                         "--ads-latency=-1",
+                         "--ads-length=0",
+                         "--ads-seed=-3",
+                         "--ads-fail=banana-load",
+                         "--ads-fail=rewarded-show",
+                         "--ads-fail=rewarded-load:x",
+                         "--ads-country=france",
+                         "--ads-frobnicate=1",
+                         "--ads-skip=1"};
     for (const char* arg : bad) {
         Settings before = s;
         std::string error;

@@ -14,13 +14,12 @@ protected:
     // Unscaled engine times at which loads of the format failed.
     void RecordLoadFailures(AdFormat f) {
         auto times = failureTimes_;
-        sdk::ads::Callbacks(f).loadFailed.Add(
-            [times](const std::string&, const sdk::ads::ErrorInfo&) { times->push_back(Time::unscaledTimeAsDouble()); });
+        sdk::ads::Callbacks(f).loadFailed.Add([times](const std::string&, const sdk::ads::ErrorInfo&) {
+            times->push_back(Time::unscaledTimeAsDouble());
+        });
     }
     const std::vector<double>& failureTimes() const { return *failureTimes_; }
-    int loadsOf(AdFormat f) {
-        return loads_[static_cast<int>(f)];
-    }
+    int loadsOf(AdFormat f) { return loads_[static_cast<int>(f)]; }
     void CountLoads() {
         for (AdFormat f : {AdFormat::AppOpen, AdFormat::Interstitial, AdFormat::Rewarded}) {
             auto& cb = sdk::ads::Callbacks(f);
@@ -115,7 +114,8 @@ TEST_F(AppLovinTest, BannerPositionFromTheResourceUnknownNamesIgnored) {
     adapter.reset();
     service.reset();
     Step(0.1);
-    content().Write("resources/Android_Info.json", R"({"Banner":"b","SDKMax":"k","BannerPosition":"Sideways"})");
+    content().Write("resources/Android_Info.json",
+                    R"({"Banner":"b","SDKMax":"k","BannerPosition":"Sideways"})");
     LogCapture cap;
     RuntimeOptions options;
     options.contentPath = content().path();
@@ -202,14 +202,14 @@ TEST_P(AppLovinRewardedTest, CallbackExactlyOnce) {
     EXPECT_EQ(Count("show_rewarded_success revive_btn_revive_M1"), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, AppLovinRewardedTest,
-    ::testing::Values(RewardedCase{"Watched", false, false, false, false, {true}},
-                      RewardedCase{"ViewerSkips", true, false, false, false, {false}},
-                      RewardedCase{"ClosedEarly", false, false, true, false, {false}},
-                      RewardedCase{"RewardAfterHidden", false, true, false, false, {true}},
-                      RewardedCase{"DisplayFails", false, false, false, true, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, AppLovinRewardedTest,
+                         ::testing::Values(RewardedCase{"Watched", false, false, false, false, {true}},
+                                           RewardedCase{"ViewerSkips", true, false, false, false, {false}},
+                                           RewardedCase{"ClosedEarly", false, false, true, false, {false}},
+                                           RewardedCase{
+                                               "RewardAfterHidden", false, true, false, false, {true}},
+                                           RewardedCase{"DisplayFails", false, false, false, true, {}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AppLovinTest, InterstitialCallbackOnceOnCloseAndOnDisplayFailure) {
     sdk::ads::CurrentSettings().failures[AdFormat::Interstitial].displays = 1;
@@ -271,7 +271,8 @@ TEST_P(AppLovinBannerTest, WidthByDevice) {
     EXPECT_EQ(sdk::ads::CurrentBanner()->position, sdk::ads::BannerPlacement::BottomCenter);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, AppLovinBannerTest, ::testing::Values(BannerCase{true, 800}, BannerCase{false, 350}));
+INSTANTIATE_TEST_SUITE_P(Cases, AppLovinBannerTest,
+                         ::testing::Values(BannerCase{true, 800}, BannerCase{false, 350}));
 
 TEST_F(AppLovinTest, PaidImpressionsReachTracking) {
     sdk::ads::CurrentSettings().countryCode = "VN";
@@ -341,7 +342,8 @@ TEST_F(AppLovinTest, RemovedAdsLeaveOnlyRewarded) {
     EXPECT_FALSE(sdk::ads::CurrentBanner().has_value());
     EXPECT_FALSE(service->CanShowRewarded());  // the service's gate says no...
     std::vector<bool> got;
-    service->ShowRewarded("btn_speed_M0", [&](bool ok) { got.push_back(ok); });  // ...but a button still shows one
+    service->ShowRewarded("btn_speed_M0",
+                          [&](bool ok) { got.push_back(ok); });  // ...but a button still shows one
     WatchAd();
     EXPECT_EQ(got, std::vector<bool>{true});
 }

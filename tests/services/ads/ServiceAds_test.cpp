@@ -44,9 +44,17 @@ TEST(AdsSettingJson, RoundTripAndDefaultsForMissingFields) {
 }
 
 TEST(AdsSettingJson, RejectsMalformedText) {
-    const char* bad[] = {"", "{", "[1,2]", "\"text\"", R"({"BannerPosition": 9})", R"({"BannerPosition": -1})",
-                         R"({"BannerColor": 2})", R"({"IsRemoveAds": 1})", R"({"MaxClickBanner": 2.5})",
-                         R"({"IntervalShowInterstitial": "20"})", R"({"BannerPosition": "TopLeft"})"};
+    const char* bad[] = {"",
+                         "{",
+                         "[1,2]",
+                         "\"text\"",
+                         R"({"BannerPosition": 9})",
+                         R"({"BannerPosition": -1})",
+                         R"({"BannerColor": 2})",
+                         R"({"IsRemoveAds": 1})",
+                         R"({"MaxClickBanner": 2.5})",
+                         R"({"IntervalShowInterstitial": "20"})",
+                         R"({"BannerPosition": "TopLeft"})"};
     for (const char* text : bad) {
         std::string why;
         EXPECT_FALSE(AdsSetting::FromJson(text, &why).has_value()) << text;
@@ -83,14 +91,16 @@ TEST_F(ServiceAdsTest, WithoutAnAdapterEveryRequestAnswersAtOnce) {
 TEST_F(ServiceAdsTest, WaitsForADelayedFetchThenAppliesTheRemoteSetting) {
     TaskCompletionSource<> fetch;
     ServiceAds::Links().FetchRemoteConfig = [fetch] { return fetch.GetTask(); };
-    ServiceAds::Links().RemoteAdsSetting = [] { return std::string(R"({"InterstitialDelay": 60, "MaxClickBanner": 5})"); };
+    ServiceAds::Links().RemoteAdsSetting = [] {
+        return std::string(R"({"InterstitialDelay": 60, "MaxClickBanner": 5})");
+    };
     StartAndLoad();
     Step(2);
     EXPECT_FALSE(service->IsInitialized);
     EXPECT_FALSE(service->IsReady);
     EXPECT_EQ(service->Setting.MaxClickBanner, 3);
     EXPECT_FLOAT_EQ(service->InterstitialDelay, 0);  // no start delay while the fetch is out
-    EXPECT_FALSE(service->CanShowInterstitial());   // but the interval counts from the start
+    EXPECT_FALSE(service->CanShowInterstitial());    // but the interval counts from the start
 
     LogCapture cap;
     fetch.SetResult();
@@ -245,16 +255,17 @@ TEST_P(ServiceAdsMalformedTest, KeepsThePolicyInForce) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ServiceAdsMalformedTest,
-    ::testing::Values(MalformedCase{"BadStoredJson", "{oops", "", 20, "Stored AdsSetting ignored"},
-                      MalformedCase{"StoredEnumOutOfRange", R"({"IntervalShowInterstitial":30,"BannerPosition":12})", "",
-                                    20, "Stored AdsSetting ignored"},
-                      MalformedCase{"BadRemoteKeepsStored", R"({"IntervalShowInterstitial":30})", "not json", 30,
-                                    "Remote AdsSetting ignored"},
-                      MalformedCase{"RemoteEnumOutOfRange", R"({"IntervalShowInterstitial":30})",
-                                    R"({"IntervalShowInterstitial":40,"BannerColor":5})", 30, "Remote AdsSetting ignored"},
-                      MalformedCase{"EmptyRemoteKeepsStored", R"({"IntervalShowInterstitial":30})", "", 30, ""},
-                      MalformedCase{"GoodRemoteWins", R"({"IntervalShowInterstitial":30})",
-                                    R"({"IntervalShowInterstitial":40})", 40, ""}),
+    ::testing::Values(
+        MalformedCase{"BadStoredJson", "{oops", "", 20, "Stored AdsSetting ignored"},
+        MalformedCase{"StoredEnumOutOfRange", R"({"IntervalShowInterstitial":30,"BannerPosition":12})", "",
+                      20, "Stored AdsSetting ignored"},
+        MalformedCase{"BadRemoteKeepsStored", R"({"IntervalShowInterstitial":30})", "not json", 30,
+                      "Remote AdsSetting ignored"},
+        MalformedCase{"RemoteEnumOutOfRange", R"({"IntervalShowInterstitial":30})",
+                      R"({"IntervalShowInterstitial":40,"BannerColor":5})", 30, "Remote AdsSetting ignored"},
+        MalformedCase{"EmptyRemoteKeepsStored", R"({"IntervalShowInterstitial":30})", "", 30, ""},
+        MalformedCase{"GoodRemoteWins", R"({"IntervalShowInterstitial":30})",
+                      R"({"IntervalShowInterstitial":40})", 40, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ServiceAdsTest, BannerClickCapHidesTheBannerForTheRun) {
