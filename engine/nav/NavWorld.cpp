@@ -16,11 +16,8 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/nav/NavWorldImpl.h"
-
-#if __has_include("engine/physics/Physics.h")
 #include "engine/physics/Physics.h"
-#define VORN_NAV_HAS_PHYSICS 1
-#endif
+
 
 namespace vorn {
 
@@ -427,7 +424,6 @@ bool NavWorld::BuildFromScene() {
     std::vector<Vector3> vertices;
     std::vector<int> triangles;
     std::vector<bool> walkable;
-#ifdef VORN_NAV_HAS_PHYSICS
     const int walkMask = MaskOf(s.walkableLayers);
     int obstacleMask = s.obstacleLayers.empty() ? ~walkMask & ~(1 << 2) : MaskOf(s.obstacleLayers) & ~walkMask;
     if (walkMask != 0) Physics::CollectStaticGeometry(walkMask, vertices, triangles);
@@ -441,7 +437,6 @@ bool NavWorld::BuildFromScene() {
         for (int i : ot) triangles.push_back(i + base);
         walkable.resize(triangles.size() / 3, false);
     }
-#endif
     if (triangles.empty()) {
         impl_->settings = s;
         Clear();
