@@ -238,6 +238,7 @@ int World::Move(CharacterController* cc, const Vector3& motion) {
     const btVector3 moved = end - start;
     Transform* tr = cc->transform();
     tr->SetPosition(tr->position() + FromBt(moved));
+    tr->position();  // clean, so that a parent's next move bumps the version again
     rec->tfVersion = tr->version();
     cc->SetMoveResult(flags, dt > 0 ? FromBt(moved) / dt : Vector3::zero);
 

@@ -528,13 +528,19 @@ void World::Step(float dt) {
         const btTransform& t = b.body->getWorldTransform();
         Transform* tr = b.rb->transform();
         tr->SetPositionAndRotation(FromBt(t.getOrigin()), FromBt(t.getRotation()));
+        // A transform left dirty would not bump its version on the next parent move: clean it.
+        tr->position();
         b.tfVersion = tr->version();
-        for (ColliderRec* r : b.children) r->tfVersion = r->collider ? r->collider->transform()->version() : 0;
+        for (ColliderRec* r : b.children)
+            if (r->collider) {
+                r->collider->transform()->position();
+                r->tfVersion = r->collider->transform()->version();
+            }
     }
     // Triggers riding dynamic bodies follow them now.
     for (auto& r : colliders_)
         if (r->object && r->body && !r->body->kinematic && r->collider) {
-            PlaceOwnObject(*r);
+            PlaceOwnObject(*r);  // reads the transform, leaving it clean
             r->tfVersion = r->collider->transform()->version();
         }
     DispatchEvents();
