@@ -1,0 +1,421 @@
+#include "engine/anim/Animator.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Time.h"
+#include "engine/core/TypeOf.h"
+#include "engine/math/Mathf.h"
+
+namespace vorn {
+
+namespace {
+
+// Live animators of one runtime, stepped in FramePhase::Animators.
+class AnimatorWorld {
+public:
+    AnimatorWorld() {
+        Runtime::Current().AddSystem(FramePhase::Animators, 0, [this] { Update(); });
+    }
+    void Add(Animator* a) { list_.push_back(a); }
+    void Remove(Animator* a) {
+        for (auto& e : list_)
+            if (e == a) e = nullptr;
+        if (!updating_) std::erase(list_, nullptr);
+    }
+    void Update() {
+        updating_ = true;
+        const float dt = Time::deltaTime(), udt = Time::unscaledDeltaTime();
+        // Animators enabled by an event of another wait for the next frame.
+        const size_t n = list_.size();
+        for (size_t i = 0; i < n; ++i)
+            if (Animator* a = list_[i])
+                a->Update(a->updateMode() == AnimatorUpdateMode::UnscaledTime ? udt : dt);
+        updating_ = false;
+        std::erase(list_, nullptr);
+    }
+
+private:
+    std::vector<Animator*> list_;
+    bool updating_ = false;
+};
+
+constexpr double kSlack = 1e-6;
+
+}  // namespace
+
+int Animator::StringToHash(std::string_view name) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char ch : name) {
+        crc ^= ch;
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return static_cast<int>(~crc);
+}
+
+bool AnimatorStateInfo::IsName(std::string_view n) const {
+    if (!valid) return false;
+    if (n == name) return true;
+    return n.size() == layerName.size() + 1 + name.size() && n.substr(0, layerName.size()) == layerName &&
+           n[layerName.size()] == '.' && n.substr(layerName.size() + 1) == name;
+}
+
+void Animator::Reflect(Reflector& r) {
+    Behaviour::Reflect(r);
+    r.Field("controller", &Animator::controller_)
+        .Field("speed", &Animator::speed_)
+        .Field("updateMode", &Animator::updateMode_)
+        .Field("keepAnimatorStateOnDisable", &Animator::keepState_);
+}
+VORN_COMPONENT(Animator)
+
+const AnimatorController::Compiled* Animator::Machine() const {
+    AnimatorController* c = controller_.get();
+    if (!c || c->states.empty()) return nullptr;
+    return &c->compiled();
+}
+
+void Animator::SetRuntimeAnimatorController(AnimatorController* controller) {
+    controller_ = controller;
+    paramsFor_ = nullptr;
+    InitParameters();
+    Restart();
+}
+
+void Animator::InitParameters() {
+    AnimatorController* c = controller_.get();
+    if (c == paramsFor_) return;
+    paramsFor_ = c;
+    params_.clear();
+    warned_.clear();
+    if (!c) return;
+    for (const auto& d : c->parameters) {
+        Param p;
+        p.type = d.type;
+        p.f = d.defaultFloat;
+        p.i = d.defaultInt;
+        p.b = d.type != AnimatorControllerParameterType::Trigger && d.defaultBool;
+        params_.push_back(p);
+    }
+}
+
+void Animator::Restart() {
+    current_ = Playing{};
+    next_ = Playing{};
+    inTransition_ = false;
+    request_ = Request{};
+    if (const auto* m = Machine()) current_.state = m->defaultState;
+}
+
+void Animator::Awake() {
+    InitParameters();
+}
+
+void Animator::OnEnable() {
+    InitParameters();
+    if (!keepState_ || current_.state < 0) Restart();
+    if (!registered_) {
+        Runtime::Current().Module<AnimatorWorld>().Add(this);
+        registered_ = true;
+    }
+}
+
+void Animator::OnDisable() {
+    if (registered_) {
+        if (auto* w = Runtime::Current().FindModule<AnimatorWorld>()) w->Remove(this);
+        registered_ = false;
+    }
+    if (!keepState_) Restart();
+}
+
+// ---- parameters --------------------------------------------------------------------------------
+
+void Animator::Warn(std::string_view name, const char* what) const {
+    for (const auto& w : warned_)
+        if (w == name) return;
+    warned_.emplace_back(name);
+    Log::Warning("Animator on '" + gameObject()->name() + "': parameter '" + std::string(name) + "' " + what);
+}
+
+Animator::Param* Animator::FindParam(std::string_view name, AnimatorControllerParameterType type,
+                                     bool forWrite) const {
+    AnimatorController* c = controller_.get();
+    const int i = c && paramsFor_ == c ? c->FindParameter(name) : -1;
+    if (i < 0 || i >= static_cast<int>(params_.size())) {
+        Warn(name, "does not exist");
+        return nullptr;
+    }
+    auto* p = const_cast<Param*>(&params_[i]);
+    if (p->type != type) {
+        Warn(name, "has another type");
+        return nullptr;
+    }
+    return p;
+}
+
+void Animator::SetBool(std::string_view name, bool value) {
+    if (Param* p = FindParam(name, AnimatorControllerParameterType::Bool, true)) p->b = value;
+}
+bool Animator::GetBool(std::string_view name) const {
+    const Param* p = FindParam(name, AnimatorControllerParameterType::Bool, false);
+    return p && p->b;
+}
+void Animator::SetFloat(std::string_view name, float value) {
+    if (Param* p = FindParam(name, AnimatorControllerParameterType::Float, true)) {
+        p->f = value;
+        p->velocity = 0;
+    }
+}
+void Animator::SetFloat(std::string_view name, float value, float dampTime, float deltaTime) {
+    Param* p = FindParam(name, AnimatorControllerParameterType::Float, true);
+    if (!p) return;
+    if (dampTime <= 0) {
+        p->f = value;
+        p->velocity = 0;
+        return;
+    }
+    p->f = Mathf::SmoothDamp(p->f, value, p->velocity, dampTime, Mathf::Infinity, deltaTime);
+}
+float Animator::GetFloat(std::string_view name) const {
+    const Param* p = FindParam(name, AnimatorControllerParameterType::Float, false);
+    return p ? p->f : 0.0f;
+}
+void Animator::SetInteger(std::string_view name, int value) {
+    if (Param* p = FindParam(name, AnimatorControllerParameterType::Int, true)) p->i = value;
+}
+int Animator::GetInteger(std::string_view name) const {
+    const Param* p = FindParam(name, AnimatorControllerParameterType::Int, false);
+    return p ? p->i : 0;
+}
+void Animator::SetTrigger(std::string_view name) {
+    if (Param* p = FindParam(name, AnimatorControllerParameterType::Trigger, true)) p->b = true;
+}
+void Animator::ResetTrigger(std::string_view name) {
+    if (Param* p = FindParam(name, AnimatorControllerParameterType::Trigger, true)) p->b = false;
+}
+bool Animator::HasParameter(std::string_view name) const {
+    AnimatorController* c = controller_.get();
+    return c && c->FindParameter(name) >= 0;
+}
+
+// ---- state info ----------------------------------------------------------------------------------
+
+AnimatorStateInfo Animator::Info(const Playing& p) const {
+    AnimatorStateInfo info;
+    AnimatorController* c = controller_.get();
+    if (!c || p.state < 0 || p.state >= static_cast<int>(c->states.size())) return info;
+    const AnimatorStateDef& s = c->states[p.state];
+    info.valid = true;
+    info.name = s.name;
+    info.tag = s.tag;
+    info.layerName = c->layerName;
+    info.length = s.length > 0 ? s.length : 0;
+    info.normalizedTime = s.length > 0 ? static_cast<float>(p.time / s.length) : 0.0f;
+    info.speed = s.speed;
+    info.speedMultiplier = static_cast<float>(Multiplier(p.state) / (s.speed != 0 ? s.speed : 1));
+    info.loop = s.loop;
+    info.shortNameHash = StringToHash(s.name);
+    info.fullPathHash = StringToHash(c->layerName + "." + s.name);
+    return info;
+}
+
+AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int layerIndex) const {
+    return layerIndex == 0 ? Info(current_) : AnimatorStateInfo{};
+}
+AnimatorStateInfo Animator::GetNextAnimatorStateInfo(int layerIndex) const {
+    return layerIndex == 0 && inTransition_ ? Info(next_) : AnimatorStateInfo{};
+}
+bool Animator::IsInTransition(int layerIndex) const {
+    return layerIndex == 0 && inTransition_;
+}
+bool Animator::HasState(int layerIndex, std::string_view stateName) const {
+    AnimatorController* c = controller_.get();
+    return layerIndex == 0 && c && c->FindState(stateName) >= 0;
+}
+
+// ---- playback ------------------------------------------------------------------------------------
+
+void Animator::Request_(std::string_view stateName, float normalizedTime, double fade, bool normalized,
+                        float amount) {
+    AnimatorController* c = controller_.get();
+    const int s = c ? c->FindState(stateName) : -1;
+    if (s < 0) {
+        Log::Warning("Animator on '" + gameObject()->name() + "': state '" + std::string(stateName) +
+                     "' could not be found");
+        return;
+    }
+    request_ = Request{s, normalizedTime, fade, normalized, amount, true};
+}
+
+void Animator::Play(std::string_view stateName, int, float normalizedTime) {
+    Request_(stateName, normalizedTime, 0, false, 0);
+}
+void Animator::CrossFade(std::string_view stateName, float normalizedDuration, int, float normalizedTime) {
+    Request_(stateName, normalizedTime, 0, true, normalizedDuration);
+}
+void Animator::CrossFadeInFixedTime(std::string_view stateName, float seconds, int, float normalizedTime) {
+    Request_(stateName, normalizedTime, std::max(0.0f, seconds), false, 0);
+}
+
+double Animator::Multiplier(int state) const {
+    AnimatorController* c = controller_.get();
+    double m = c->states[state].speed;
+    const auto& sp = c->compiled().speedParameter;
+    if (sp[state] >= 0 && sp[state] < static_cast<int>(params_.size())) m *= params_[sp[state]].f;
+    return m;
+}
+
+void Animator::Begin(int state, float normalizedTime, double fadeSeconds) {
+    const AnimatorStateDef& s = controller_->states[state];
+    Playing p;
+    p.state = state;
+    p.time = std::max(0.0f, normalizedTime) * std::max(0.0f, s.length);
+    p.fresh = true;
+    if (fadeSeconds <= 0) {
+        current_ = p;
+        inTransition_ = false;
+        return;
+    }
+    next_ = p;
+    inTransition_ = true;
+    transitionTime_ = 0;
+    transitionDuration_ = fadeSeconds;
+}
+
+bool Animator::FireEvents(const AnimatorStateDef& s, double from, double to) {
+    if (s.events.empty() || s.length <= 0 || from == to) return true;
+    const double len = s.length;
+    const bool forward = to > from;
+    const double lo = forward ? from : to, hi = forward ? to : from;
+    long first = static_cast<long>(std::floor(lo / len)), last = static_cast<long>(std::floor(hi / len));
+    if (!s.loop) first = last = 0;
+    last = std::min(last, first + 1000);  // a tiny clip at a huge step: bounded work
+    Ref<Animator> self(this);
+    for (long k = forward ? first : last; forward ? k <= last : k >= first; k += forward ? 1 : -1) {
+        for (size_t e = 0; e < s.events.size(); ++e) {
+            const AnimationEventDef& ev = s.events[forward ? e : s.events.size() - 1 - e];
+            const double at = k * len + std::clamp<double>(ev.time, 0, len);
+            // Windows are shifted by the slack so an event on a boundary fires exactly once.
+            const bool hit = forward ? (at > from + kSlack || (at == 0 && from == 0)) && at <= to + kSlack
+                                     : at < from - kSlack && at >= to - kSlack;
+            if (!hit) continue;
+            if (!gameObject()->SendMessage(ev.functionName, ev.argument))
+                Log::Error("AnimationEvent '" + ev.functionName + "' on state '" + s.name + "' of '" +
+                           gameObject()->name() + "' has no receiver");
+            if (!self || !isLive() || controller_.get() == nullptr) return false;
+        }
+    }
+    return true;
+}
+
+bool Animator::Advance(Playing& p, double delta) {
+    const AnimatorStateDef& s = controller_->states[p.state];
+    const double before = p.time;
+    p.time += delta * Multiplier(p.state);
+    const bool fresh = p.fresh;
+    p.fresh = false;
+    if (fresh && before == 0 && p.time == 0) return true;
+    const double from = fresh && before == 0 ? 0 : before;
+    if (!fresh && from == 0 && p.time > 0) {
+        // Events at time 0 of a state already running fire only on later loops.
+        return FireEvents(s, 1e-12, p.time);
+    }
+    return FireEvents(s, from, p.time);
+}
+
+bool Animator::ConditionsHold(const AnimatorController::Transition& t) const {
+    for (const auto& c : t.conditions) {
+        const Param& p = params_[c.parameter];
+        bool ok = false;
+        switch (c.mode) {
+            case AnimatorConditionMode::If:
+                ok = p.b;
+                break;
+            case AnimatorConditionMode::IfNot:
+                ok = !p.b;
+                break;
+            case AnimatorConditionMode::Greater:
+                ok = p.type == AnimatorControllerParameterType::Int ? p.i > c.threshold : p.f > c.threshold;
+                break;
+            case AnimatorConditionMode::Less:
+                ok = p.type == AnimatorControllerParameterType::Int ? p.i < c.threshold : p.f < c.threshold;
+                break;
+            case AnimatorConditionMode::Equals:
+                ok = p.type == AnimatorControllerParameterType::Int ? p.i == static_cast<int>(c.threshold)
+                                                                    : p.f == c.threshold;
+                break;
+            case AnimatorConditionMode::NotEqual:
+                ok = p.type == AnimatorControllerParameterType::Int ? p.i != static_cast<int>(c.threshold)
+                                                                    : p.f != c.threshold;
+                break;
+        }
+        if (!ok) return false;
+    }
+    return true;
+}
+
+bool Animator::ExitTimeReached(const AnimatorController::Transition& t, double prevNormalized) const {
+    const AnimatorStateDef& s = controller_->states[current_.state];
+    const double now = s.length > 0 ? current_.time / s.length : 0;
+    const double exit = t.def->exitTime;
+    if (!s.loop || exit >= 1) return now >= exit - kSlack;
+    // Below 1 in a looping state: the point is checked once per loop, as it is passed.
+    for (double k = std::floor(prevNormalized); k <= std::floor(now); k += 1) {
+        const double point = k + exit;
+        if (point > prevNormalized - kSlack && point <= now + kSlack) return true;
+    }
+    return false;
+}
+
+void Animator::Update(float deltaTime) {
+    InitParameters();
+    const auto* m = Machine();
+    if (!m) return;
+    if (current_.state < 0 || current_.state >= static_cast<int>(controller_->states.size())) Restart();
+    if (current_.state < 0) return;
+    if (request_.active) {
+        const Request r = request_;
+        request_.active = false;
+        float nt = r.normalizedTime;
+        if (nt < 0) nt = r.state == current_.state ? static_cast<float>(Info(current_).normalizedTime) : 0.0f;
+        const double fade = r.fadeNormalized
+                                ? r.fadeAmount * std::max(0.0f, controller_->states[current_.state].length)
+                                : r.fadeSeconds;
+        Begin(r.state, nt, fade);
+        if (fade <= 0) return;  // the state starts at the asked time this frame
+    }
+    const double delta = static_cast<double>(deltaTime) * speed_;
+    const AnimatorStateDef& cur = controller_->states[current_.state];
+    const double prevNormalized = cur.length > 0 ? current_.time / cur.length : 0;
+    if (!Advance(current_, delta)) return;
+    if (inTransition_) {
+        if (!Advance(next_, delta)) return;
+        transitionTime_ += std::abs(delta);
+        if (transitionTime_ >= transitionDuration_ - kSlack) {
+            current_ = next_;
+            inTransition_ = false;
+        }
+        return;
+    }
+    auto tryFire = [&](const AnimatorController::Transition& t) {
+        if (t.from < 0 && t.to == current_.state && !t.def->canTransitionToSelf) return false;
+        if (!ConditionsHold(t)) return false;
+        if (t.def->hasExitTime && !ExitTimeReached(t, prevNormalized)) return false;
+        for (const auto& c : t.conditions)
+            if (params_[c.parameter].type == AnimatorControllerParameterType::Trigger)
+                params_[c.parameter].b = false;
+        const double fade =
+            t.def->hasFixedDuration ? t.def->duration : t.def->duration * std::max(0.0f, cur.length);
+        Begin(t.to, t.def->offset, fade);
+        return true;
+    };
+    for (const auto& t : m->fromAny)
+        if (tryFire(t)) return;
+    for (const auto& t : m->fromState[current_.state])
+        if (tryFire(t)) return;
+}
+
+}  // namespace vorn

@@ -1,0 +1,155 @@
+// Animator: plays an AnimatorController's state machine on layer 0, updated once per frame in
+// FramePhase::Animators (after routines and tweens, before LateUpdate).
+//   anim->SetBool("Run", true);  anim->SetTrigger("Jump");  anim->SetFloat("MultiplierMove", 0.5f);
+//   AnimatorStateInfo info = anim->GetCurrentAnimatorStateInfo(0);
+//   if (info.IsName("Attack") && info.normalizedTime >= 1) ...
+// Rules:
+//   - State info reflects the last update: right after SetTrigger it still shows the old state.
+//   - A trigger stays set until a transition that uses it fires (ResetTrigger clears it).
+//   - Parameters keep their values when the object is deactivated and activated again; the state
+//     machine restarts in its default state (unless keepAnimatorStateOnDisable).
+//   - normalizedTime: whole part = completed loops, fraction = progress; it keeps growing past 1
+//     in a non-looping state that is not left.
+//   - Each update: the current (and, in a transition, the next) state advances by
+//     dt x speed x state speed x its speed parameter, clip events passed are sent, then any-state
+//     transitions and the current state's transitions are checked in order; the first whose
+//     conditions (and exit time) hold fires and consumes its triggers. No interruptions.
+//   - Clip events call a registered method by name on the object's components
+//     (GameObject::SendMessage) with their argument; without a receiver an error is logged.
+//   - Play/CrossFade take effect at the next update.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/anim/AnimatorController.h"
+#include "engine/core/Behaviour.h"
+
+namespace vorn {
+
+struct AnimatorStateInfo {
+    std::string name;
+    std::string tag;
+    std::string layerName;
+    float normalizedTime = 0;
+    float length = 0;  // seconds
+    float speed = 1;
+    float speedMultiplier = 1;
+    bool loop = false;
+    int shortNameHash = 0;
+    int fullPathHash = 0;
+    bool valid = false;  // false without a controller or states
+
+    // The state's name or its full path ("Base Layer.Run").
+    bool IsName(std::string_view n) const;
+    bool IsTag(std::string_view t) const { return valid && tag == t; }
+};
+
+enum class AnimatorUpdateMode { Normal, UnscaledTime };
+
+class Animator : public Behaviour {
+public:
+    // Hash of a state or parameter name (CRC-32 of the text).
+    static int StringToHash(std::string_view name);
+
+    AnimatorController* runtimeAnimatorController() const { return controller_.get(); }
+    // Parameters are reset to the new controller's defaults and the machine restarts.
+    void SetRuntimeAnimatorController(AnimatorController* controller);
+
+    float speed() const { return speed_; }
+    void SetSpeed(float s) { speed_ = s; }
+    AnimatorUpdateMode updateMode() const { return updateMode_; }
+    void SetUpdateMode(AnimatorUpdateMode m) { updateMode_ = m; }
+    bool keepAnimatorStateOnDisable() const { return keepState_; }
+    void SetKeepAnimatorStateOnDisable(bool keep) { keepState_ = keep; }
+
+    // Parameters; an unknown name or another type logs a warning once per name and changes nothing.
+    void SetBool(std::string_view name, bool value);
+    bool GetBool(std::string_view name) const;
+    void SetFloat(std::string_view name, float value);
+    // Moves towards value, reaching it in about dampTime.
+    void SetFloat(std::string_view name, float value, float dampTime, float deltaTime);
+    float GetFloat(std::string_view name) const;
+    void SetInteger(std::string_view name, int value);
+    int GetInteger(std::string_view name) const;
+    void SetTrigger(std::string_view name);
+    void ResetTrigger(std::string_view name);
+    bool HasParameter(std::string_view name) const;
+    int parameterCount() const { return static_cast<int>(params_.size()); }
+
+    // Layer 0 only (other layers give empty info).
+    AnimatorStateInfo GetCurrentAnimatorStateInfo(int layerIndex) const;
+    AnimatorStateInfo GetNextAnimatorStateInfo(int layerIndex) const;
+    bool IsInTransition(int layerIndex) const;
+    bool HasState(int layerIndex, std::string_view stateName) const;
+
+    // Jumps to the state (normalizedTime < 0 keeps the time when it is already current, else 0).
+    void Play(std::string_view stateName, int layer = -1, float normalizedTime = -1);
+    void CrossFade(std::string_view stateName, float normalizedDuration, int layer = -1,
+                   float normalizedTime = 0);
+    void CrossFadeInFixedTime(std::string_view stateName, float seconds, int layer = -1,
+                              float normalizedTime = 0);
+
+    // One step of deltaTime seconds (before speed); the frame loop calls it.
+    void Update(float deltaTime);
+
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    static void Reflect(Reflector& r);
+
+private:
+    struct Param {
+        AnimatorControllerParameterType type;
+        float f = 0;
+        int i = 0;
+        bool b = false;
+        float velocity = 0;
+    };
+    struct Playing {
+        int state = -1;
+        double time = 0;  // seconds into the clip
+        bool fresh = true;
+    };
+    struct Request {
+        int state = -1;
+        float normalizedTime = 0;
+        double fadeSeconds = 0;
+        bool fadeNormalized = false;
+        float fadeAmount = 0;
+        bool active = false;
+    };
+
+    const AnimatorController::Compiled* Machine() const;
+    void InitParameters();
+    void Restart();
+    Param* FindParam(std::string_view name, AnimatorControllerParameterType type, bool forWrite) const;
+    void Warn(std::string_view name, const char* what) const;
+    double Multiplier(int state) const;
+    bool Advance(Playing& p, double delta);  // false when an event stopped this animator
+    bool FireEvents(const AnimatorStateDef& s, double from, double to);
+    bool ConditionsHold(const AnimatorController::Transition& t) const;
+    bool ExitTimeReached(const AnimatorController::Transition& t, double prevNormalized) const;
+    void Begin(int state, float normalizedTime, double fadeSeconds);
+    AnimatorStateInfo Info(const Playing& p) const;
+    void Request_(std::string_view stateName, float normalizedTime, double fade, bool normalized,
+                  float amount);
+
+    Ref<AnimatorController> controller_;
+    float speed_ = 1;
+    AnimatorUpdateMode updateMode_ = AnimatorUpdateMode::Normal;
+    bool keepState_ = false;
+
+    std::vector<Param> params_;
+    const AnimatorController* paramsFor_ = nullptr;
+    mutable std::vector<std::string> warned_;
+    Playing current_, next_;
+    bool inTransition_ = false;
+    double transitionTime_ = 0, transitionDuration_ = 0;
+    Request request_;
+    bool registered_ = false;
+};
+
+}  // namespace vorn
