@@ -1,0 +1,58 @@
+#include "services/remoteconfig/ServiceRemoteConfig.h"
+
+#include "engine/core/Asset.h"
+#include "engine/core/Resources.h"
+#include "framework/core/Vorn.h"
+#include "framework/core/VornExtensions.h"
+
+namespace vorn {
+namespace {
+
+struct RemoteConfigStatic {
+    std::shared_ptr<IRemoteConfigService> provider;
+    bool initialized = false;
+};
+RemoteConfigStatic& S() {
+    static RemoteConfigStatic s;
+    return s;
+}
+
+Task<void> Completed() { co_return; }
+
+}  // namespace
+
+std::optional<nlohmann::json> LoadRemoteConfigDefaults(std::string* rawText) {
+    const std::string name = VornExtensions::ToPlatformName(ServiceRemoteConfig::kDefaultsResource);
+    TextAsset* text = Resources::Load<TextAsset>(name);
+    if (!text) return std::nullopt;
+    auto j = nlohmann::json::parse(text->text(), nullptr, false);
+    if (j.is_discarded() || !j.is_object()) {
+        Vorn::LogError(name + " is not a JSON object; no built-in remote defaults");
+        return std::nullopt;
+    }
+    if (rawText) *rawText = text->text();
+    return j;
+}
+
+void ServiceRemoteConfig::Register(std::shared_ptr<IRemoteConfigService> service) {
+    S().provider = std::move(service);
+    if (S().provider) S().provider->Initialize();
+}
+
+IRemoteConfigService* ServiceRemoteConfig::remoteConfigService() { return S().provider.get(); }
+bool ServiceRemoteConfig::IsRemoteConfigInitialized() { return S().initialized; }
+void ServiceRemoteConfig::InitializeDone() { S().initialized = true; }
+
+Task<void> ServiceRemoteConfig::FetchRemoteConfig() {
+    if (auto* p = remoteConfigService()) return p->FetchRemoteConfig();
+    S().initialized = true;
+    return Completed();
+}
+
+void ServiceRemoteConfig::Initialize() {
+    if (auto defaults = LoadRemoteConfigDefaults()) ConfigDefault = std::move(*defaults);
+}
+
+void ServiceRemoteConfig::ResetState() { S() = RemoteConfigStatic{}; }
+
+}  // namespace vorn
