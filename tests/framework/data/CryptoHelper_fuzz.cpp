@@ -1,6 +1,7 @@
 // libFuzzer target: CryptoHelper::Decrypt of arbitrary text (Base64 parsing, AES-CBC and
-// padding checks). Properties: no crash or sanitizer report; whatever decrypts encrypts
-// back to the same text.
+// padding checks). Properties: no crash or sanitizer report; whatever decrypts survives an
+// encrypt-decrypt round trip. (The cipher text itself need not come back byte for byte: Base64
+// with non-zero unused bits in its last group, "wz==" for "ww==", decodes to the same bytes.)
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -22,6 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto plain = vorn::CryptoHelper::Decrypt(text);
     if (!plain) return 0;
     const auto cipher = vorn::CryptoHelper::Encrypt(*plain);
-    if (!cipher || *cipher != text) std::abort();
+    if (!cipher) std::abort();
+    const auto back = vorn::CryptoHelper::Decrypt(*cipher);
+    if (!back || *back != *plain) std::abort();
     return 0;
 }
