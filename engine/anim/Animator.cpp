@@ -47,13 +47,18 @@ constexpr double kSlack = 1e-6;
 
 }  // namespace
 
-int Animator::StringToHash(std::string_view name) {
-    uint32_t crc = 0xFFFFFFFFu;
-    for (unsigned char ch : name) {
+namespace {
+uint32_t Crc(uint32_t crc, std::string_view text) {
+    for (unsigned char ch : text) {
         crc ^= ch;
         for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
     }
-    return static_cast<int>(~crc);
+    return crc;
+}
+}  // namespace
+
+int Animator::StringToHash(std::string_view name) {
+    return static_cast<int>(~Crc(0xFFFFFFFFu, name));
 }
 
 bool AnimatorStateInfo::IsName(std::string_view n) const {
@@ -218,7 +223,7 @@ AnimatorStateInfo Animator::Info(const Playing& p) const {
     info.speedMultiplier = static_cast<float>(Multiplier(p.state) / (s.speed != 0 ? s.speed : 1));
     info.loop = s.loop;
     info.shortNameHash = StringToHash(s.name);
-    info.fullPathHash = StringToHash(c->layerName + "." + s.name);
+    info.fullPathHash = static_cast<int>(~Crc(Crc(Crc(0xFFFFFFFFu, c->layerName), "."), s.name));
     return info;
 }
 

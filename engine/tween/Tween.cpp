@@ -102,6 +102,15 @@ public:
         const int prev = completedLoops;
         elapsed = e;
         completedLoops = newLoops;
+        if (callbacks) {
+            // Loops passed on the way end first (a sequence finishes its parts), each with its
+            // OnStepComplete; the last loop's step completes after OnUpdate, before OnComplete.
+            const int passed = (finish ? L - 1 : newLoops) - prev;
+            for (int k = 0; k < passed && k < 10000; ++k) {
+                ApplyAt(prev + k, 1);
+                if (!Fire(onStepComplete)) return;
+            }
+        }
         if (finish)
             ApplyAt(L - 1, 1);
         else
@@ -111,9 +120,8 @@ public:
             return;
         }
         if (!Fire(onUpdate)) return;
-        for (int k = prev; k < newLoops; ++k)
-            if (!Fire(onStepComplete)) return;
         if (finish && !completed) {
+            if (prev < L && !Fire(onStepComplete)) return;
             completed = true;
             if (!Fire(onComplete)) return;
             if (!nested) KillNow();

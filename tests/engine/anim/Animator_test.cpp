@@ -89,6 +89,8 @@ TEST_F(AnimatorTest, StartsInTheDefaultStateAndLoops) {
     EXPECT_FLOAT_EQ(info.length, 2);
     EXPECT_NEAR(info.normalizedTime, 1.5f, 1e-4f);
     EXPECT_EQ(info.shortNameHash, Animator::StringToHash("Idle"));
+    EXPECT_EQ(info.fullPathHash, Animator::StringToHash("Base Layer.Idle"));
+    EXPECT_EQ(Animator::StringToHash("123456789"), static_cast<int>(0xCBF43926u));  // CRC-32 check value
 }
 
 TEST_F(AnimatorTest, NonLoopingTimeKeepsGrowingPastOne) {

@@ -364,6 +364,21 @@ TEST_F(TweenTest, SequenceOrdersItsParts) {
     EXPECT_FALSE(s.IsActive());
 }
 
+TEST_F(TweenTest, LoopingSequenceReplaysItsPartsAndCallbacks) {
+    Transform* a = Make("A");
+    Sequence s = DOTween::Sequence();
+    s.AppendCallback([&] { log.Add("begin"); })
+        .Append(Tween::DOLocalMoveX(a, 1, 0.2f).SetEase(Ease::Linear).OnComplete([&] { log.Add("moved"); }))
+        .AppendInterval(0.1f);
+    s.SetLoops(2).OnStepComplete([&] { log.Add("lap"); }).OnComplete([&] { log.Add("done"); });
+    Step(2);
+    EXPECT_NEAR(a->localPosition().x, 1, 1e-4f);
+    Step(2);
+    EXPECT_NEAR(a->localPosition().x, 0.5f, 1e-3f) << "the second lap starts the move over";
+    Step(2);
+    EXPECT_EQ(log.Joined(), "begin moved lap begin moved lap done");
+}
+
 TEST_F(TweenTest, TweenMadeInACallbackStartsNextFrame) {
     Transform* t = Make();
     Tween::DOLocalMoveX(t, 1, 0.1f).SetEase(Ease::Linear).OnComplete([&] {
