@@ -1,0 +1,504 @@
+#include "engine/window/GlRenderer.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+#include <unordered_map>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/math/Mathf.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/RenderWorld.h"
+
+#if __has_include(<stb/stb_image_write.h>)
+#include <stb/stb_image_write.h>
+#define VORN_HAVE_STB_WRITE 1
+#elif __has_include(<stb_image_write.h>)
+#include <stb_image_write.h>
+#define VORN_HAVE_STB_WRITE 1
+#endif
+
+namespace vorn {
+namespace {
+
+const char* kLitVs = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUV;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+uniform mat3 uNormalMat;
+uniform mat4 uLightViewProj;
+uniform vec4 uUV;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUV;
+out vec4 vLight;
+void main() {
+    vec4 w = uModel * vec4(aPos, 1.0);
+    vWorld = w.xyz;
+    vNormal = uNormalMat * aNormal;
+    vUV = aUV * uUV.xy + uUV.zw;
+    vLight = uLightViewProj * w;
+    gl_Position = uViewProj * w;
+}
+)";
+
+const char* kLitFs = R"(#version 330 core
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUV;
+in vec4 vLight;
+out vec4 frag;
+uniform vec4 uColor;
+uniform vec3 uEmission;
+uniform sampler2D uTex;
+uniform sampler2D uShadow;
+uniform int uShadows;
+uniform float uShadowStrength;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform vec3 uCamPos;
+uniform int uFogMode;
+uniform vec3 uFogColor;
+uniform vec3 uFog;  // density, start, end
+float Shadow(vec3 n) {
+    vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
+    if (p.z > 1.0 || p.x < 0.0 || p.y < 0.0 || p.x > 1.0 || p.y > 1.0) return 1.0;
+    float bias = max(0.0025 * (1.0 - dot(n, -uLightDir)), 0.0008);
+    vec2 texel = 1.0 / vec2(textureSize(uShadow, 0));
+    float lit = 0.0;
+    for (int x = -1; x <= 1; ++x)
+        for (int y = -1; y <= 1; ++y)
+            lit += (p.z - bias > texture(uShadow, p.xy + vec2(x, y) * texel).r) ? 0.0 : 1.0;
+    return mix(1.0, lit / 9.0, uShadowStrength);
+}
+void main() {
+    vec4 base = uColor * texture(uTex, vUV);
+    vec3 n = normalize(vNormal);
+    float ndl = max(dot(n, -uLightDir), 0.0);
+    float sh = (uShadows == 1 && ndl > 0.0) ? Shadow(n) : 1.0;
+    vec3 c = base.rgb * (uAmbient + uLightColor * ndl * sh) + uEmission;
+    if (uFogMode > 0) {
+        float d = length(vWorld - uCamPos);
+        float f = uFogMode == 1 ? clamp((uFog.z - d) / max(uFog.z - uFog.y, 0.0001), 0.0, 1.0)
+                : uFogMode == 2 ? exp(-uFog.x * d) : exp(-(uFog.x * d) * (uFog.x * d));
+        c = mix(uFogColor, c, f);
+    }
+    frag = vec4(c, base.a);
+}
+)";
+
+const char* kDepthVs = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+uniform mat4 uModel;
+uniform mat4 uLightViewProj;
+void main() { gl_Position = uLightViewProj * uModel * vec4(aPos, 1.0); }
+)";
+
+const char* kDepthFs = R"(#version 330 core
+void main() {}
+)";
+
+GLuint Compile(GLenum type, const char* src, std::string& log) {
+    GLuint s = glCreateShader(type);
+    glShaderSource(s, 1, &src, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char buf[2048];
+        glGetShaderInfoLog(s, sizeof buf, nullptr, buf);
+        log += buf;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+GLuint Link(const char* vs, const char* fs, std::string& log) {
+    GLuint v = Compile(GL_VERTEX_SHADER, vs, log), f = Compile(GL_FRAGMENT_SHADER, fs, log);
+    if (!v || !f) return 0;
+    GLuint p = glCreateProgram();
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char buf[2048];
+        glGetProgramInfoLog(p, sizeof buf, nullptr, buf);
+        log += buf;
+        glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+struct GpuMesh {
+    GLuint vao = 0, vbo = 0, ebo = 0;
+    GLsizei count = 0;
+    uint32_t version = 0;
+};
+
+struct GpuTexture {
+    GLuint tex = 0;
+    uint32_t version = 0;
+};
+
+struct GpuTarget {
+    GLuint fbo = 0, color = 0, depth = 0;
+    int w = 0, h = 0;
+};
+
+void Uniform(GLuint p, const char* n, const Matrix4x4& m) { glUniformMatrix4fv(glGetUniformLocation(p, n), 1, GL_FALSE, &m.m[0][0]); }
+void Uniform(GLuint p, const char* n, const Vector3& v) { glUniform3f(glGetUniformLocation(p, n), v.x, v.y, v.z); }
+void Uniform(GLuint p, const char* n, const Color& c) { glUniform4f(glGetUniformLocation(p, n), c.r, c.g, c.b, c.a); }
+void Uniform(GLuint p, const char* n, int v) { glUniform1i(glGetUniformLocation(p, n), v); }
+void Uniform(GLuint p, const char* n, float v) { glUniform1f(glGetUniformLocation(p, n), v); }
+
+}  // namespace
+
+struct GlRenderer::Impl {
+    GLuint lit = 0, depth = 0;
+    GLuint white = 0;
+    GLuint shadowFbo = 0, shadowTex = 0;
+    int shadowSize = 2048;
+    std::unordered_map<int, GpuMesh> meshes;
+    std::unordered_map<int, GpuTexture> textures;
+    std::unordered_map<int, GpuTarget> targets;
+    bool ready = false;
+
+    GpuMesh* Upload(const Mesh* m) {
+        GpuMesh& g = meshes[m->GetInstanceID()];
+        if (g.vao && g.version == m->version()) return &g;
+        if (!g.vao) {
+            glGenVertexArrays(1, &g.vao);
+            glGenBuffers(1, &g.vbo);
+            glGenBuffers(1, &g.ebo);
+        }
+        std::vector<float> data;
+        const size_t n = m->vertices.size();
+        data.reserve(n * 8);
+        for (size_t i = 0; i < n; ++i) {
+            const Vector3 p = m->vertices[i];
+            const Vector3 nr = i < m->normals.size() ? m->normals[i] : Vector3::up;
+            const Vector2 t = i < m->uv.size() ? m->uv[i] : Vector2::zero;
+            data.insert(data.end(), {p.x, p.y, p.z, nr.x, nr.y, nr.z, t.x, t.y});
+        }
+        std::vector<GLuint> idx;
+        for (int t : m->triangles)
+            if (t >= 0 && (size_t)t < n) idx.push_back((GLuint)t);
+        idx.resize(idx.size() / 3 * 3);
+        glBindVertexArray(g.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+        glBufferData(GL_ARRAY_BUFFER, data.size() * sizeof(float), data.data(), GL_STATIC_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, idx.size() * sizeof(GLuint), idx.data(), GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 32, (void*)0);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 32, (void*)12);
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 32, (void*)24);
+        glBindVertexArray(0);
+        g.count = (GLsizei)idx.size();
+        g.version = m->version();
+        return &g;
+    }
+
+    GpuTarget* Target(const RenderTexture* rt) {
+        GpuTarget& t = targets[rt->GetInstanceID()];
+        if (t.fbo && t.w == rt->width() && t.h == rt->height()) return &t;
+        if (!t.fbo) {
+            glGenFramebuffers(1, &t.fbo);
+            glGenTextures(1, &t.color);
+            glGenRenderbuffers(1, &t.depth);
+        }
+        t.w = rt->width();
+        t.h = rt->height();
+        glBindTexture(GL_TEXTURE_2D, t.color);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.w, t.h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, t.w, t.h);
+        glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+            Log::Warning("render texture '" + rt->name() + "' is incomplete on this GPU");
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return &t;
+    }
+
+    GLuint Texture2DName(const Texture2D* tx) {
+        GpuTexture& g = textures[tx->GetInstanceID()];
+        if (g.tex && g.version == tx->version()) return g.tex;
+        if (!g.tex) glGenTextures(1, &g.tex);
+        const auto& px = tx->pixels();
+        glBindTexture(GL_TEXTURE_2D, g.tex);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tx->width(), tx->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        const bool point = tx->filterMode == FilterMode::Point;
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, point ? GL_NEAREST : GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, point ? GL_NEAREST : GL_LINEAR);
+        const GLint wrap = tx->wrapMode == TextureWrapMode::Clamp ? GL_CLAMP_TO_EDGE : GL_REPEAT;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+        g.version = tx->version();
+        return g.tex;
+    }
+};
+
+GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {}
+
+GlRenderer::~GlRenderer() {
+    if (!impl_->ready) return;
+    for (auto& [id, m] : impl_->meshes) {
+        glDeleteVertexArrays(1, &m.vao);
+        glDeleteBuffers(1, &m.vbo);
+        glDeleteBuffers(1, &m.ebo);
+    }
+    for (auto& [id, t] : impl_->textures) glDeleteTextures(1, &t.tex);
+    for (auto& [id, t] : impl_->targets) {
+        glDeleteFramebuffers(1, &t.fbo);
+        glDeleteTextures(1, &t.color);
+        glDeleteRenderbuffers(1, &t.depth);
+    }
+    glDeleteTextures(1, &impl_->white);
+    glDeleteTextures(1, &impl_->shadowTex);
+    glDeleteFramebuffers(1, &impl_->shadowFbo);
+    glDeleteProgram(impl_->lit);
+    glDeleteProgram(impl_->depth);
+}
+
+bool GlRenderer::Init(std::string* error) {
+    std::string log;
+    if (epoxy_gl_version() < 33) {
+        if (error) *error = "OpenGL 3.3 is not available (have " + std::to_string(epoxy_gl_version()) + ")";
+        return false;
+    }
+    impl_->lit = Link(kLitVs, kLitFs, log);
+    impl_->depth = Link(kDepthVs, kDepthFs, log);
+    if (!impl_->lit || !impl_->depth) {
+        if (error) *error = "shader build failed: " + log;
+        return false;
+    }
+    const uint32_t white = 0xFFFFFFFFu;
+    glGenTextures(1, &impl_->white);
+    glBindTexture(GL_TEXTURE_2D, impl_->white);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, &white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+    glGenTextures(1, &impl_->shadowTex);
+    glBindTexture(GL_TEXTURE_2D, impl_->shadowTex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, impl_->shadowSize, impl_->shadowSize, 0, GL_DEPTH_COMPONENT,
+                 GL_FLOAT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glGenFramebuffers(1, &impl_->shadowFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, impl_->shadowFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, impl_->shadowTex, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!complete) {
+        if (error) *error = "the shadow map framebuffer is incomplete";
+        return false;
+    }
+    impl_->ready = true;
+    return true;
+}
+
+unsigned GlRenderer::TextureName(const Texture* t) {
+    if (!t || !impl_->ready) return impl_->white;
+    if (auto* rt = dynamic_cast<const RenderTexture*>(t)) return impl_->Target(rt)->color;
+    if (auto* tx = dynamic_cast<const Texture2D*>(t)) return impl_->Texture2DName(tx);
+    return impl_->white;
+}
+
+void GlRenderer::RenderEmpty(int width, int height) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width, height);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void GlRenderer::Render(RenderWorld& world, int width, int height) {
+    drawCalls_ = 0;
+    if (!impl_->ready) return;
+    Impl& I = *impl_;
+    std::vector<Camera*> cams = world.cameras;
+    std::stable_sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) {
+        // Cameras with render textures first, then by depth.
+        if ((a->targetTexture() != nullptr) != (b->targetTexture() != nullptr)) return a->targetTexture() != nullptr;
+        return a->depth < b->depth;
+    });
+
+    const RenderSettingsData& rs = world.settings;
+    Light* sun = world.MainLight();
+    Vector3 lightDir = Vector3(0.3f, -1, 0.4f).normalized();
+    Color lightColor = Color::black;
+    bool shadows = false;
+    if (sun) {
+        lightDir = sun->transform()->forward();
+        lightColor = sun->color * sun->intensity;
+        shadows = sun->shadows != LightShadows::None;
+    }
+    std::vector<Renderer*> renderers = world.renderers;
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_CULL_FACE);  // authored meshes may be open or wound either way
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+
+    bool windowCleared = false;
+    for (Camera* cam : cams) {
+        // Shadow map around the area this camera looks at.
+        Matrix4x4 lightVP = Matrix4x4::identity;
+        if (shadows) {
+            const Vector3 focus = cam->transform()->position() + cam->transform()->forward() * 15.0f;
+            const Quaternion lrot = Quaternion::LookRotation(lightDir, std::fabs(lightDir.y) > 0.99f ? Vector3::forward : Vector3::up);
+            const Matrix4x4 view = Matrix4x4::Scale(Vector3(1, 1, -1)) *
+                                   Matrix4x4::TRS(focus - lightDir * 60.0f, lrot, Vector3::one).inverse();
+            lightVP = Matrix4x4(glm::ortho(-35.0f, 35.0f, -35.0f, 35.0f, 0.5f, 140.0f)) * view;
+            glBindFramebuffer(GL_FRAMEBUFFER, I.shadowFbo);
+            glViewport(0, 0, I.shadowSize, I.shadowSize);
+            glClear(GL_DEPTH_BUFFER_BIT);
+            glUseProgram(I.depth);
+            Uniform(I.depth, "uLightViewProj", lightVP);
+            glEnable(GL_POLYGON_OFFSET_FILL);
+            glPolygonOffset(1.5f, 3.0f);
+            for (Renderer* r : renderers) {
+                const Mesh* m = r->mesh();
+                if (!m || !r->castShadows || m->vertices.empty()) continue;
+                GpuMesh* g = I.Upload(m);
+                Uniform(I.depth, "uModel", r->transform()->localToWorldMatrix());
+                glBindVertexArray(g->vao);
+                glDrawElements(GL_TRIANGLES, g->count, GL_UNSIGNED_INT, nullptr);
+            }
+            glDisable(GL_POLYGON_OFFSET_FILL);
+        }
+
+        const Rect pr = cam->pixelRect();
+        if (RenderTexture* rt = cam->targetTexture()) {
+            glBindFramebuffer(GL_FRAMEBUFFER, I.Target(rt)->fbo);
+        } else {
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            if (!windowCleared) {
+                glViewport(0, 0, width, height);
+                glClearColor(0, 0, 0, 1);
+                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                windowCleared = true;
+            }
+        }
+        glViewport((GLint)pr.x, (GLint)pr.y, (GLsizei)pr.width, (GLsizei)pr.height);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor((GLint)pr.x, (GLint)pr.y, (GLsizei)pr.width, (GLsizei)pr.height);
+        Color clear = cam->backgroundColor;
+        if (cam->clearFlags == CameraClearFlags::Skybox) clear = rs.fog ? rs.fogColor : Color(0.56f, 0.71f, 0.88f, 1);
+        if (cam->clearFlags == CameraClearFlags::Skybox || cam->clearFlags == CameraClearFlags::SolidColor) {
+            glClearColor(clear.r, clear.g, clear.b, clear.a);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        } else if (cam->clearFlags == CameraClearFlags::Depth) {
+            glClear(GL_DEPTH_BUFFER_BIT);
+        }
+        glDisable(GL_SCISSOR_TEST);
+
+        const Matrix4x4 viewProj = cam->projectionMatrix() * cam->worldToCameraMatrix();
+        const auto planes = GeometryUtility::CalculateFrustumPlanes(viewProj);
+        glUseProgram(I.lit);
+        Uniform(I.lit, "uViewProj", viewProj);
+        Uniform(I.lit, "uLightViewProj", lightVP);
+        Uniform(I.lit, "uLightDir", lightDir);
+        Uniform(I.lit, "uLightColor", Vector3(lightColor.r, lightColor.g, lightColor.b));
+        Uniform(I.lit, "uAmbient", Vector3(rs.ambientLight.r, rs.ambientLight.g, rs.ambientLight.b));
+        Uniform(I.lit, "uCamPos", cam->transform()->position());
+        Uniform(I.lit, "uFogMode", rs.fog ? (int)rs.fogMode : 0);
+        Uniform(I.lit, "uFogColor", Vector3(rs.fogColor.r, rs.fogColor.g, rs.fogColor.b));
+        Uniform(I.lit, "uFog", Vector3(rs.fogDensity, rs.fogStartDistance, rs.fogEndDistance));
+        Uniform(I.lit, "uShadowStrength", sun ? Mathf::Clamp01(sun->shadowStrength) : 0.0f);
+        Uniform(I.lit, "uTex", 0);
+        Uniform(I.lit, "uShadow", 1);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, I.shadowTex);
+        glActiveTexture(GL_TEXTURE0);
+
+        for (Renderer* r : renderers) {
+            const Mesh* m = r->mesh();
+            if (!m || m->vertices.empty()) continue;
+            const int layer = r->gameObject()->layer();
+            if (!((cam->cullingMask >> layer) & 1)) continue;
+            if (!GeometryUtility::TestPlanesAABB(planes, r->bounds())) continue;
+            const Material* mat = r->DrawMaterial(0);
+            static const Material fallback;
+            if (!mat) mat = &fallback;
+            GpuMesh* g = I.Upload(m);
+            const Matrix4x4 model = r->transform()->localToWorldMatrix();
+            const glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(model.m)));
+            Uniform(I.lit, "uModel", model);
+            glUniformMatrix3fv(glGetUniformLocation(I.lit, "uNormalMat"), 1, GL_FALSE, &normalMat[0][0]);
+            Uniform(I.lit, "uColor", mat->color());
+            const Color e = mat->emissionColor();
+            Uniform(I.lit, "uEmission", Vector3(e.r, e.g, e.b));
+            const Vector2 s = mat->mainTextureScale(), o = mat->mainTextureOffset();
+            glUniform4f(glGetUniformLocation(I.lit, "uUV"), s.x, s.y, o.x, o.y);
+            Uniform(I.lit, "uShadows", shadows && r->receiveShadows ? 1 : 0);
+            const Texture* tex = mat->mainTexture();
+            GLuint name = tex ? TextureName(tex) : I.white;
+            if (auto* own = dynamic_cast<const RenderTexture*>(tex); own && own == cam->targetTexture()) name = I.white;
+            glBindTexture(GL_TEXTURE_2D, name);
+            glBindVertexArray(g->vao);
+            glDrawElements(GL_TRIANGLES, g->count, GL_UNSIGNED_INT, nullptr);
+            ++drawCalls_;
+        }
+    }
+    glBindVertexArray(0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!windowCleared) {
+        glViewport(0, 0, width, height);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    glViewport(0, 0, width, height);
+    if (overlay) overlay(width, height);
+}
+
+bool GlRenderer::ReadPixels(int width, int height, std::vector<uint8_t>& rgba) {
+    if (width <= 0 || height <= 0) return false;
+    rgba.assign((size_t)width * height * 4, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    return glGetError() == GL_NO_ERROR;
+}
+
+bool GlRenderer::WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba) {
+#ifdef VORN_HAVE_STB_WRITE
+    if (rgba.size() < (size_t)width * height * 4) return false;
+    stbi_flip_vertically_on_write(1);
+    return stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4) != 0;
+#else
+    Log::Error("this build cannot write PNG files (no stb)");
+    return false;
+#endif
+}
+
+}  // namespace vorn

@@ -1,0 +1,53 @@
+// Window: an SDL2 window with an OpenGL 3.3 core context, and the pump that turns SDL events
+// into input events and application notifications (focus, pause while minimised, quit).
+//   std::string why;
+//   auto win = Window::Open({}, &why);     // null when no display or no GL 3.3 can be had
+//   while (!win->quitRequested()) { win->PumpEvents(rt); rt.Frame(dt); win->Swap(); }
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace vorn {
+
+class Runtime;
+
+struct WindowOptions {
+    int width = 1280;
+    int height = 720;
+    std::string title = "Vorn Run";
+    bool hidden = false;
+    bool resizable = true;
+    bool vsync = true;
+};
+
+class Window {
+public:
+    static std::unique_ptr<Window> Open(const WindowOptions& options, std::string* error = nullptr);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // Delivers pending events: input to InputInjector, focus and minimise to `rt`, close and
+    // SIGINT/SIGTERM to quitRequested(). Keeps Screen at the drawable size.
+    void PumpEvents(Runtime& rt);
+    bool quitRequested() const { return quit_; }
+    void RequestQuit() { quit_ = true; }
+    void Swap();
+    // True when the driver paces Swap() to the display.
+    bool vsyncActive() const { return vsync_; }
+    int drawableWidth() const { return drawW_; }
+    int drawableHeight() const { return drawH_; }
+
+private:
+    Window() = default;
+    void UpdateSize();
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    bool quit_ = false;
+    bool vsync_ = false;
+    bool minimised_ = false;
+    int drawW_ = 0, drawH_ = 0, winW_ = 0, winH_ = 0;
+};
+
+}  // namespace vorn
