@@ -264,6 +264,57 @@ TEST_F(AnimatorTest, MalformedControllerContentIsAnError) {
     EXPECT_TRUE(cap.Contains(LogLevel::Error, "one argument at most"));
 }
 
+TEST_F(AnimatorTest, ConditionModesOnCodeBuiltController) {
+    using M = AnimatorConditionMode;
+    using P = AnimatorControllerParameterType;
+    struct Case {
+        P type;
+        M mode;
+        float threshold, value;
+        bool fires;
+    };
+    const Case cases[] = {
+        {P::Float, M::Greater, 0.5f, 0.6f, true},
+        {P::Float, M::Greater, 0.5f, 0.5f, false},
+        {P::Float, M::Less, 0.5f, 0.4f, true},
+        {P::Int, M::Equals, 3, 3, true},
+        {P::Int, M::Equals, 3, 4, false},
+        {P::Int, M::NotEqual, 3, 4, true},
+        {P::Int, M::Less, 3, 3, false},
+        {P::Bool, M::IfNot, 0, 0, true},
+        {P::Bool, M::If, 0, 0, false},
+    };
+    for (const auto& c : cases) {
+        AnimatorController ctrl;
+        ctrl.parameters = {{"p", c.type, 0, 0, false}};
+        ctrl.states.resize(2);
+        ctrl.states[0].name = "A";
+        ctrl.states[1].name = "B";
+        AnimatorTransitionDef t;
+        t.from = "A";
+        t.to = "B";
+        t.conditions = {{"p", c.mode, c.threshold}};
+        ctrl.transitions = {t};
+        anim->SetRuntimeAnimatorController(&ctrl);
+        if (c.type == P::Float) anim->SetFloat("p", c.value);
+        if (c.type == P::Int) anim->SetInteger("p", static_cast<int>(c.value));
+        anim->Update(0.1f);
+        EXPECT_EQ(State(), c.fires ? "B" : "A") << static_cast<int>(c.mode) << " " << c.value;
+        anim->SetRuntimeAnimatorController(nullptr);
+    }
+}
+
+TEST_F(AnimatorTest, DampedFloatApproachesItsTarget) {
+    float last = 1;
+    for (int i = 0; i < 10; ++i) {
+        anim->SetFloat("Mult", 0, 0.2f, 0.1f);
+        EXPECT_LT(anim->GetFloat("Mult"), last);
+        last = anim->GetFloat("Mult");
+    }
+    EXPECT_LT(last, 0.05f);
+    EXPECT_GE(last, 0);
+}
+
 TEST_F(AnimatorTest, NoControllerIsHarmless) {
     auto* bare = GameObject::Create("Bare")->AddComponent<Animator>();
     LogCapture cap;
