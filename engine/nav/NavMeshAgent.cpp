@@ -45,6 +45,10 @@ void NavMeshAgent::Reflect(Reflector& r) {
 
 // ---- binding ----------------------------------------------------------------------------
 
+// Two radii across: the built mesh stops a little more than one radius from an edge (voxel
+// rounding), and objects placed by hand on an edge (a link's end) must still bind.
+Vector3 NavMeshAgent::BindExtents() const { return Vector3(radius_ * 2, height_, radius_ * 2); }
+
 void NavMeshAgent::OnEnable() {
     NavWorld& w = NavWorld::Current();
     w.AddAgent(this);
@@ -69,7 +73,7 @@ bool NavMeshAgent::Bind(const Vector3& position, bool logFailure) {
     NavWorldImpl& w = NavWorld::Current().impl();
     const dtQueryFilter f = w.Filter(areaMask_);
     Vector3 pt;
-    const dtPolyRef ref = w.Nearest(position, Vector3(radius_, height_, radius_), f, &pt);
+    const dtPolyRef ref = w.Nearest(position, BindExtents(), f, &pt);
     s.pendingBind = false;
     if (!ref) {
         s.bound = false;
@@ -304,7 +308,7 @@ bool NavMeshAgent::Warp(const Vector3& position) {
     if (!world.hasMesh()) return false;
     NavWorldImpl& w = world.impl();
     const dtQueryFilter f = w.Filter(areaMask_);
-    if (!w.Nearest(position, Vector3(radius_, height_, radius_), f, nullptr)) return false;
+    if (!w.Nearest(position, BindExtents(), f, nullptr)) return false;
     Unbind();
     return Bind(position, false);
 }
@@ -498,7 +502,7 @@ void NavMeshAgent::Simulate(float dt) {
             const dtQueryFilter f = w.Filter(areaMask_);
             Vector3 pt;
             const Vector3 at = now - Vector3(0, baseOffset_, 0);
-            if (const dtPolyRef ref = w.Nearest(at, Vector3(radius_, height_, radius_), f, &pt)) {
+            if (const dtPolyRef ref = w.Nearest(at, BindExtents(), f, &pt)) {
                 float p[3];
                 ToDt(pt, p);
                 const bool hadPath = s.hasPath;

@@ -5,7 +5,7 @@
 //   agent->SetDestination(target);       // path, status and remaining distance are current now
 //   if (agent->pathStatus() != NavMeshPathStatus::PathComplete) ...
 //   if (!agent->pathPending() && agent->remainingDistance() <= agent->stoppingDistance()) ...
-// Enabling binds the agent to the nearest mesh point within (radius, height, radius); disabling
+// Enabling binds the agent to the nearest mesh point within (2 radius, height, 2 radius); disabling
 // takes it off the mesh and drops its path. Calls on a disabled agent are harmless.
 // Off-mesh links: with autoTraverseOffMeshLink off, an agent that reaches a link waits at its
 // start (isOnOffMeshLink) until CompleteOffMeshLink(); on, it crosses in a straight line at speed.
@@ -116,6 +116,7 @@ public:
     NavAgentState& state() { return *state_; }
 
 private:
+    Vector3 BindExtents() const;
     bool Bind(const Vector3& position, bool logFailure);
     void Unbind();
     bool PlanTo(const Vector3& target);
