@@ -30,7 +30,9 @@ ApiState& S() {
     return s;
 }
 
-Task<void> Completed() { co_return; }
+Task<void> Completed() {
+    co_return;
+}
 
 // The ads code reaches the other services through these links.
 void LinkAdsToServices() {
@@ -87,7 +89,9 @@ void API::Init() {
     Vorn::LogStateInitialize("API");
 }
 
-bool API::isInitialized() { return S().isInitialized; }
+bool API::isInitialized() {
+    return S().isInitialized;
+}
 
 void API::AddServiceObject(std::shared_ptr<IService> service) {
     if (!service) return;
@@ -95,7 +99,9 @@ void API::AddServiceObject(std::shared_ptr<IService> service) {
     if (std::find(list.begin(), list.end(), service) == list.end()) list.push_back(std::move(service));
 }
 
-const std::vector<std::shared_ptr<IService>>& API::services() { return S().services; }
+const std::vector<std::shared_ptr<IService>>& API::services() {
+    return S().services;
+}
 
 const nlohmann::json* API::Info() {
     if (!S().info) {
@@ -119,10 +125,16 @@ void API::SetInfo(const nlohmann::json& info) {
     if (!info.is_null()) S().info = info;
 }
 
-CoroutineHandle API::RunRoutine(Routine routine) { return TickUpdateManager::RunRoutine(std::move(routine)); }
+CoroutineHandle API::RunRoutine(Routine routine) {
+    return TickUpdateManager::RunRoutine(std::move(routine));
+}
 
-void API::SetInitBlockSeconds(double seconds) { S().blockSeconds = seconds > 0 ? seconds : 0; }
-double API::InitBlockSeconds() { return S().blockSeconds; }
+void API::SetInitBlockSeconds(double seconds) {
+    S().blockSeconds = seconds > 0 ? seconds : 0;
+}
+double API::InitBlockSeconds() {
+    return S().blockSeconds;
+}
 
 void API::Reset() {
     const auto list = S().services;

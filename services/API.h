@@ -5,9 +5,8 @@
 //   const nlohmann::json* info = API::Info();         // build information, null when missing
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <vector>
 

@@ -13,12 +13,14 @@
 
 namespace vorn {
 
-VORN_STARTUP_HOOK(AfterSceneLoad, 500, "FirebaseManager.InitFirebaseManager", [] { FirebaseManager::InitFirebaseManager(); })
+VORN_STARTUP_HOOK(AfterSceneLoad, 500, "FirebaseManager.InitFirebaseManager",
+                  [] { FirebaseManager::InitFirebaseManager(); })
 VORN_STARTUP_HOOK(AfterSceneLoad, 510, "FirebaseRemoteConfigService.Register",
                   [] { FirebaseRemoteConfigService::RegisterService(); })
 VORN_STARTUP_HOOK(AfterSceneLoad, 520, "FirebaseLogEventService.InitFirebaseAnalytics",
                   [] { FirebaseLogEventService::InitFirebaseAnalytics(); })
-VORN_STARTUP_HOOK(AfterSceneLoad, 530, "AppsflyerService.InitAppsflyer", [] { AppsflyerService::InitAppsflyer(); })
+VORN_STARTUP_HOOK(AfterSceneLoad, 530, "AppsflyerService.InitAppsflyer",
+                  [] { AppsflyerService::InitAppsflyer(); })
 VORN_STARTUP_HOOK(AfterSceneLoad, 540, "FirebaseTracking.InitFirebaseTracking",
                   [] { FirebaseTracking::InitFirebaseTracking(); })
 VORN_STARTUP_HOOK(AfterSceneLoad, 600, "API.Init", [] { API::Init(); })

@@ -15,7 +15,8 @@ bool VornExtensions::IsTargetVisible(const Vector3& p, const Vector2& screenSize
 }
 
 void VornExtensions::GetArrowIndicatorPositionAndAngle(Vector3& screenPosition, float& angle,
-                                                       const Vector3& screenCentre, const Vector3& screenBounds) {
+                                                       const Vector3& screenCentre,
+                                                       const Vector3& screenBounds) {
     Vector3 p = screenPosition - screenCentre;
     // Behind the camera the projection is mirrored through the centre.
     if (p.z < 0) p = p * -1.0f;

@@ -53,8 +53,8 @@ public:
     static bool IsTargetVisible(const Vector3& screenPosition, const Vector2& screenSize);
     // Puts an off-screen indicator on the border of the rectangle of half-size screenBounds
     // around screenCentre, pointing at the target; angle gets the direction in radians.
-    static void GetArrowIndicatorPositionAndAngle(Vector3& screenPosition, float& angle, const Vector3& screenCentre,
-                                                  const Vector3& screenBounds);
+    static void GetArrowIndicatorPositionAndAngle(Vector3& screenPosition, float& angle,
+                                                  const Vector3& screenCentre, const Vector3& screenBounds);
 };
 
 }  // namespace vorn

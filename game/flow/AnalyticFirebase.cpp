@@ -36,39 +36,101 @@ void FixedName(const char* name, std::string_view mode) {
 
 }  // namespace
 
-void AnalyticFirebase::LogCheckpoint(int c, std::string_view m) { Checkpoint("checkpoint_", c, m); }
-void AnalyticFirebase::LogLoseCheckpoint(int c, std::string_view m) { Checkpoint("lose_checkpoint_", c, m); }
-void AnalyticFirebase::LogPopupCheckpoint(int c, std::string_view m) { Checkpoint("popup_checkpoint_", c, m); }
-void AnalyticFirebase::LogCheckpointContinue(int c, std::string_view m) { Checkpoint("checkpoint_continue_", c, m); }
-void AnalyticFirebase::LogPopupLose(int c, std::string_view m) { Checkpoint("popup_lose_", c, m); }
-void AnalyticFirebase::LogLoseSkip(int c, std::string_view m) { Checkpoint("lose_skip_", c, m); }
-void AnalyticFirebase::LogLoseNoThanks(int c, std::string_view m) { Checkpoint("lose_nothanks_", c, m); }
-void AnalyticFirebase::LogBoosterJetpack(int c, std::string_view m) { Checkpoint("booster_jetpack_", c, m); }
-void AnalyticFirebase::LogBoosterShield(int c, std::string_view m) { Checkpoint("booster_shield_", c, m); }
-void AnalyticFirebase::LogBoosterSpeed(int c, std::string_view m) { Checkpoint("booster_speed_", c, m); }
-void AnalyticFirebase::LogResetGame(int c, std::string_view m) { Checkpoint("settings_reset_game_", c, m); }
-void AnalyticFirebase::LogSettingsHome(int c, std::string_view m) { Checkpoint("settings_home_", c, m); }
-void AnalyticFirebase::LogPopupTakeMe(int c, std::string_view m) { Checkpoint("popup_take_me_", c, m); }
-void AnalyticFirebase::LogTakeMeLater(int c, std::string_view m) { Checkpoint("take_me_later_", c, m); }
-void AnalyticFirebase::LogPopupJetpack(int c, std::string_view m) { Checkpoint("popup_jetpack_", c, m); }
-void AnalyticFirebase::LogJetpackLater(int c, std::string_view m) { Checkpoint("jetpack_later_", c, m); }
-void AnalyticFirebase::LogJetpackGetIt(int c, std::string_view m) { Checkpoint("jetpack_get_it_", c, m); }
-void AnalyticFirebase::LogPopupShield(int c, std::string_view m) { Checkpoint("popup_shield_", c, m); }
-void AnalyticFirebase::LogShieldLater(int c, std::string_view m) { Checkpoint("shield_later_", c, m); }
-void AnalyticFirebase::LogShieldGetIt(int c, std::string_view m) { Checkpoint("shield_get_it_", c, m); }
-void AnalyticFirebase::LogPopupRevive(int c, std::string_view m) { Checkpoint("popup_revive_", c, m); }
-void AnalyticFirebase::LogReviveRevive(int c, std::string_view m) { Checkpoint("revive_revive_", c, m); }
-void AnalyticFirebase::LogReviveNoThanks(int c, std::string_view m) { Checkpoint("revive_nothanks_", c, m); }
+void AnalyticFirebase::LogCheckpoint(int c, std::string_view m) {
+    Checkpoint("checkpoint_", c, m);
+}
+void AnalyticFirebase::LogLoseCheckpoint(int c, std::string_view m) {
+    Checkpoint("lose_checkpoint_", c, m);
+}
+void AnalyticFirebase::LogPopupCheckpoint(int c, std::string_view m) {
+    Checkpoint("popup_checkpoint_", c, m);
+}
+void AnalyticFirebase::LogCheckpointContinue(int c, std::string_view m) {
+    Checkpoint("checkpoint_continue_", c, m);
+}
+void AnalyticFirebase::LogPopupLose(int c, std::string_view m) {
+    Checkpoint("popup_lose_", c, m);
+}
+void AnalyticFirebase::LogLoseSkip(int c, std::string_view m) {
+    Checkpoint("lose_skip_", c, m);
+}
+void AnalyticFirebase::LogLoseNoThanks(int c, std::string_view m) {
+    Checkpoint("lose_nothanks_", c, m);
+}
+void AnalyticFirebase::LogBoosterJetpack(int c, std::string_view m) {
+    Checkpoint("booster_jetpack_", c, m);
+}
+void AnalyticFirebase::LogBoosterShield(int c, std::string_view m) {
+    Checkpoint("booster_shield_", c, m);
+}
+void AnalyticFirebase::LogBoosterSpeed(int c, std::string_view m) {
+    Checkpoint("booster_speed_", c, m);
+}
+void AnalyticFirebase::LogResetGame(int c, std::string_view m) {
+    Checkpoint("settings_reset_game_", c, m);
+}
+void AnalyticFirebase::LogSettingsHome(int c, std::string_view m) {
+    Checkpoint("settings_home_", c, m);
+}
+void AnalyticFirebase::LogPopupTakeMe(int c, std::string_view m) {
+    Checkpoint("popup_take_me_", c, m);
+}
+void AnalyticFirebase::LogTakeMeLater(int c, std::string_view m) {
+    Checkpoint("take_me_later_", c, m);
+}
+void AnalyticFirebase::LogPopupJetpack(int c, std::string_view m) {
+    Checkpoint("popup_jetpack_", c, m);
+}
+void AnalyticFirebase::LogJetpackLater(int c, std::string_view m) {
+    Checkpoint("jetpack_later_", c, m);
+}
+void AnalyticFirebase::LogJetpackGetIt(int c, std::string_view m) {
+    Checkpoint("jetpack_get_it_", c, m);
+}
+void AnalyticFirebase::LogPopupShield(int c, std::string_view m) {
+    Checkpoint("popup_shield_", c, m);
+}
+void AnalyticFirebase::LogShieldLater(int c, std::string_view m) {
+    Checkpoint("shield_later_", c, m);
+}
+void AnalyticFirebase::LogShieldGetIt(int c, std::string_view m) {
+    Checkpoint("shield_get_it_", c, m);
+}
+void AnalyticFirebase::LogPopupRevive(int c, std::string_view m) {
+    Checkpoint("popup_revive_", c, m);
+}
+void AnalyticFirebase::LogReviveRevive(int c, std::string_view m) {
+    Checkpoint("revive_revive_", c, m);
+}
+void AnalyticFirebase::LogReviveNoThanks(int c, std::string_view m) {
+    Checkpoint("revive_nothanks_", c, m);
+}
 
-void AnalyticFirebase::LogPopupRate(int c, std::string_view m) { WithMode("popup_rate_", m, "checkpoint", std::to_string(c)); }
-void AnalyticFirebase::LogRateClose(int c, std::string_view m) { WithMode("rate_close_", m, "checkpoint", std::to_string(c)); }
+void AnalyticFirebase::LogPopupRate(int c, std::string_view m) {
+    WithMode("popup_rate_", m, "checkpoint", std::to_string(c));
+}
+void AnalyticFirebase::LogRateClose(int c, std::string_view m) {
+    WithMode("rate_close_", m, "checkpoint", std::to_string(c));
+}
 
-void AnalyticFirebase::LogStartMode(std::string_view m) { FixedName("start_mode", m); }
-void AnalyticFirebase::LogPopupWin(std::string_view m) { FixedName("popup_win", m); }
-void AnalyticFirebase::LogWinPlayAgain(std::string_view m) { FixedName("win_btn_play_again", m); }
-void AnalyticFirebase::LogWinHome(std::string_view m) { FixedName("win_btn_home", m); }
-void AnalyticFirebase::LogPopupNewChapter(std::string_view m) { FixedName("popup_new_chapter", m); }
-void AnalyticFirebase::LogNewChapterHome(std::string_view m) { FixedName("new_chapter_home", m); }
+void AnalyticFirebase::LogStartMode(std::string_view m) {
+    FixedName("start_mode", m);
+}
+void AnalyticFirebase::LogPopupWin(std::string_view m) {
+    FixedName("popup_win", m);
+}
+void AnalyticFirebase::LogWinPlayAgain(std::string_view m) {
+    FixedName("win_btn_play_again", m);
+}
+void AnalyticFirebase::LogWinHome(std::string_view m) {
+    FixedName("win_btn_home", m);
+}
+void AnalyticFirebase::LogPopupNewChapter(std::string_view m) {
+    FixedName("popup_new_chapter", m);
+}
+void AnalyticFirebase::LogNewChapterHome(std::string_view m) {
+    FixedName("new_chapter_home", m);
+}
 
 void AnalyticFirebase::LogTimeEndGame(double seconds, std::string_view mode) {
     // Whole minutes, rounded up; a negative or broken time counts as none.
@@ -94,7 +156,8 @@ void AnalyticFirebase::LogShopClaim(std::string_view nameCharacter, std::string_
     WithMode("shop_claim_", adsOrCoin, "character", std::string(nameCharacter));
 }
 
-void AnalyticFirebase::LogTakeMeTakeNow(std::string_view nameCharacter, int checkpoint, std::string_view mode) {
+void AnalyticFirebase::LogTakeMeTakeNow(std::string_view nameCharacter, int checkpoint,
+                                        std::string_view mode) {
     WithMode("take_me_take_now_", mode, "character",
              Format("{0}_{1}", {nameCharacter, static_cast<int64_t>(checkpoint) + 1}));
 }

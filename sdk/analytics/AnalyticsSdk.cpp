@@ -28,9 +28,15 @@ double Now() {
 nlohmann::json ToJson(const AnalyticsParameter& p) {
     nlohmann::json j = {{"name", p.name}};
     switch (p.kind) {
-        case AnalyticsParameter::Kind::Integer: j["int"] = p.integer; break;
-        case AnalyticsParameter::Kind::Double: j["double"] = p.number; break;
-        case AnalyticsParameter::Kind::Text: j["text"] = p.text; break;
+        case AnalyticsParameter::Kind::Integer:
+            j["int"] = p.integer;
+            break;
+        case AnalyticsParameter::Kind::Double:
+            j["double"] = p.number;
+            break;
+        case AnalyticsParameter::Kind::Text:
+            j["text"] = p.text;
+            break;
     }
     return j;
 }
@@ -65,7 +71,9 @@ const AnalyticsParameter* AnalyticsEvent::Find(const std::string& parameter) con
     return nullptr;
 }
 
-void AnalyticsSdk::LogEvent(const std::string& name) { LogEvent(name, {}); }
+void AnalyticsSdk::LogEvent(const std::string& name) {
+    LogEvent(name, {});
+}
 
 void AnalyticsSdk::LogEvent(const std::string& name, const std::vector<AnalyticsParameter>& parameters) {
     if (!S().collection) return;
@@ -84,7 +92,9 @@ void AnalyticsSdk::SetAnalyticsCollectionEnabled(bool enabled) {
     S().collection = enabled;
     AppendJsonLine(kStore, {{"type", "collection"}, {"enabled", enabled}});
 }
-bool AnalyticsSdk::IsAnalyticsCollectionEnabled() { return S().collection; }
+bool AnalyticsSdk::IsAnalyticsCollectionEnabled() {
+    return S().collection;
+}
 
 void AnalyticsSdk::SetUserProperty(const std::string& name, const std::string& value) {
     S().userProperties[name] = value;
@@ -99,9 +109,13 @@ void AnalyticsSdk::SetSessionTimeoutDuration(double seconds) {
     S().sessionTimeout = seconds;
     AppendJsonLine(kStore, {{"type", "session_timeout"}, {"seconds", seconds}});
 }
-double AnalyticsSdk::SessionTimeoutDuration() { return S().sessionTimeout; }
+double AnalyticsSdk::SessionTimeoutDuration() {
+    return S().sessionTimeout;
+}
 
-const std::vector<AnalyticsEvent>& AnalyticsSdk::Events() { return S().events; }
+const std::vector<AnalyticsEvent>& AnalyticsSdk::Events() {
+    return S().events;
+}
 
 std::vector<AnalyticsEvent> AnalyticsSdk::ReadStore() {
     std::vector<AnalyticsEvent> out;
@@ -126,6 +140,8 @@ std::vector<AnalyticsEvent> AnalyticsSdk::ReadStore() {
     return out;
 }
 
-void AnalyticsSdk::Reset() { S() = AnalyticsState{}; }
+void AnalyticsSdk::Reset() {
+    S() = AnalyticsState{};
+}
 
 }  // namespace vorn::sdk

@@ -71,14 +71,24 @@ void AttributionSdk::LogAdRevenue(const AdRevenueRecord& record) {
     S().records.push_back(std::move(r));
 }
 
-bool AttributionSdk::IsInitialized() { return S().initialized; }
-bool AttributionSdk::IsStarted() { return S().started; }
-int AttributionSdk::StartCount() { return S().startCount; }
-bool AttributionSdk::IsTCFDataCollectionEnabled() { return S().tcf; }
+bool AttributionSdk::IsInitialized() {
+    return S().initialized;
+}
+bool AttributionSdk::IsStarted() {
+    return S().started;
+}
+int AttributionSdk::StartCount() {
+    return S().startCount;
+}
+bool AttributionSdk::IsTCFDataCollectionEnabled() {
+    return S().tcf;
+}
 bool AttributionSdk::HasCredentials(const std::string& devKey, const std::string& appId) {
     return S().initialized && S().devKey == devKey && S().appId == appId;
 }
-const std::vector<AdRevenueRecord>& AttributionSdk::Records() { return S().records; }
+const std::vector<AdRevenueRecord>& AttributionSdk::Records() {
+    return S().records;
+}
 
 std::vector<AdRevenueRecord> AttributionSdk::ReadStore() {
     std::vector<AdRevenueRecord> out;
@@ -86,8 +96,9 @@ std::vector<AdRevenueRecord> AttributionSdk::ReadStore() {
         if (j.value("type", "") != "ad_revenue") continue;
         AdRevenueRecord r;
         r.monetizationNetwork = j.value("monetization_network", "");
-        r.mediationNetwork = j.value("mediation_network", "") == "applovin_max" ? MediationNetwork::ApplovinMax
-                                                                               : MediationNetwork::Other;
+        r.mediationNetwork = j.value("mediation_network", "") == "applovin_max"
+                                 ? MediationNetwork::ApplovinMax
+                                 : MediationNetwork::Other;
         r.currency = j.value("currency", "");
         r.revenue = j.value("revenue", 0.0);
         r.started = j.value("started", false);
@@ -100,6 +111,8 @@ std::vector<AdRevenueRecord> AttributionSdk::ReadStore() {
     return out;
 }
 
-void AttributionSdk::Reset() { S() = AttributionState{}; }
+void AttributionSdk::Reset() {
+    S() = AttributionState{};
+}
 
 }  // namespace vorn::sdk

@@ -29,14 +29,16 @@ std::map<std::string, Option>& Options() {
                               SetInternetReachable(false);
                               return {};
                           }};
-        o["--online"] = {"report an internet connection (the default)", [](const std::string& v) -> std::string {
+        o["--online"] = {"report an internet connection (the default)",
+                         [](const std::string& v) -> std::string {
                              if (!v.empty()) return "takes no value";
                              SetInternetReachable(true);
                              return {};
                          }};
         o["--sdk-seed"] = {"=N seed of the SDK stand-ins", [](const std::string& v) -> std::string {
                                int64_t s = 0;
-                               if (!ParseInt64(v, s) || s < 0 || s > 0xFFFFFFFFll) return "needs a whole number";
+                               if (!ParseInt64(v, s) || s < 0 || s > 0xFFFFFFFFll)
+                                   return "needs a whole number";
                                SetSeed(static_cast<uint32_t>(s));
                                return {};
                            }};
@@ -57,16 +59,24 @@ uint32_t Hash(std::string_view s) {
 
 }  // namespace
 
-uint32_t Seed() { return State().seed; }
-void SetSeed(uint32_t seed) { State().seed = seed; }
+uint32_t Seed() {
+    return State().seed;
+}
+void SetSeed(uint32_t seed) {
+    State().seed = seed;
+}
 
 std::mt19937 MakeRng(std::string_view stream) {
     std::seed_seq seq{State().seed, Hash(stream)};
     return std::mt19937(seq);
 }
 
-bool IsInternetReachable() { return State().reachable; }
-void SetInternetReachable(bool reachable) { State().reachable = reachable; }
+bool IsInternetReachable() {
+    return State().reachable;
+}
+void SetInternetReachable(bool reachable) {
+    State().reachable = reachable;
+}
 
 void RegisterOption(const std::string& name, std::string help, OptionHandler handler) {
     Options()[name] = {std::move(help), std::move(handler)};
@@ -98,6 +108,8 @@ bool ApplyCommandLine(const std::vector<std::string>& options) {
     return ok;
 }
 
-void ResetCommonSettings() { State() = Common{}; }
+void ResetCommonSettings() {
+    State() = Common{};
+}
 
 }  // namespace vorn::sdk

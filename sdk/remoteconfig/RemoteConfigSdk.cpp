@@ -104,20 +104,30 @@ bool MatchesAny(const std::string& lower, std::initializer_list<const char*> wor
     return false;
 }
 
-bool IsHttp(const std::string& source) { return source.rfind("http://", 0) == 0; }
+bool IsHttp(const std::string& source) {
+    return source.rfind("http://", 0) == 0;
+}
 
 }  // namespace
 
 const char* DependencyStatusName(DependencyStatus status) {
     switch (status) {
-        case DependencyStatus::Available: return "Available";
-        case DependencyStatus::UnavailableDisabled: return "UnavailableDisabled";
-        case DependencyStatus::UnavailableInvalid: return "UnavailableInvalid";
-        case DependencyStatus::UnavailableMissing: return "UnavailableMissing";
-        case DependencyStatus::UnavailablePermission: return "UnavailablePermission";
-        case DependencyStatus::UnavailableUpdaterequired: return "UnavailableUpdaterequired";
-        case DependencyStatus::UnavailableUpdating: return "UnavailableUpdating";
-        case DependencyStatus::UnavailableOther: return "UnavailableOther";
+        case DependencyStatus::Available:
+            return "Available";
+        case DependencyStatus::UnavailableDisabled:
+            return "UnavailableDisabled";
+        case DependencyStatus::UnavailableInvalid:
+            return "UnavailableInvalid";
+        case DependencyStatus::UnavailableMissing:
+            return "UnavailableMissing";
+        case DependencyStatus::UnavailablePermission:
+            return "UnavailablePermission";
+        case DependencyStatus::UnavailableUpdaterequired:
+            return "UnavailableUpdaterequired";
+        case DependencyStatus::UnavailableUpdating:
+            return "UnavailableUpdating";
+        case DependencyStatus::UnavailableOther:
+            return "UnavailableOther";
     }
     return "UnavailableOther";
 }
@@ -151,17 +161,26 @@ std::optional<bool> ConfigValue::BooleanValue() const {
 
 std::string ConfigText(const nlohmann::json& value) {
     switch (value.type()) {
-        case nlohmann::json::value_t::string: return value.get<std::string>();
-        case nlohmann::json::value_t::boolean: return value.get<bool>() ? "true" : "false";
-        case nlohmann::json::value_t::number_integer: return std::to_string(value.get<int64_t>());
-        case nlohmann::json::value_t::number_unsigned: return std::to_string(value.get<uint64_t>());
-        case nlohmann::json::value_t::number_float: return FormatFloat(value.get<double>());
-        case nlohmann::json::value_t::null: return {};
-        default: return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        case nlohmann::json::value_t::string:
+            return value.get<std::string>();
+        case nlohmann::json::value_t::boolean:
+            return value.get<bool>() ? "true" : "false";
+        case nlohmann::json::value_t::number_integer:
+            return std::to_string(value.get<int64_t>());
+        case nlohmann::json::value_t::number_unsigned:
+            return std::to_string(value.get<uint64_t>());
+        case nlohmann::json::value_t::number_float:
+            return FormatFloat(value.get<double>());
+        case nlohmann::json::value_t::null:
+            return {};
+        default:
+            return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     }
 }
 
-RemoteConfigSettings& RemoteConfigSdk::Settings() { return S().settings; }
+RemoteConfigSettings& RemoteConfigSdk::Settings() {
+    return S().settings;
+}
 
 Task<DependencyStatus> RemoteConfigSdk::CheckAndFixDependenciesAsync() {
     const DependencyStatus status = S().settings.dependencyStatus;
@@ -198,7 +217,8 @@ Task<void> RemoteConfigSdk::FetchAsync(double cacheExpirationSeconds) {
         TaskCompletionSource<HttpResult> done;
         const std::string url = settings.source;
         const double timeout = settings.httpTimeoutSeconds;
-        auto worker = std::make_shared<std::thread>([done, url, timeout] { done.TrySetResult(HttpGet(url, timeout)); });
+        auto worker =
+            std::make_shared<std::thread>([done, url, timeout] { done.TrySetResult(HttpGet(url, timeout)); });
         Pending().Add(worker);
         Task<HttpResult> wait = done.GetTask();
         HttpResult r = co_await wait;
@@ -227,7 +247,9 @@ Task<void> RemoteConfigSdk::FetchAsync(double cacheExpirationSeconds) {
     s.lastStatus = out.status;
 }
 
-LastFetchStatus RemoteConfigSdk::GetLastFetchStatus() { return S().lastStatus; }
+LastFetchStatus RemoteConfigSdk::GetLastFetchStatus() {
+    return S().lastStatus;
+}
 
 Task<bool> RemoteConfigSdk::ActivateAsync() {
     const uint64_t gen = S().generation;
@@ -251,7 +273,9 @@ ConfigValue RemoteConfigSdk::GetValue(const std::string& key) {
     return {};
 }
 
-int RemoteConfigSdk::SourceReads() { return S().sourceReads; }
+int RemoteConfigSdk::SourceReads() {
+    return S().sourceReads;
+}
 
 void RemoteConfigSdk::Reset() {
     Pending().JoinAll();
@@ -263,12 +287,14 @@ void RemoteConfigSdk::Reset() {
 // Command-line options of this stand-in.
 namespace {
 const bool kOptions = [] {
-    RegisterOption("--remote-config-source", "=PATH|http://HOST:PORT/PATH where fetches read the remote values",
+    RegisterOption("--remote-config-source",
+                   "=PATH|http://HOST:PORT/PATH where fetches read the remote values",
                    [](const std::string& v) -> std::string {
                        S().settings.source = v;
                        return {};
                    });
-    RegisterOption("--remote-config-dependencies", "=STATUS dependency check result (Available, UnavailableOther, ...)",
+    RegisterOption("--remote-config-dependencies",
+                   "=STATUS dependency check result (Available, UnavailableOther, ...)",
                    [](const std::string& v) -> std::string {
                        auto s = DependencyStatusFromName(v);
                        if (!s) return "needs a dependency status name";
@@ -277,10 +303,14 @@ const bool kOptions = [] {
                    });
     RegisterOption("--remote-config-fetch", "=success|failure|pending force the result of every fetch",
                    [](const std::string& v) -> std::string {
-                       if (v == "success") S().settings.fetchStatusOverride = LastFetchStatus::Success;
-                       else if (v == "failure") S().settings.fetchStatusOverride = LastFetchStatus::Failure;
-                       else if (v == "pending") S().settings.fetchStatusOverride = LastFetchStatus::Pending;
-                       else return "needs success, failure or pending";
+                       if (v == "success")
+                           S().settings.fetchStatusOverride = LastFetchStatus::Success;
+                       else if (v == "failure")
+                           S().settings.fetchStatusOverride = LastFetchStatus::Failure;
+                       else if (v == "pending")
+                           S().settings.fetchStatusOverride = LastFetchStatus::Pending;
+                       else
+                           return "needs success, failure or pending";
                        return {};
                    });
     RegisterOption("--remote-config-latency", "=SECONDS time from the read to the end of a fetch",

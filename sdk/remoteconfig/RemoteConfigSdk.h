@@ -22,10 +22,9 @@
 //                empty text; case-insensitive, no spaces; anything else fails
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -69,7 +68,7 @@ struct RemoteConfigSettings {
     DependencyStatus dependencyStatus = DependencyStatus::Available;
     // Set: every fetch ends with this status without reading the source.
     std::optional<LastFetchStatus> fetchStatusOverride;
-    double latencySeconds = 0.05;      // unscaled engine seconds from the read to the fetch's end
+    double latencySeconds = 0.05;     // unscaled engine seconds from the read to the fetch's end
     double httpTimeoutSeconds = 5.0;  // per connection and read
 };
 

@@ -20,9 +20,12 @@ void Placement(FirebaseLogEventService& s, const char* name, const std::string& 
     s.Log(LogEventParameter(name).AddParam("placement", placement));
 }
 
-void HasAdsPlacement(FirebaseLogEventService& s, const char* name, bool hasAds, const std::string& placement) {
+void HasAdsPlacement(FirebaseLogEventService& s, const char* name, bool hasAds,
+                     const std::string& placement) {
     // "True"/"False", as the platform writes a bool.
-    s.Log(LogEventParameter(name).AddParam("has_ads", hasAds ? "True" : "False").AddParam("placement", placement));
+    s.Log(LogEventParameter(name)
+              .AddParam("has_ads", hasAds ? "True" : "False")
+              .AddParam("placement", placement));
 }
 
 }  // namespace
@@ -34,10 +37,14 @@ void FirebaseLogEventService::InitFirebaseAnalytics() {
 }
 
 void FirebaseLogEventService::Initialize() {
-    if (auto* tasks = TaskScheduler::Current()) tasks->Spawn(LogWhenInitialized());
+    if (auto* tasks = TaskScheduler::Current())
+        tasks->Spawn(LogWhenInitialized());
+    else
+        Vorn::LogError("FirebaseAnalytics needs a task scheduler");
 }
 
-std::vector<sdk::AnalyticsParameter> FirebaseLogEventService::GetParameters(const LogEventParameter& parameter) {
+std::vector<sdk::AnalyticsParameter> FirebaseLogEventService::GetParameters(
+    const LogEventParameter& parameter) {
     std::vector<sdk::AnalyticsParameter> out;
     for (const auto& [key, value] : parameter.Params()) {
         if (auto* i = std::get_if<int32_t>(&value))
@@ -52,7 +59,9 @@ std::vector<sdk::AnalyticsParameter> FirebaseLogEventService::GetParameters(cons
     return out;
 }
 
-void FirebaseLogEventService::Log(const std::string& name) { Log(LogEventParameter(name)); }
+void FirebaseLogEventService::Log(const std::string& name) {
+    Log(LogEventParameter(name));
+}
 
 void FirebaseLogEventService::Log(const std::string& eventName, const LogEventParams& parameters) {
     if (eventName.empty()) return;
@@ -70,14 +79,24 @@ void FirebaseLogEventService::Log(const LogEventParameter& parameter) {
         sdk::AnalyticsSdk::LogEvent(parameter.Name(), params);
 }
 
-void FirebaseLogEventService::OnShowAppOpen(const std::string& p) { Placement(*this, "show_app_open_ads", p); }
-void FirebaseLogEventService::OnAppOpenClick(const std::string& p) { Placement(*this, "show_app_open_ads_click", p); }
+void FirebaseLogEventService::OnShowAppOpen(const std::string& p) {
+    Placement(*this, "show_app_open_ads", p);
+}
+void FirebaseLogEventService::OnAppOpenClick(const std::string& p) {
+    Placement(*this, "show_app_open_ads_click", p);
+}
 void FirebaseLogEventService::OnShowAppOpenSuccess(const std::string& p) {
     Placement(*this, "show_app_open_ads_success", p);
 }
-void FirebaseLogEventService::OnBannerClick() { Log("show_banner_click"); }
-void FirebaseLogEventService::OnShowBanner() { Log("show_banner_ads"); }
-void FirebaseLogEventService::OnMRecClick(const std::string& p) { Placement(*this, "show_mrec_click", p); }
+void FirebaseLogEventService::OnBannerClick() {
+    Log("show_banner_click");
+}
+void FirebaseLogEventService::OnShowBanner() {
+    Log("show_banner_ads");
+}
+void FirebaseLogEventService::OnMRecClick(const std::string& p) {
+    Placement(*this, "show_mrec_click", p);
+}
 void FirebaseLogEventService::OnShowInterstitial(bool hasAds, const std::string& p) {
     HasAdsPlacement(*this, "show_interstitial_ads", hasAds, p);
 }
@@ -93,7 +112,9 @@ void FirebaseLogEventService::OnShowInterstitialSuccess(const std::string& p) {
 void FirebaseLogEventService::OnShowRewarded(bool hasAds, const std::string& p) {
     HasAdsPlacement(*this, "show_rewarded_ads", hasAds, p);
 }
-void FirebaseLogEventService::OnRewardedClick(const std::string& p) { Placement(*this, "show_rewarded_ads_click", p); }
+void FirebaseLogEventService::OnRewardedClick(const std::string& p) {
+    Placement(*this, "show_rewarded_ads_click", p);
+}
 void FirebaseLogEventService::OnRewardedNumReach(int32_t numReach) {
     Log(LogEventParameter("impdau_rewarded_passed").AddParam("ImpdauPassed", numReach));
 }

@@ -33,8 +33,8 @@ public:
     // Sets key to value (a later value of the same key replaces the earlier one in place).
     LogEventParameter& AddParam(const std::string& key, LogEventValue value);
     template <class V>
-        requires(!std::same_as<std::remove_cvref_t<V>, LogEventValue>)
-    LogEventParameter& AddParam(const std::string& key, V&& value) {
+    requires(!std::same_as<std::remove_cvref_t<V>, LogEventValue>)
+        LogEventParameter& AddParam(const std::string& key, V&& value) {
         return AddParam(key, ToValue(std::forward<V>(value)));
     }
 

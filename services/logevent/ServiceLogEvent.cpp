@@ -10,13 +10,21 @@ std::shared_ptr<ILogEventService>& Backend() {
     return backend;
 }
 
-bool IsNameChar(unsigned char c) { return c < 0x80 && std::isalnum(c); }
+bool IsNameChar(unsigned char c) {
+    return c < 0x80 && std::isalnum(c);
+}
 
 }  // namespace
 
-void ServiceLogEvent::Register(std::shared_ptr<ILogEventService> service) { Backend() = std::move(service); }
-ILogEventService* ServiceLogEvent::logEventService() { return Backend().get(); }
-void ServiceLogEvent::ResetState() { Backend().reset(); }
+void ServiceLogEvent::Register(std::shared_ptr<ILogEventService> service) {
+    Backend() = std::move(service);
+}
+ILogEventService* ServiceLogEvent::logEventService() {
+    return Backend().get();
+}
+void ServiceLogEvent::ResetState() {
+    Backend().reset();
+}
 
 std::string ServiceLogEvent::GetName(const std::string& name) {
     std::string out;
@@ -51,10 +59,10 @@ void ServiceLogEvent::Log(const std::string& eventName, const LogEventParams& pa
     Log(e);
 }
 
-#define VORN_PLACEMENT_EVENT(OP, TARGET)                             \
-    void ServiceLogEvent::OP(const std::string& placement) {         \
-        if (placement.empty() || !Backend()) return;                 \
-        Backend()->TARGET(GetName(placement));                       \
+#define VORN_PLACEMENT_EVENT(OP, TARGET)                     \
+    void ServiceLogEvent::OP(const std::string& placement) { \
+        if (placement.empty() || !Backend()) return;         \
+        Backend()->TARGET(GetName(placement));               \
     }
 VORN_PLACEMENT_EVENT(OnShowAppOpen, OnShowAppOpen)
 VORN_PLACEMENT_EVENT(OnShowAppOpenSuccess, OnShowAppOpenSuccess)

@@ -32,7 +32,9 @@ ManagerState& S() {
     return s;
 }
 
-Task<void> Completed() { co_return; }
+Task<void> Completed() {
+    co_return;
+}
 
 template <class T>
 T Converted(const std::string& key, const nlohmann::json& value) {
@@ -48,7 +50,8 @@ T FromSdk(const std::string& key) {
     if constexpr (std::is_same_v<T, std::string>) {
         out = v.StringValue();
     } else if constexpr (std::is_same_v<T, int>) {
-        if (auto l = v.LongValue(); l && *l >= std::numeric_limits<int>::min() && *l <= std::numeric_limits<int>::max())
+        if (auto l = v.LongValue();
+            l && *l >= std::numeric_limits<int>::min() && *l <= std::numeric_limits<int>::max())
             out = static_cast<int>(*l);
     } else if constexpr (std::is_same_v<T, float>) {
         if (auto d = v.DoubleValue()) out = static_cast<float>(*d);
@@ -126,7 +129,8 @@ Task<void> FirebaseManager::InitFirebaseManagerAsync() {
     const sdk::DependencyStatus status = co_await check;
     if (gen != S().generation) co_return;
     if (status != sdk::DependencyStatus::Available) {
-        Vorn::LogError(Format("Could not resolve all Firebase dependencies: {0}", {sdk::DependencyStatusName(status)}));
+        Vorn::LogError(
+            Format("Could not resolve all Firebase dependencies: {0}", {sdk::DependencyStatusName(status)}));
         co_return;
     }
     Vorn::Log("Firebase is available");
@@ -172,7 +176,9 @@ Task<void> FirebaseManager::InitRemoteConfigAsync() {
     SaveDataLocal(all.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
-bool FirebaseManager::isFirebaseInitialized() { return S().firebaseInitialized; }
+bool FirebaseManager::isFirebaseInitialized() {
+    return S().firebaseInitialized;
+}
 
 Task<void> FirebaseManager::WaitForFirebaseInitialized() {
     if (S().firebaseInitialized) return Completed();
@@ -188,12 +194,22 @@ bool FirebaseManager::CanReadRemote() {
     return sdk::IsInternetReachable() && ServiceRemoteConfig::IsRemoteConfigInitialized();
 }
 
-std::string FirebaseManager::GetText(const std::string& key) { return Read<std::string>(key); }
-int FirebaseManager::GetInt(const std::string& key) { return Read<int>(key); }
-float FirebaseManager::GetFloat(const std::string& key) { return Read<float>(key); }
-bool FirebaseManager::GetBool(const std::string& key) { return Read<bool>(key); }
+std::string FirebaseManager::GetText(const std::string& key) {
+    return Read<std::string>(key);
+}
+int FirebaseManager::GetInt(const std::string& key) {
+    return Read<int>(key);
+}
+float FirebaseManager::GetFloat(const std::string& key) {
+    return Read<float>(key);
+}
+bool FirebaseManager::GetBool(const std::string& key) {
+    return Read<bool>(key);
+}
 
-const std::map<std::string, nlohmann::json>& FirebaseManager::KeyValuePairs() { return S().keyValuePairs; }
+const std::map<std::string, nlohmann::json>& FirebaseManager::KeyValuePairs() {
+    return S().keyValuePairs;
+}
 
 std::string FirebaseManager::CachePath() {
     const std::string& root = Application::persistentDataPath();

@@ -3,9 +3,8 @@
 // copy of the last fetched values ("config_local" in the data folder) for offline reads.
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <type_traits>
 

@@ -17,7 +17,9 @@ RemoteConfigStatic& S() {
     return s;
 }
 
-Task<void> Completed() { co_return; }
+Task<void> Completed() {
+    co_return;
+}
 
 }  // namespace
 
@@ -39,9 +41,15 @@ void ServiceRemoteConfig::Register(std::shared_ptr<IRemoteConfigService> service
     if (S().provider) S().provider->Initialize();
 }
 
-IRemoteConfigService* ServiceRemoteConfig::remoteConfigService() { return S().provider.get(); }
-bool ServiceRemoteConfig::IsRemoteConfigInitialized() { return S().initialized; }
-void ServiceRemoteConfig::InitializeDone() { S().initialized = true; }
+IRemoteConfigService* ServiceRemoteConfig::remoteConfigService() {
+    return S().provider.get();
+}
+bool ServiceRemoteConfig::IsRemoteConfigInitialized() {
+    return S().initialized;
+}
+void ServiceRemoteConfig::InitializeDone() {
+    S().initialized = true;
+}
 
 Task<void> ServiceRemoteConfig::FetchRemoteConfig() {
     if (auto* p = remoteConfigService()) return p->FetchRemoteConfig();
@@ -53,6 +61,8 @@ void ServiceRemoteConfig::Initialize() {
     if (auto defaults = LoadRemoteConfigDefaults()) ConfigDefault = std::move(*defaults);
 }
 
-void ServiceRemoteConfig::ResetState() { S() = RemoteConfigStatic{}; }
+void ServiceRemoteConfig::ResetState() {
+    S() = RemoteConfigStatic{};
+}
 
 }  // namespace vorn

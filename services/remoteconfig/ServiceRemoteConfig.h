@@ -3,9 +3,8 @@
 //   bool teleportAds = API::Get<ServiceRemoteConfig>()->GetValue<bool>("New_Chapter_Ads_Btn_Teleport");
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 

@@ -14,7 +14,8 @@ namespace {
 
 // The text under key, or empty with a warning that names the key (never the value).
 std::string InfoText(const nlohmann::json* info, const char* key) {
-    if (info && info->contains(key) && (*info)[key].is_string() && !(*info)[key].get_ref<const std::string&>().empty())
+    if (info && info->contains(key) && (*info)[key].is_string() &&
+        !(*info)[key].get_ref<const std::string&>().empty())
         return (*info)[key].get<std::string>();
     Vorn::LogWarning(std::string("Appsflyer not started: the build information has no ") + key);
     return {};
@@ -22,9 +23,13 @@ std::string InfoText(const nlohmann::json* info, const char* key) {
 
 }  // namespace
 
-void AppsflyerService::InitAppsflyer() { ServiceTracking::Register(std::make_shared<AppsflyerService>()); }
+void AppsflyerService::InitAppsflyer() {
+    ServiceTracking::Register(std::make_shared<AppsflyerService>());
+}
 
-void AppsflyerService::Initialize() { Vorn::LogStateInitialize("Appsflyer"); }
+void AppsflyerService::Initialize() {
+    Vorn::LogStateInitialize("Appsflyer");
+}
 
 void AppsflyerService::SetInfo() {
     Vorn::Log("Appsflyer SetInfo");
@@ -42,7 +47,8 @@ void AppsflyerService::SetInfo() {
 
 void AppsflyerService::OnAdsRevenue(const AdRevenueInfo& adInfo) {
     const double now = Runtime::TryCurrent() ? Runtime::Current().clock.time : 0.0;
-    Vorn::Log("AppsflyerRevenue: " + FormatFloat(static_cast<float>(now)) + " " + FormatFloat(adInfo.AdRevenue));
+    Vorn::Log("AppsflyerRevenue: " + FormatFloat(static_cast<float>(now)) + " " +
+              FormatFloat(adInfo.AdRevenue));
     sdk::AdRevenueRecord record;
     record.monetizationNetwork = adInfo.AdNetwork;
     record.mediationNetwork = sdk::MediationNetwork::ApplovinMax;

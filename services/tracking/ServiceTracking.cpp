@@ -15,7 +15,9 @@ void ServiceTracking::Register(std::shared_ptr<ITracking> tracking) {
     List().push_back(std::move(tracking));
 }
 
-const std::vector<std::shared_ptr<ITracking>>& ServiceTracking::trackings() { return List(); }
+const std::vector<std::shared_ptr<ITracking>>& ServiceTracking::trackings() {
+    return List();
+}
 
 void ServiceTracking::Initialize() {
     const auto list = List();  // a tracker may register another while called
@@ -30,6 +32,8 @@ void ServiceTracking::OnAdsRevenue(const AdRevenueInfo& adInfo) {
     for (const auto& t : list) t->OnAdsRevenue(adInfo);
 }
 
-void ServiceTracking::ResetState() { List().clear(); }
+void ServiceTracking::ResetState() {
+    List().clear();
+}
 
 }  // namespace vorn

@@ -72,10 +72,12 @@ private:
             {
                 std::lock_guard<std::mutex> lock(mutex_);
                 const size_t a = request.find(' '), b = request.find(' ', a + 1);
-                if (a != std::string::npos && b != std::string::npos) lastPath_ = request.substr(a + 1, b - a - 1);
+                if (a != std::string::npos && b != std::string::npos)
+                    lastPath_ = request.substr(a + 1, b - a - 1);
             }
             ++requests_;
-            std::string response = "HTTP/1.1 " + std::to_string(status_) + " X\r\nContent-Type: application/json\r\n";
+            std::string response =
+                "HTTP/1.1 " + std::to_string(status_) + " X\r\nContent-Type: application/json\r\n";
             if (chunked_) {
                 const size_t half = body_.size() / 2;
                 auto hex = [](size_t n) {
@@ -83,8 +85,9 @@ private:
                     snprintf(s, sizeof s, "%zx", n);
                     return std::string(s);
                 };
-                response += "Transfer-Encoding: chunked\r\n\r\n" + hex(half) + "\r\n" + body_.substr(0, half) + "\r\n" +
-                            hex(body_.size() - half) + "\r\n" + body_.substr(half) + "\r\n0\r\n\r\n";
+                response += "Transfer-Encoding: chunked\r\n\r\n" + hex(half) + "\r\n" +
+                            body_.substr(0, half) + "\r\n" + hex(body_.size() - half) + "\r\n" +
+                            body_.substr(half) + "\r\n0\r\n\r\n";
             } else {
                 response += "Content-Length: " + std::to_string(body_.size()) + "\r\n\r\n" + body_;
             }

@@ -66,7 +66,8 @@ TEST_F(APITest, TheBuildInfoHoldsEveryKeyTheAdaptersRead) {
     UseBuildResource("Android_Info");
     const nlohmann::json* info = API::Info();
     ASSERT_NE(info, nullptr);
-    for (const char* key : {"SDKMax", "AppOpen", "Banner", "Interstitial", "Rewarded", "AppsflyerDevKey", "AppsflyerAppId"}) {
+    for (const char* key :
+         {"SDKMax", "AppOpen", "Banner", "Interstitial", "Rewarded", "AppsflyerDevKey", "AppsflyerAppId"}) {
         SCOPED_TRACE(key);
         ASSERT_TRUE(info->contains(key));
         EXPECT_TRUE((*info)[key].is_string());

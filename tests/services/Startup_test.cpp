@@ -1,12 +1,13 @@
 // The services' start-up as the engine runs it: hooks after the first scene, the stand-ins,
 // the remote configuration fetched from a local HTTP server.
+#include "engine/core/Startup.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 
 #include "engine/core/Log.h"
-#include "engine/core/Startup.h"
 #include "sdk/HttpTestServer.h"
 #include "sdk/analytics/AnalyticsSdk.h"
 #include "services/ServicesFixture.h"
@@ -27,14 +28,15 @@ TEST(ServicesStartupOrderTest, ProvidersRegisterBeforeTheLocatorAndTheAdsAdapter
     const int api = Position(hooks, "API.Init");
     ASSERT_GE(api, 0);
     for (const char* early : {"FirebaseManager.InitFirebaseManager", "FirebaseRemoteConfigService.Register",
-                              "FirebaseLogEventService.InitFirebaseAnalytics", "AppsflyerService.InitAppsflyer",
-                              "FirebaseTracking.InitFirebaseTracking"}) {
+                              "FirebaseLogEventService.InitFirebaseAnalytics",
+                              "AppsflyerService.InitAppsflyer", "FirebaseTracking.InitFirebaseTracking"}) {
         const int at = Position(hooks, early);
         ASSERT_GE(at, 0) << early;
         EXPECT_LT(at, api) << early;
     }
     for (size_t i = 0; i < hooks.size(); ++i)
-        if (hooks[i]->name.find("AppLovin") != std::string::npos) EXPECT_GT(static_cast<int>(i), api) << hooks[i]->name;
+        if (hooks[i]->name.find("AppLovin") != std::string::npos)
+            EXPECT_GT(static_cast<int>(i), api) << hooks[i]->name;
 }
 
 class ServicesStartupTest : public test::ServicesTest {};

@@ -64,12 +64,12 @@ TEST(VornExtensionsTest, VisibilityAndBorderIndicator) {
     };
     const Vector3 centre{400, 300, 0}, bounds{350, 250, 0};
     const Case cases[] = {
-        {{1400, 300, 5}, {750, 300, 0}},     // right: on the right edge
-        {{400, 2300, 5}, {400, 550, 0}},     // straight up: the top edge
-        {{400, -1700, 5}, {400, 50, 0}},     // straight down: the bottom edge
-        {{-600, 300, 5}, {50, 300, 0}},      // left
-        {{1400, 300, -5}, {50, 300, 0}},     // behind: mirrored through the centre
-        {{1400, 1300, 5}, {650, 550, 0}},    // diagonal: the top edge is hit first
+        {{1400, 300, 5}, {750, 300, 0}},   // right: on the right edge
+        {{400, 2300, 5}, {400, 550, 0}},   // straight up: the top edge
+        {{400, -1700, 5}, {400, 50, 0}},   // straight down: the bottom edge
+        {{-600, 300, 5}, {50, 300, 0}},    // left
+        {{1400, 300, -5}, {50, 300, 0}},   // behind: mirrored through the centre
+        {{1400, 1300, 5}, {650, 550, 0}},  // diagonal: the top edge is hit first
     };
     for (const Case& c : cases) {
         Vector3 p = c.in;

@@ -32,17 +32,28 @@ protected:
 TEST_F(AnalyticFirebaseTest, CheckpointEventsSendTheNextNumberAsText) {
     using Op = void (*)(int, std::string_view);
     const std::pair<Op, const char*> cases[] = {
-        {A::LogCheckpoint, "checkpoint_"},          {A::LogLoseCheckpoint, "lose_checkpoint_"},
-        {A::LogPopupCheckpoint, "popup_checkpoint_"}, {A::LogCheckpointContinue, "checkpoint_continue_"},
-        {A::LogPopupLose, "popup_lose_"},           {A::LogLoseSkip, "lose_skip_"},
-        {A::LogLoseNoThanks, "lose_nothanks_"},     {A::LogBoosterJetpack, "booster_jetpack_"},
-        {A::LogBoosterShield, "booster_shield_"},   {A::LogBoosterSpeed, "booster_speed_"},
-        {A::LogResetGame, "settings_reset_game_"},  {A::LogSettingsHome, "settings_home_"},
-        {A::LogPopupTakeMe, "popup_take_me_"},      {A::LogTakeMeLater, "take_me_later_"},
-        {A::LogPopupJetpack, "popup_jetpack_"},     {A::LogJetpackLater, "jetpack_later_"},
-        {A::LogJetpackGetIt, "jetpack_get_it_"},    {A::LogPopupShield, "popup_shield_"},
-        {A::LogShieldLater, "shield_later_"},       {A::LogShieldGetIt, "shield_get_it_"},
-        {A::LogPopupRevive, "popup_revive_"},       {A::LogReviveRevive, "revive_revive_"},
+        {A::LogCheckpoint, "checkpoint_"},
+        {A::LogLoseCheckpoint, "lose_checkpoint_"},
+        {A::LogPopupCheckpoint, "popup_checkpoint_"},
+        {A::LogCheckpointContinue, "checkpoint_continue_"},
+        {A::LogPopupLose, "popup_lose_"},
+        {A::LogLoseSkip, "lose_skip_"},
+        {A::LogLoseNoThanks, "lose_nothanks_"},
+        {A::LogBoosterJetpack, "booster_jetpack_"},
+        {A::LogBoosterShield, "booster_shield_"},
+        {A::LogBoosterSpeed, "booster_speed_"},
+        {A::LogResetGame, "settings_reset_game_"},
+        {A::LogSettingsHome, "settings_home_"},
+        {A::LogPopupTakeMe, "popup_take_me_"},
+        {A::LogTakeMeLater, "take_me_later_"},
+        {A::LogPopupJetpack, "popup_jetpack_"},
+        {A::LogJetpackLater, "jetpack_later_"},
+        {A::LogJetpackGetIt, "jetpack_get_it_"},
+        {A::LogPopupShield, "popup_shield_"},
+        {A::LogShieldLater, "shield_later_"},
+        {A::LogShieldGetIt, "shield_get_it_"},
+        {A::LogPopupRevive, "popup_revive_"},
+        {A::LogReviveRevive, "revive_revive_"},
         {A::LogReviveNoThanks, "revive_nothanks_"},
     };
     for (const auto& [op, prefix] : cases) {
@@ -51,7 +62,8 @@ TEST_F(AnalyticFirebaseTest, CheckpointEventsSendTheNextNumberAsText) {
         EXPECT_EQ(e.name, std::string(prefix) + "Big Map");  // mode names are not cleaned
         EXPECT_EQ(e.parameters, std::vector<P>{P::Text("checkpoint", "4")});
     }
-    EXPECT_EQ(SentBy([] { A::LogCheckpoint(0, "M"); }).parameters, std::vector<P>{P::Text("checkpoint", "1")});
+    EXPECT_EQ(SentBy([] { A::LogCheckpoint(0, "M"); }).parameters,
+              std::vector<P>{P::Text("checkpoint", "1")});
 }
 
 TEST_F(AnalyticFirebaseTest, RateEventsSendTheStoredCheckpointAsGiven) {
@@ -64,9 +76,12 @@ TEST_F(AnalyticFirebaseTest, RateEventsSendTheStoredCheckpointAsGiven) {
 TEST_F(AnalyticFirebaseTest, FixedNameEventsCarryTheMode) {
     using Op = void (*)(std::string_view);
     const std::pair<Op, const char*> cases[] = {
-        {A::LogStartMode, "start_mode"},       {A::LogPopupWin, "popup_win"},
-        {A::LogWinPlayAgain, "win_btn_play_again"}, {A::LogWinHome, "win_btn_home"},
-        {A::LogPopupNewChapter, "popup_new_chapter"}, {A::LogNewChapterHome, "new_chapter_home"},
+        {A::LogStartMode, "start_mode"},
+        {A::LogPopupWin, "popup_win"},
+        {A::LogWinPlayAgain, "win_btn_play_again"},
+        {A::LogWinHome, "win_btn_home"},
+        {A::LogPopupNewChapter, "popup_new_chapter"},
+        {A::LogNewChapterHome, "new_chapter_home"},
     };
     for (const auto& [op, name] : cases) {
         SCOPED_TRACE(name);
@@ -94,7 +109,9 @@ TEST_F(AnalyticFirebaseTest, OtherEventsOfTheCatalogue) {
         {[] { A::LogShopClaim("", "reward"); }, "shop_claim_reward", {P::Text("character", "")}},
         {[] { A::LogTakeMeTakeNow("Cat", 2, "M"); }, "take_me_take_now_M", {P::Text("character", "Cat_3")}},
         {[] { A::LogRateStar("4_5", "M"); }, "rate_star_M", {P::Text("star", "4_5")}},
-        {[] { A::LogNewChapterTeleport("M", "no_ads"); }, "new_chapter_teleport_no_ads", {P::Text("mode", "M")}},
+        {[] { A::LogNewChapterTeleport("M", "no_ads"); },
+         "new_chapter_teleport_no_ads",
+         {P::Text("mode", "M")}},
         {[] { A::LogNewChapterTeleport("M", "ads"); }, "new_chapter_teleport_ads", {P::Text("mode", "M")}},
     };
     for (const Case& c : cases) {

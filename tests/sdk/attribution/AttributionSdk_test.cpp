@@ -38,7 +38,8 @@ TEST_F(AttributionSdkTest, RevenueRecordsRoundTripThroughTheStore) {
     r.mediationNetwork = MediationNetwork::ApplovinMax;
     r.currency = "USD";
     r.revenue = 0.0123;
-    r.additionalParameters = {{"country", "VN"}, {"ad_unit", "u"}, {"ad_type", "REWARDED"}, {"placement", "x"}};
+    r.additionalParameters = {
+        {"country", "VN"}, {"ad_unit", "u"}, {"ad_type", "REWARDED"}, {"placement", "x"}};
     AttributionSdk::LogAdRevenue(r);  // before start: kept all the same
     ASSERT_TRUE(AttributionSdk::InitSDK("k", "a"));
     AttributionSdk::StartSDK();

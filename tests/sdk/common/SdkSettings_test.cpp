@@ -19,7 +19,8 @@ protected:
 TEST_F(SdkSettingsTest, CommandLineSetsReachabilitySeedAndStandInOptions) {
     EXPECT_TRUE(IsInternetReachable());
     EXPECT_TRUE(ApplyCommandLine({"--offline", "--sdk-seed=42", "--remote-config-source=/tmp/rc.json",
-                                  "--remote-config-dependencies=UnavailableMissing", "--remote-config-fetch=failure"}));
+                                  "--remote-config-dependencies=UnavailableMissing",
+                                  "--remote-config-fetch=failure"}));
     EXPECT_FALSE(IsInternetReachable());
     EXPECT_EQ(Seed(), 42u);
     EXPECT_EQ(RemoteConfigSdk::Settings().source, "/tmp/rc.json");
@@ -31,8 +32,12 @@ TEST_F(SdkSettingsTest, CommandLineSetsReachabilitySeedAndStandInOptions) {
 
 TEST_F(SdkSettingsTest, BadOrUnknownOptionsWarnAndChangeNothing) {
     const std::vector<std::string> cases[] = {
-        {"--sdk-seed=abc"}, {"--sdk-seed=-1"}, {"--offline=yes"}, {"--no-such-option"},
-        {"--remote-config-fetch=maybe"}, {"--remote-config-latency=-2"},
+        {"--sdk-seed=abc"},
+        {"--sdk-seed=-1"},
+        {"--offline=yes"},
+        {"--no-such-option"},
+        {"--remote-config-fetch=maybe"},
+        {"--remote-config-latency=-2"},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(args[0]);

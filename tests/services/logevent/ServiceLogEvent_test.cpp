@@ -29,7 +29,12 @@ TEST(ServiceLogEventNameTest, GetNameCleansPlacements) {
 
 TEST(LogEventParameterTest, AddParamReplacesInPlaceAndKeepsKinds) {
     LogEventParameter e = LogEventParameter::Create("e");
-    e.AddParam("a", 1).AddParam("b", "x").AddParam("a", 2).AddParam("c", 2.5f).AddParam("d", int64_t{5}).AddParam("f", true);
+    e.AddParam("a", 1)
+        .AddParam("b", "x")
+        .AddParam("a", 2)
+        .AddParam("c", 2.5f)
+        .AddParam("d", int64_t{5})
+        .AddParam("f", true);
     ASSERT_EQ(e.Params().size(), 5u);
     EXPECT_EQ(e.Params()[0].first, "a");
     EXPECT_EQ(std::get<int32_t>(e.Params()[0].second), 2);
@@ -41,11 +46,15 @@ TEST(LogEventParameterTest, AddParamReplacesInPlaceAndKeepsKinds) {
 
 TEST(LogEventParameterTest, ParametersBecomeSdkKinds) {
     LogEventParameter e("e");
-    e.AddParam("int", 3).AddParam("text", "3").AddParam("f", 0.5f).AddParam("d", 0.25).AddParam("long", int64_t{7})
+    e.AddParam("int", 3)
+        .AddParam("text", "3")
+        .AddParam("f", 0.5f)
+        .AddParam("d", 0.25)
+        .AddParam("long", int64_t{7})
         .AddParam("flag", false);
     EXPECT_EQ(FirebaseLogEventService::GetParameters(e),
-              (std::vector<P>{P::Integer("int", 3), P::Text("text", "3"), P::Double("f", 0.5), P::Double("d", 0.25),
-                              P::Text("long", "7"), P::Text("flag", "False")}));
+              (std::vector<P>{P::Integer("int", 3), P::Text("text", "3"), P::Double("f", 0.5),
+                              P::Double("d", 0.25), P::Text("long", "7"), P::Text("flag", "False")}));
     EXPECT_TRUE(FirebaseLogEventService::GetParameters(LogEventParameter("none")).empty());
 }
 
@@ -72,7 +81,8 @@ TEST_F(ServiceLogEventTest, EventsReachTheSdkWithTheirKinds) {
     LogCapture cap;
     LogEventParameter("with_int").AddParam("n", 3).Log();
     service().Log("bare");
-    service().Log("pairs", {{"a", LogEventValue(1)}, {"b", LogEventValue(std::string("t"))}, {"a", LogEventValue(2)}});
+    service().Log("pairs",
+                  {{"a", LogEventValue(1)}, {"b", LogEventValue(std::string("t"))}, {"a", LogEventValue(2)}});
     service().Log("");
     service().Log(LogEventParameter(""));
     ASSERT_EQ(Sent().size(), 3u);
@@ -93,23 +103,41 @@ TEST_F(ServiceLogEventTest, AdvertisingMomentsSendTheirFixedEvents) {
     const std::string place = "btn_jetpack_Big Map";
     const std::string clean = "btn_jetpack_big_map";
     const Case cases[] = {
-        {[&](ServiceLogEvent& s) { s.OnShowAppOpen(place); }, "show_app_open_ads", {P::Text("placement", clean)}},
-        {[&](ServiceLogEvent& s) { s.OnShowAppOpenSuccess(place); }, "show_app_open_ads_success", {P::Text("placement", clean)}},
-        {[&](ServiceLogEvent& s) { s.OnAppOpenClick(place); }, "show_app_open_ads_click", {P::Text("placement", clean)}},
+        {[&](ServiceLogEvent& s) { s.OnShowAppOpen(place); },
+         "show_app_open_ads",
+         {P::Text("placement", clean)}},
+        {[&](ServiceLogEvent& s) { s.OnShowAppOpenSuccess(place); },
+         "show_app_open_ads_success",
+         {P::Text("placement", clean)}},
+        {[&](ServiceLogEvent& s) { s.OnAppOpenClick(place); },
+         "show_app_open_ads_click",
+         {P::Text("placement", clean)}},
         {[](ServiceLogEvent& s) { s.OnShowBanner(); }, "show_banner_ads", {}},
         {[](ServiceLogEvent& s) { s.OnBannerClick(); }, "show_banner_click", {}},
-        {[&](ServiceLogEvent& s) { s.OnShowInterstitial(true, place); }, "show_interstitial_ads",
+        {[&](ServiceLogEvent& s) { s.OnShowInterstitial(true, place); },
+         "show_interstitial_ads",
          {P::Text("has_ads", "True"), P::Text("placement", clean)}},
-        {[&](ServiceLogEvent& s) { s.OnShowInterstitialSuccess(place); }, "show_interstitial_ads_success",
+        {[&](ServiceLogEvent& s) { s.OnShowInterstitialSuccess(place); },
+         "show_interstitial_ads_success",
          {P::Text("placement", clean)}},
-        {[&](ServiceLogEvent& s) { s.OnInterstitialClick(place); }, "show_interstitial_ads_click", {P::Text("placement", clean)}},
-        {[](ServiceLogEvent& s) { s.OnInterstitialNumReach(3); }, "impdau_inter_passed", {P::Integer("ImpdauPassed", 3)}},
-        {[](ServiceLogEvent& s) { s.OnShowRewarded(false, "x"); }, "show_rewarded_ads",
+        {[&](ServiceLogEvent& s) { s.OnInterstitialClick(place); },
+         "show_interstitial_ads_click",
+         {P::Text("placement", clean)}},
+        {[](ServiceLogEvent& s) { s.OnInterstitialNumReach(3); },
+         "impdau_inter_passed",
+         {P::Integer("ImpdauPassed", 3)}},
+        {[](ServiceLogEvent& s) { s.OnShowRewarded(false, "x"); },
+         "show_rewarded_ads",
          {P::Text("has_ads", "False"), P::Text("placement", "x")}},
-        {[&](ServiceLogEvent& s) { s.OnShowRewardedAdsSuccess(place); }, "show_rewarded_ads_success",
+        {[&](ServiceLogEvent& s) { s.OnShowRewardedAdsSuccess(place); },
+         "show_rewarded_ads_success",
          {P::Text("placement", clean)}},
-        {[&](ServiceLogEvent& s) { s.OnRewardedClick(place); }, "show_rewarded_ads_click", {P::Text("placement", clean)}},
-        {[](ServiceLogEvent& s) { s.OnRewardedNumReach(3); }, "impdau_rewarded_passed", {P::Integer("ImpdauPassed", 3)}},
+        {[&](ServiceLogEvent& s) { s.OnRewardedClick(place); },
+         "show_rewarded_ads_click",
+         {P::Text("placement", clean)}},
+        {[](ServiceLogEvent& s) { s.OnRewardedNumReach(3); },
+         "impdau_rewarded_passed",
+         {P::Integer("ImpdauPassed", 3)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

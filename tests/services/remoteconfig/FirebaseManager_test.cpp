@@ -54,7 +54,8 @@ TEST(RemoteConfigConvertTest, LocalValuesConvertLikeAGeneralTypeConversion) {
 
 class FirebaseManagerTest : public test::ServicesTest {
 protected:
-    static constexpr const char* kDefaults = R"({"A": 1, "B": true, "C": "x", "D": 2.5, "E": "e", "F": false})";
+    static constexpr const char* kDefaults =
+        R"({"A": 1, "B": true, "C": "x", "D": 2.5, "E": "e", "F": false})";
 
     void SetUp() override { content().Write("resources/Android_RemoteConfig.json", kDefaults); }
 
@@ -155,7 +156,8 @@ TEST_F(FirebaseManagerTest, MissingOrBrokenDefaultsGiveNoLocalValues) {
 }
 
 TEST_F(FirebaseManagerTest, OfflineReadsConvertTheCachedTexts) {
-    WriteCache({{"A", "20"}, {"B", "true"}, {"C", "x"}, {"D", "2.5"}, {"E", "e"}, {"F", "False"}, {"Bad", "abc"}});
+    WriteCache(
+        {{"A", "20"}, {"B", "true"}, {"C", "x"}, {"D", "2.5"}, {"E", "e"}, {"F", "False"}, {"Bad", "abc"}});
     StartRemoteConfig();
     sdk::SetInternetReachable(false);
     ASSERT_TRUE(RunUntil([] { return FirebaseManager::isFirebaseInitialized(); }));
@@ -176,7 +178,8 @@ TEST_F(FirebaseManagerTest, OfflineReadsConvertTheCachedTexts) {
 }
 
 TEST_F(FirebaseManagerTest, AFailedFetchLeavesReadsOnTheBuiltInDefaults) {
-    WriteCache({{"A", "9"}, {"B", "false"}, {"C", "y"}, {"D", "1"}, {"E", "f"}, {"F", "true"}, {"OnlyCached", "7"}});
+    WriteCache(
+        {{"A", "9"}, {"B", "false"}, {"C", "y"}, {"D", "1"}, {"E", "f"}, {"F", "true"}, {"OnlyCached", "7"}});
     sdk::RemoteConfigSdk::Settings().fetchStatusOverride = sdk::LastFetchStatus::Failure;
     LogCapture cap;
     StartRemoteConfig();
@@ -221,12 +224,15 @@ TEST_F(FirebaseManagerTest, ASuccessfulFetchActivatesAndCachesTheTexts) {
     EXPECT_TRUE(rc->TryGetValue("A", value));
     EXPECT_EQ(value, 42);
 
-    for (const char* line : {"[VORN] Firebase is available", "[VORN] RemoteConfig configured and ready",
-                             "[VORN] Firebase fetch completed", "[VORN] Fetch data success and saved remote config",
-                             "[VORN] |FirebaseRemoteConfig| Initialized!"})
+    for (const char* line :
+         {"[VORN] Firebase is available", "[VORN] RemoteConfig configured and ready",
+          "[VORN] Firebase fetch completed", "[VORN] Fetch data success and saved remote config",
+          "[VORN] |FirebaseRemoteConfig| Initialized!"})
         EXPECT_TRUE(cap.Contains(line)) << line;
-    EXPECT_EQ(ReadCache(),
-              json({{"A", "42"}, {"B", "off"}, {"C", "x"}, {"D", "2.5"}, {"E", "e"}, {"F", "false"}, {"New", "n"}}));
+    EXPECT_EQ(
+        ReadCache(),
+        json(
+            {{"A", "42"}, {"B", "off"}, {"C", "x"}, {"D", "2.5"}, {"E", "e"}, {"F", "false"}, {"New", "n"}}));
     EXPECT_EQ(sdk::AnalyticsSdk::UserProperty("sign_up_method"), "Google");
     EXPECT_EQ(sdk::AnalyticsSdk::SessionTimeoutDuration(), 1800);
 
@@ -241,8 +247,8 @@ TEST_F(FirebaseManagerTest, UnavailableDependenciesStopTheStart) {
     LogCapture cap;
     StartRemoteConfig();
     Frames(60);
-    EXPECT_TRUE(
-        cap.Contains(LogLevel::Error, "[VORN] Could not resolve all Firebase dependencies: UnavailableMissing"));
+    EXPECT_TRUE(cap.Contains(LogLevel::Error,
+                             "[VORN] Could not resolve all Firebase dependencies: UnavailableMissing"));
     EXPECT_FALSE(FirebaseManager::isFirebaseInitialized());
     EXPECT_FALSE(ServiceRemoteConfig::IsRemoteConfigInitialized());
     EXPECT_EQ(sdk::RemoteConfigSdk::SourceReads(), 0);

@@ -1,5 +1,3 @@
-#include "services/tracking/ServiceTracking.h"
-
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
@@ -8,6 +6,7 @@
 #include "services/ServicesFixture.h"
 #include "services/tracking/AppsflyerService.h"
 #include "services/tracking/FirebaseTracking.h"
+#include "services/tracking/ServiceTracking.h"
 
 namespace vorn {
 namespace {
@@ -22,9 +21,7 @@ protected:
         API::Init();
     }
     ServiceTracking& tracking() { return *API::Get<ServiceTracking>(); }
-    static AdRevenueInfo Rewarded() {
-        return {"NetA", "unit-r", "REWARDED", "X", 0.0123, "EUR", "VN"};
-    }
+    static AdRevenueInfo Rewarded() { return {"NetA", "unit-r", "REWARDED", "X", 0.0123, "EUR", "VN"}; }
 };
 
 TEST_F(TrackingTest, TrackersRegisterOnceAndInitialiseInOrder) {
@@ -49,8 +46,9 @@ TEST_F(TrackingTest, OnePaidImpressionGivesOneEventAndOneRevenueRecord) {
     EXPECT_EQ(e.name, "ad_impression");
     EXPECT_EQ(e.parameters,
               (std::vector<P>{P::Text("ad_platform", "Applovin"), P::Text("ad_source", "NetA"),
-                              P::Text("ad_unit_name", "unit-r"), P::Text("currency", "USD"), P::Double("value", 0.0123),
-                              P::Text("placement", "X"), P::Text("country_code", "VN"), P::Text("ad_format", "REWARDED")}));
+                              P::Text("ad_unit_name", "unit-r"), P::Text("currency", "USD"),
+                              P::Double("value", 0.0123), P::Text("placement", "X"),
+                              P::Text("country_code", "VN"), P::Text("ad_format", "REWARDED")}));
 
     const auto records = sdk::AttributionSdk::ReadStore();
     ASSERT_EQ(records.size(), 1u);
@@ -98,7 +96,8 @@ TEST_F(TrackingTest, AMissingKeyIsNamedNotStartedAndRevenueStillFlows) {
         LogCapture cap;
         API::Get<ServiceTracking>()->SetInfo();
         EXPECT_TRUE(cap.Contains(LogLevel::Warning, c.named));
-        for (const auto& line : cap.Lines()) EXPECT_EQ(line.text.find("secret"), std::string::npos) << line.text;
+        for (const auto& line : cap.Lines())
+            EXPECT_EQ(line.text.find("secret"), std::string::npos) << line.text;
         EXPECT_FALSE(sdk::AttributionSdk::IsStarted());
         API::Get<ServiceTracking>()->OnAdsRevenue(Rewarded());
         EXPECT_EQ(sdk::AttributionSdk::Records().size(), 1u);
