@@ -14,6 +14,8 @@
 //   - SetLoops/SetDelay/SetRelative have no effect once started. loops -1 = endless (OnComplete
 //     never fires). 0 counts as 1.
 //   - Callbacks: OnStart -> OnUpdate... -> OnStepComplete (each loop) -> OnComplete -> OnKill.
+//     A lap passed within one update ends (value at its end, OnStepComplete) before the next lap's
+//     value and OnUpdate; the last lap's OnStepComplete follows the final OnUpdate.
 //     Kill(false): OnKill only, the target stays where it is. Kill(true) / Complete(): jump to the
 //     end, OnUpdate, OnComplete, OnKill (no effect on endless loops except that Kill(true) kills).
 //   - Not tied to the object's active state: a tween runs on while its target is inactive. It is
