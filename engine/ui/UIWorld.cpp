@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/input/Input.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 
@@ -59,9 +60,35 @@ GameObject* HitIn(Transform* t, const Vector2& p) {
     return nullptr;
 }
 
+PointerPhase FromTouch(TouchPhase p) {
+    switch (p) {
+        case TouchPhase::Began: return PointerPhase::Began;
+        case TouchPhase::Moved: return PointerPhase::Moved;
+        case TouchPhase::Stationary: return PointerPhase::Stationary;
+        case TouchPhase::Ended: return PointerPhase::Ended;
+        case TouchPhase::Canceled: return PointerPhase::Canceled;
+    }
+    return PointerPhase::Canceled;
+}
+
+// Touches (by index), keyboard-driven touches (ids from 1000, so no index lookup finds them)
+// and the left mouse button (-1), as the input layer sampled them this frame.
+void ReadInputPointers(std::vector<PointerSample>& out) {
+    for (const Touch& t : Input::touches()) out.push_back({t.fingerId, t.position, FromTouch(t.phase)});
+    for (const Touch& t : Input::virtualTouches()) out.push_back({1000 + t.fingerId, t.position, FromTouch(t.phase)});
+    const Vector2 mouse(Input::mousePosition());
+    if (Input::GetMouseButtonDown(0))
+        out.push_back({-1, mouse, PointerPhase::Began});
+    else if (Input::GetMouseButtonUp(0))
+        out.push_back({-1, mouse, PointerPhase::Ended});
+    else if (Input::GetMouseButton(0))
+        out.push_back({-1, mouse, PointerPhase::Moved});
+}
+
 }  // namespace
 
 UIWorld::UIWorld() {
+    source = ReadInputPointers;
     Runtime& rt = Runtime::Current();
     pointerSystem_ = rt.AddSystem(FramePhase::AfterUpdate, 0, [this] { DispatchPointers(); });
     layoutSystem_ = rt.AddSystem(FramePhase::Render, -1000, [this] { LayoutAll(); });

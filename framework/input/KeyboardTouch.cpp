@@ -1,0 +1,83 @@
+#include "framework/input/KeyboardTouch.h"
+
+#include "engine/text/Format.h"
+#include "engine/ui/Canvas.h"
+
+namespace vorn {
+
+void KeyboardTouch::Reflect(Reflector& r) {
+    TickBehaviour::Reflect(r);
+    r.Field("mode", &KeyboardTouch::mode).Field("keys", &KeyboardTouch::keys).Field("radius", &KeyboardTouch::radius);
+}
+
+bool KeyboardTouch::KeyFromName(std::string_view name, KeyCode& out) {
+    static const std::pair<const char*, KeyCode> named[] = {
+        {"Space", KeyCode::Space},         {"LeftShift", KeyCode::LeftShift},   {"RightShift", KeyCode::RightShift},
+        {"Return", KeyCode::Return},       {"Escape", KeyCode::Escape},         {"Tab", KeyCode::Tab},
+        {"UpArrow", KeyCode::UpArrow},     {"DownArrow", KeyCode::DownArrow},   {"LeftArrow", KeyCode::LeftArrow},
+        {"RightArrow", KeyCode::RightArrow}, {"LeftControl", KeyCode::LeftControl}};
+    for (const auto& [n, k] : named)
+        if (EqualsIgnoreCase(name, n)) {
+            out = k;
+            return true;
+        }
+    if (name.size() == 1) {
+        const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(name[0])));
+        if (c >= 'a' && c <= 'z') {
+            out = static_cast<KeyCode>(static_cast<int>(KeyCode::A) + (c - 'a'));
+            return true;
+        }
+        if (c >= '0' && c <= '9') {
+            out = static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha0) + (c - '0'));
+            return true;
+        }
+    }
+    return false;
+}
+
+Vector2 KeyboardTouch::Centre() const {
+    auto* rt = GetComponent<RectTransform>();
+    if (!rt) return Vector2(transform()->position());
+    const Rect r = rt->rect();
+    return Vector2(transform()->TransformPoint(Vector3(r.center().x, r.center().y, 0)));
+}
+
+void KeyboardTouch::OnUpdate() {
+    const long contact = GetInstanceID();
+    const Vector2 centre = Centre();
+    Vector2 target = centre;
+    bool held = false;
+    if (mode == KeyboardTouchMode::Stick) {
+        const Vector2 dir(Input::GetAxisRaw("Horizontal"), Input::GetAxisRaw("Vertical"));
+        held = dir.sqrMagnitude() > 0;
+        const float scale = transform()->lossyScale().x;
+        target = centre + dir.normalized() * radius * scale;
+    } else {
+        for (const auto& name : keys) {
+            KeyCode k;
+            if (KeyFromName(name, k) && Input::GetKey(k)) held = true;
+        }
+    }
+    if (held && !active_) {
+        // The press lands at the centre first; the push towards the keys follows from the next
+        // frame, as a thumb would move.
+        InputInjector::VirtualTouchEvent(contact, TouchPhase::Began, centre);
+        active_ = true;
+        return;
+    }
+    if (held && mode == KeyboardTouchMode::Stick) InputInjector::VirtualTouchEvent(contact, TouchPhase::Moved, target);
+    if (!held && active_) {
+        InputInjector::VirtualTouchEvent(contact, TouchPhase::Ended, target);
+        active_ = false;
+    }
+}
+
+void KeyboardTouch::OnDisable() {
+    TickBehaviour::OnDisable();
+    if (active_) InputInjector::VirtualTouchEvent(GetInstanceID(), TouchPhase::Ended, Centre());
+    active_ = false;
+}
+
+VORN_COMPONENT(KeyboardTouch)
+
+}  // namespace vorn
