@@ -501,10 +501,8 @@ void NavWorld::RefreshLinks() {
 void NavWorld::Step(float dt) {
     RefreshLinks();
     if (!impl_->mesh) return;
-    // Agents enabled or disabled by another agent's step wait for the next frame.
-    const std::vector<NavMeshAgent*> list = agents_;
-    for (NavMeshAgent* a : list)
-        if (std::find(agents_.begin(), agents_.end(), a) != agents_.end()) a->Simulate(dt);
+    // Agent steps run no game code, so the list cannot change under the loop.
+    for (size_t i = 0; i < agents_.size(); ++i) agents_[i]->Simulate(dt);
 }
 
 bool NavWorld::CalculatePath(const Vector3& source, const Vector3& target, int areaMask, NavMeshPath& path) {

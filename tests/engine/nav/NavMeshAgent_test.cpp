@@ -328,6 +328,21 @@ TEST_F(NavMeshAgentTest, SetPathFollowsACalculatedPath) {
     EXPECT_FALSE(a->SetPath(NavMeshPath{}));
 }
 
+TEST_F(NavMeshAgentTest, UpdatePositionOffLeavesTheTransformToTheGame) {
+    ASSERT_TRUE(OpenFloor().Build());
+    NavMeshAgent* a = Agent({-15, 0, -10});
+    a->SetUpdatePosition(false);
+    a->SetUpdateRotation(false);
+    const Vector3 start = a->transform()->position();
+    a->SetDestination({15, 0, -10});
+    Frames(60);
+    EXPECT_EQ(a->transform()->position(), start);
+    EXPECT_EQ(a->transform()->rotation(), Quaternion::identity);
+    EXPECT_GT(a->nextPosition().x, -14.0f);
+    a->SetUpdatePosition(true);  // the transform catches up
+    EXPECT_NEAR(a->transform()->position().x, a->nextPosition().x, 1e-4f);
+}
+
 // Several agents on crossing routes, hashed frame by frame.
 std::vector<Vector3> RunCrowd() {
     std::vector<Vector3> track;
