@@ -304,10 +304,10 @@ class PhysicsContentTest : public PhysicsTest {};
 
 TEST_F(PhysicsContentTest, LayerSettingsAndSceneColliders) {
     ASSERT_TRUE(LayerMask::LoadSettingsText(
-        R"({"layers": {"12": "Bridge", "13": "Spirit"}, "ignoreCollisions": [["Bridge", "Spirit"]]})"));
-    EXPECT_EQ(LayerMask::NameToLayer("Bridge"), 12);
-    EXPECT_EQ(LayerMask::GetMask("Bridge", "Spirit"), (1 << 12) | (1 << 13));
-    EXPECT_TRUE(Physics::GetIgnoreLayerCollision(12, 13));
+        R"({"layers": {"20": "Bridge", "21": "Spirit"}, "ignoreCollisions": [["Bridge", "Spirit"]]})"));
+    EXPECT_EQ(LayerMask::NameToLayer("Bridge"), 20);
+    EXPECT_EQ(LayerMask::GetMask("Bridge", "Spirit"), (1 << 20) | (1 << 21));
+    EXPECT_TRUE(Physics::GetIgnoreLayerCollision(20, 21));
     {
         LogCapture cap;
         EXPECT_EQ(LayerMask::GetMask("Nope"), 0);
@@ -328,7 +328,7 @@ TEST_F(PhysicsContentTest, LayerSettingsAndSceneColliders) {
     ASSERT_TRUE(SceneManager::LoadSceneNow("Yard"));
     GameObject* deck = GameObject::Find("Deck");
     ASSERT_NE(deck, nullptr);
-    EXPECT_EQ(deck->layer(), 12);
+    EXPECT_EQ(deck->layer(), 20);
     EXPECT_TRUE(GameObject::Find("Zone")->GetComponent<SphereCollider>()->isTrigger());
     auto* cc = GameObject::Find("Hero")->GetComponent<CharacterController>();
     cc->Move({0, -0.1f, 0});
@@ -336,8 +336,8 @@ TEST_F(PhysicsContentTest, LayerSettingsAndSceneColliders) {
     EXPECT_TRUE(Physics::CheckSphere({0, 0, 0}, 0.3f, LayerMask::GetMask("Bridge")));
     // Layer names and content rules are process-wide: leave them as found.
     ASSERT_TRUE(LayerMask::LoadSettingsText("{}"));
-    Layers::SetName(12, "");
-    Layers::SetName(13, "");
+    Layers::SetName(20, "");
+    Layers::SetName(21, "");
 }
 
 }  // namespace
