@@ -718,7 +718,7 @@ Tween Tween::DOFade(ITweenAlpha* target, float end, float duration) {
     if (!CheckTarget(target, "DOFade")) return {};
     auto* obj = dynamic_cast<Object*>(target);
     Ref<Object> alive(obj);
-    auto c = MakeValue<float>([target, alive, obj]() { return !obj || alive ? target->alpha() : 0.0f; },
+    auto c = MakeValue<float>([target, alive, obj]() { return !obj || alive ? target->GetAlpha() : 0.0f; },
                               [target, alive, obj](float v) {
                                   if (!obj || alive) target->SetAlpha(v);
                               },

@@ -53,7 +53,7 @@ enum class RotateMode {
 // an engine Object the fade is killed once it is destroyed.
 struct ITweenAlpha {
     virtual ~ITweenAlpha() = default;
-    virtual float alpha() const = 0;
+    virtual float GetAlpha() const = 0;
     virtual void SetAlpha(float value) = 0;
 };
 

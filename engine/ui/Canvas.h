@@ -3,6 +3,7 @@
 // CanvasScaler scales an overlay canvas with the screen; CanvasGroup fades and blocks groups.
 #pragma once
 
+#include "engine/tween/Tween.h"
 #include "engine/ui/RectTransform.h"
 
 namespace vorn {
@@ -55,9 +56,12 @@ public:
     static void Reflect(Reflector& r);
 };
 
-class CanvasGroup final : public Behaviour {
+// Fades with Tween::DOFade(group, end, duration).
+class CanvasGroup final : public Behaviour, public ITweenAlpha {
 public:
     float alpha = 1;
+    float GetAlpha() const override { return alpha; }
+    void SetAlpha(float value) override { alpha = value; }
     bool interactable = true;
     bool blocksRaycasts = true;
     bool ignoreParentGroups = false;

@@ -295,7 +295,7 @@ TEST_F(TweenTest, ScaleAndCustomCurve) {
 
 struct Group final : Object, ITweenAlpha {
     float a = 1;
-    float alpha() const override { return a; }
+    float GetAlpha() const override { return a; }
     void SetAlpha(float v) override { a = v; }
 };
 

@@ -234,3 +234,19 @@ TEST_F(UiTest, CanvasFromContentWiresButtonEvents) {
 
 }  // namespace
 }  // namespace vorn
+
+namespace vorn {
+namespace {
+
+TEST(CanvasGroupFade, TweensDriveTheGroupAlpha) {
+    Runtime rt;
+    auto* g = GameObject::Create("G")->AddComponent<CanvasGroup>();
+    Tween::DOFade(g, 0, 1).SetEase(Ease::Linear);
+    rt.RunFrames(30, 1.0 / 60);
+    EXPECT_NEAR(g->alpha, 0.5f, 0.02f);
+    rt.RunFrames(31, 1.0 / 60);
+    EXPECT_FLOAT_EQ(g->alpha, 0);
+}
+
+}  // namespace
+}  // namespace vorn
