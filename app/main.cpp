@@ -5,6 +5,9 @@
 #include "app/HeadlessRunner.h"
 #include "engine/core/Log.h"
 #include "engine/text/Format.h"
+#if VORN_HAVE_WINDOW
+#include "app/window/WindowRunner.h"
+#endif
 
 int main(int argc, char** argv) {
     vorn::UseClassicLocale();
@@ -20,6 +23,9 @@ int main(int argc, char** argv) {
     }
     const std::string scene = cmd.scene.empty() ? "Sandbox" : cmd.scene;
     if (!cmd.headless) {
+#if VORN_HAVE_WINDOW
+        return vorn::RunWindowed(cmd, scene);
+#endif
         std::fprintf(stderr, "vornrun: this build has no window back end yet; run with --headless\n");
         return 2;
     }

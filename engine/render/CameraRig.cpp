@@ -11,6 +11,7 @@ namespace vorn {
 
 VORN_COMPONENT(VirtualCamera)
 VORN_COMPONENT(CameraBrain)
+VORN_COMPONENT(VirtualCameraCycle)
 
 
 CameraPose CameraPose::Lerp(const CameraPose& a, const CameraPose& b, float t) {
@@ -124,6 +125,41 @@ void CameraBrain::ManualUpdate(float dt) {
     }
     const float k = blendStyle_ == BlendStyle::EaseInOut ? u * u * (3 - 2 * u) : u;
     Apply(CameraPose::Lerp(fromPose_, target, k));
+}
+
+void VirtualCameraCycle::Reflect(Reflector& r) {
+    Behaviour::Reflect(r);
+    r.Field("cameras", &VirtualCameraCycle::cameras).Field("holdSeconds", &VirtualCameraCycle::holdSeconds);
+}
+
+void VirtualCameraCycle::OnEnable() {
+    elapsed_ = 0;
+    started_ = false;
+    // Ticks just before the brain so the switch shows this frame.
+    Ref<VirtualCameraCycle> self(this);
+    system_ = Runtime::Current().AddSystem(FramePhase::LateUpdate, RenderWorld::kBrainOrder - 1, [self] {
+        if (VirtualCameraCycle* c = self.get()) c->Step(Time::deltaTime());
+    });
+}
+
+void VirtualCameraCycle::OnDisable() {
+    if (system_) Runtime::Current().RemoveSystem(system_);
+    system_ = 0;
+}
+
+void VirtualCameraCycle::Step(float dt) {
+    if (cameras.empty() || holdSeconds <= 0) return;
+    if (!started_) {
+        started_ = true;
+        index_ = 0;
+        if (VirtualCamera* v = cameras[0].get()) v->Prioritize();
+        return;
+    }
+    elapsed_ += dt;
+    if (elapsed_ < holdSeconds) return;
+    elapsed_ = 0;
+    index_ = (index_ + 1) % (int)cameras.size();
+    if (VirtualCamera* v = cameras[index_].get()) v->Prioritize();
 }
 
 }  // namespace vorn

@@ -9,6 +9,8 @@
 
 #include "engine/core/TypeOf.h"
 
+#include <vector>
+
 #include "engine/core/Behaviour.h"
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector.h"
@@ -86,6 +88,26 @@ private:
     float blendElapsed_ = 0;
     float blendDuration_ = 0;
     BlendStyle blendStyle_ = BlendStyle::EaseInOut;
+};
+
+// Hands the shot to the next virtual camera of its list every `holdSeconds` (demo scenes,
+// attract loops): the next camera is prioritised, so it wins among equal priorities.
+class VirtualCameraCycle final : public Behaviour {
+public:
+    std::vector<Ref<VirtualCamera>> cameras;
+    float holdSeconds = 4;
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void Step(float deltaTime);
+    int current() const { return index_; }
+    static void Reflect(Reflector& r);
+
+private:
+    float elapsed_ = 0;
+    int index_ = 0;
+    int system_ = 0;
+    bool started_ = false;
 };
 
 }  // namespace vorn

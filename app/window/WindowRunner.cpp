@@ -1,0 +1,155 @@
+#include "app/window/WindowRunner.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+
+#include "app/HeadlessRunner.h"
+#include "engine/audio/AudioWorld.h"
+#include "engine/core/Core.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "engine/render/RenderWorld.h"
+#include "engine/render/Screen.h"
+#include "engine/text/Format.h"
+#include "engine/window/GlRenderer.h"
+#include "engine/window/SdlAudio.h"
+#include "engine/window/Window.h"
+
+namespace vorn {
+namespace {
+
+struct WindowArgs {
+    std::string screenshot;
+    int width = 1280, height = 720;
+    bool vsync = true;
+};
+
+bool ParseArgs(const CommandLine& cmd, WindowArgs& out, std::string& error) {
+    for (const std::string& e : cmd.extra) {
+        auto value = [&](const char* name) -> const char* {
+            const std::string prefix = std::string(name) + "=";
+            return e.rfind(prefix, 0) == 0 ? e.c_str() + prefix.size() : nullptr;
+        };
+        if (const char* v = value("--screenshot")) {
+            out.screenshot = v;
+            if (out.screenshot.empty()) return error = "--screenshot needs a file name", false;
+        } else if (e == "--screenshot") {
+            return error = "write --screenshot=FILE", false;
+        } else if (const char* v = value("--width")) {
+            int64_t n = 0;
+            if (!ParseInt64(v, n) || n < 64 || n > 7680) return error = "--width needs 64..7680", false;
+            out.width = (int)n;
+        } else if (const char* v = value("--height")) {
+            int64_t n = 0;
+            if (!ParseInt64(v, n) || n < 64 || n > 4320) return error = "--height needs 64..4320", false;
+            out.height = (int)n;
+        } else if (e == "--no-vsync") {
+            out.vsync = false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+int RunWindowed(const CommandLine& cmd, const std::string& firstScene) {
+    WindowArgs args;
+    std::string error;
+    if (!ParseArgs(cmd, args, error)) {
+        std::fprintf(stderr, "vornrun: %s\n", error.c_str());
+        return 2;
+    }
+    const bool shot = !args.screenshot.empty();
+
+    WindowOptions wo;
+    wo.width = args.width;
+    wo.height = args.height;
+    wo.hidden = shot;
+    wo.vsync = args.vsync && !shot;
+    std::unique_ptr<Window> window = Window::Open(wo, &error);
+    GlRenderer renderer;
+    if (window && !renderer.Init(&error)) window.reset();
+    if (!window) {
+        std::fprintf(stderr, "vornrun: no display (%s); running headless\n", error.c_str());
+        if (shot) {
+            std::fprintf(stderr, "vornrun: a screenshot needs a display\n");
+            return 1;
+        }
+        const RunReport report = RunHeadless(cmd, firstScene);
+        if (!report.ok) return 1;
+        std::printf("%s", FormatReport(report).c_str());
+        return 0;
+    }
+
+    const std::string dataDir = cmd.dataDir.empty() ? DefaultDataDir() : cmd.dataDir;
+    std::error_code ec;
+    std::filesystem::create_directories(dataDir, ec);
+    if (ec) {
+        Log::Error("cannot create the data folder " + dataDir + ": " + ec.message());
+        return 1;
+    }
+    Application::SetPersistentDataPath(dataDir);
+    PlayerPrefs::Open(dataDir + "/prefs.db");
+    Random::InitState(
+        cmd.seed.value_or(static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count())));
+
+    std::shared_ptr<SdlAudio> audio = shot ? nullptr : SdlAudio::Open(&error);
+    if (!shot && !audio) Log::Warning("no sound device (" + error + "); running silent");
+
+    int code = 0;
+    {
+        Runtime rt;
+        if (audio) AudioWorld::Get().SetBackend(audio);
+        RenderWorld& world = RenderWorld::Get();
+        rt.AddSystem(FramePhase::Render, 0, [&] {
+            renderer.Render(world, window->drawableWidth(), window->drawableHeight());
+        });
+        if (!rt.Boot(firstScene)) {
+            Log::Error("the first scene '" + firstScene + "' could not be loaded");
+            code = 1;
+        } else {
+            using Clock = std::chrono::steady_clock;
+            const long shotFrames = std::max(1L, static_cast<long>(cmd.seconds / cmd.frameTime + 0.5));
+            long frames = 0;
+            auto last = Clock::now();
+            auto next = last;
+            while (!window->quitRequested() && !Application::isQuitRequested()) {
+                window->PumpEvents(rt);
+                if (window->quitRequested()) break;
+                const auto now = Clock::now();
+                const double real = std::chrono::duration<double>(now - last).count();
+                last = now;
+                rt.Frame(shot ? cmd.frameTime : real);
+                ++frames;
+                if (shot && frames >= shotFrames) {
+                    std::vector<uint8_t> px;
+                    const int w = window->drawableWidth(), h = window->drawableHeight();
+                    if (renderer.ReadPixels(w, h, px) && GlRenderer::WritePng(args.screenshot, w, h, px)) {
+                        std::printf("screenshot: %s (%dx%d, %ld frames)\n", args.screenshot.c_str(), w, h, frames);
+                    } else {
+                        Log::Error("could not write the screenshot " + args.screenshot);
+                        code = 1;
+                    }
+                    break;
+                }
+                window->Swap();
+                if (!shot) {
+                    // Our own pacing: many drivers ignore the swap interval.
+                    const int fps = Application::targetFrameRate() > 0 ? Application::targetFrameRate() : 60;
+                    next += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
+                    const auto after = Clock::now();
+                    if (next > after)
+                        std::this_thread::sleep_until(next);
+                    else if (after - next > std::chrono::milliseconds(100))
+                        next = after;  // fell far behind (debugger, minimised): do not race to catch up
+                }
+            }
+        }
+        rt.Shutdown();
+    }
+    PlayerPrefs::Close();
+    return code;
+}
+
+}  // namespace vorn
