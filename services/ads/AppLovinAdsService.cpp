@@ -494,6 +494,11 @@ void AppLovinAdsService::ShowRewarded(const std::string& location, std::function
         ads::Load(AdFormat::Rewarded, Config.RewardedId);
         return;
     }
+    if (triggerRewaredCallback) {
+        // The last one closed without its reward moments ago: answer it before this one starts.
+        triggerRewaredCallback = false;
+        RunRewardedCallback(false);
+    }
     ++rewardedShowId_;
     CallbackRewarded = std::move(callback);
     triggerRewaredCallback = true;

@@ -211,6 +211,21 @@ INSTANTIATE_TEST_SUITE_P(Cases, AppLovinRewardedTest,
                                            RewardedCase{"DisplayFails", false, false, false, true, {}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(AppLovinTest, ANewRewardedRightAfterAnUnrewardedCloseAnswersTheFirstFalse) {
+    sdk::ads::CurrentSettings().loadLatency = 0;
+    StartAndLoad();
+    std::vector<std::string> got;
+    service->ShowRewarded("a", [&](bool ok) { got.push_back(std::string("a ") + (ok ? "true" : "false")); });
+    Step(1);
+    sdk::ads::CloseFullScreenAd();
+    Step(2 * kFrame);  // closed and reloaded, still within the wait for a late reward
+    ASSERT_TRUE(adapter->CanShowRewarded());
+    service->ShowRewarded("b", [&](bool ok) { got.push_back(std::string("b ") + (ok ? "true" : "false")); });
+    WatchAd();
+    Step(1);
+    EXPECT_EQ(got, (std::vector<std::string>{"a false", "b true"}));
+}
+
 TEST_F(AppLovinTest, InterstitialCallbackOnceOnCloseAndOnDisplayFailure) {
     sdk::ads::CurrentSettings().failures[AdFormat::Interstitial].displays = 1;
     StartAndLoad();
