@@ -39,7 +39,9 @@ void NavMeshAgent::Reflect(Reflector& r) {
         .Field("updatePosition", &NavMeshAgent::updatePosition_)
         .Field("updateRotation", &NavMeshAgent::updateRotation_)
         .Field("isStopped", &NavMeshAgent::isStopped_)
-        .Field("areaMask", &NavMeshAgent::areaMask_);
+        .Field("areaMask", &NavMeshAgent::areaMask_)
+        .Field("obstacleAvoidanceType", &NavMeshAgent::avoidance_)
+        .Field("avoidancePriority", &NavMeshAgent::avoidancePriority_);
     r.Method("ResetPath", &NavMeshAgent::ResetPath).Method("CompleteOffMeshLink", &NavMeshAgent::CompleteOffMeshLink);
 }
 
@@ -364,6 +366,13 @@ void NavMeshAgent::FollowPath(float dt) {
     const dtQueryFilter f = w.Filter(areaMask_);
     s.ncorners = s.corridor.findCorners(s.corners, s.cornerFlags, s.cornerPolys, kMaxCorners, w.query, &f);
     if (s.ncorners == 0) {
+        // Corners this close to the end are dropped: settle on the end itself.
+        const Vector3 end = FromDt(s.corridor.getTarget());
+        if (Dist2D(s.pos, end) < 0.02f && s.pos != end) {
+            ApplyMove(end, dt);
+            s.vel = s.dvel = Vector3::zero;
+            return;
+        }
         Decelerate(dt);
         return;
     }
@@ -402,6 +411,7 @@ void NavMeshAgent::FollowPath(float dt) {
         Decelerate(dt);
         return;
     }
+    if (avoidance_ != ObstacleAvoidanceType::NoObstacleAvoidance) s.dvel = Separate(s.dvel, desiredSpeed);
     s.vel = Vector3::MoveTowards(s.vel, s.dvel, acceleration_ * dt);
     Vector3 step = s.vel * dt;
     // Never run past the end or past a link's start.
@@ -414,6 +424,37 @@ void NavMeshAgent::FollowPath(float dt) {
     }
     if (endKnown && stepLen > toEnd && toEnd > 0) step = step * (toEnd / stepLen);
     ApplyMove(s.pos + step, dt);
+}
+
+// Keeps clear of nearby agents that matter as much or more: a push away from each, stronger
+// the closer it is, added to the desired velocity (a simple stand-in for velocity obstacles).
+Vector3 NavMeshAgent::Separate(const Vector3& desired, float desiredSpeed) const {
+    const NavAgentState& s = *state_;
+    const Vector3 flatDir = Vector3(desired.x, 0, desired.z).normalized();
+    const Vector3 right(flatDir.z, 0, -flatDir.x);
+    Vector3 push;
+    for (const NavMeshAgent* other : NavWorld::Current().agents()) {
+        if (other == this || !other->state_->bound || other->avoidancePriority_ > avoidancePriority_) continue;
+        const float range = (radius_ + other->radius_) * 2.0f;
+        // Where the two will be shortly counts too, so agents closing fast turn early.
+        constexpr float kLookAhead = 0.5f;
+        Vector3 d = s.pos - other->state_->pos;
+        const Vector3 later = d + (s.vel - other->state_->vel) * kLookAhead;
+        d.y = 0;
+        if (Vector3(later.x, 0, later.z).sqrMagnitude() < d.sqrMagnitude()) d = Vector3(later.x, 0, later.z);
+        if (std::fabs(s.pos.y - other->state_->pos.y) > std::max(height_, other->height_)) continue;
+        const float dist = d.magnitude();
+        if (dist >= range) continue;
+        // Two agents on one spot part sideways, in a fixed order.
+        const Vector3 away = dist > 1e-4f ? d / dist
+                                          : (GetInstanceID() < other->GetInstanceID() ? Vector3::right : Vector3::left);
+        const float w = 1.0f - dist / range;
+        push += away * w;
+        // Someone ahead: also veer right, so two agents meeting head on pass instead of stalling.
+        if (Vector3::Dot(away, flatDir) < 0) push += right * w;
+    }
+    if (push.sqrMagnitude() == 0) return desired;
+    return Vector3::ClampMagnitude(desired + push * (2.0f * desiredSpeed), desiredSpeed);
 }
 
 // ---- off-mesh links ---------------------------------------------------------------------

@@ -22,6 +22,16 @@ namespace vorn {
 class NavMeshLink;
 struct NavAgentState;
 
+// How hard an agent steers clear of other agents. Every kind but None keeps a walking agent
+// apart from agents of equal or higher priority (a lower avoidancePriority number).
+enum class ObstacleAvoidanceType {
+    NoObstacleAvoidance = 0,
+    LowQualityObstacleAvoidance = 1,
+    MedQualityObstacleAvoidance = 2,
+    GoodQualityObstacleAvoidance = 3,
+    HighQualityObstacleAvoidance = 4
+};
+
 struct OffMeshLinkData {
     Vector3 startPos;  // in traversal order
     Vector3 endPos;
@@ -58,6 +68,10 @@ public:
     void SetUpdatePosition(bool v);
     bool updateRotation() const { return updateRotation_; }
     void SetUpdateRotation(bool v) { updateRotation_ = v; }
+    ObstacleAvoidanceType obstacleAvoidanceType() const { return avoidance_; }
+    void SetObstacleAvoidanceType(ObstacleAvoidanceType t) { avoidance_ = t; }
+    int avoidancePriority() const { return avoidancePriority_; }
+    void SetAvoidancePriority(int p) { avoidancePriority_ = p < 0 ? 0 : (p > 99 ? 99 : p); }
     int areaMask() const { return areaMask_; }
     void SetAreaMask(int m) { areaMask_ = m; }
 
@@ -125,6 +139,7 @@ private:
     void FollowPath(float dt);
     void StepOffMeshLink(float dt);
     void Decelerate(float dt);
+    Vector3 Separate(const Vector3& desired, float desiredSpeed) const;
     void ApplyMove(const Vector3& to, float dt);
     void EnterOffMeshLink(uint32_t linkRef);
     void FinishOffMeshLink();
@@ -143,7 +158,15 @@ private:
     bool updateRotation_ = true;
     bool isStopped_ = false;
     int areaMask_ = NavMesh::AllAreas;
+    ObstacleAvoidanceType avoidance_ = ObstacleAvoidanceType::HighQualityObstacleAvoidance;
+    int avoidancePriority_ = 50;
     std::unique_ptr<NavAgentState> state_;
 };
 
 }  // namespace vorn
+
+VORN_ENUM_NAMES(vorn::ObstacleAvoidanceType, {"NoObstacleAvoidance", vorn::ObstacleAvoidanceType::NoObstacleAvoidance},
+                {"LowQualityObstacleAvoidance", vorn::ObstacleAvoidanceType::LowQualityObstacleAvoidance},
+                {"MedQualityObstacleAvoidance", vorn::ObstacleAvoidanceType::MedQualityObstacleAvoidance},
+                {"GoodQualityObstacleAvoidance", vorn::ObstacleAvoidanceType::GoodQualityObstacleAvoidance},
+                {"HighQualityObstacleAvoidance", vorn::ObstacleAvoidanceType::HighQualityObstacleAvoidance})

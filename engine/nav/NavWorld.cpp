@@ -164,6 +164,9 @@ bool NavWorldImpl::PathBetween(dtPolyRef startRef, const Vector3& start, dtPolyR
     const bool partial = dtStatusDetail(st, DT_PARTIAL_RESULT) || polys[n - 1] != endRef;
     float endPt[3] = {e[0], e[1], e[2]};
     if (partial && dtStatusFailed(query->closestPointOnPoly(polys[n - 1], e, endPt, nullptr))) return false;
+    // The height agents walk at (their moves use it), so arrival reads as zero distance left.
+    float h = 0;
+    if (dtStatusSucceed(query->getPolyHeight(polys[n - 1], endPt, &h))) endPt[1] = h;
     constexpr int kMaxStraight = 256;
     float straight[kMaxStraight * 3];
     int ns = 0;

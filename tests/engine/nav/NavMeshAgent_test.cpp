@@ -343,6 +343,32 @@ TEST_F(NavMeshAgentTest, UpdatePositionOffLeavesTheTransformToTheGame) {
     EXPECT_NEAR(a->transform()->position().x, a->nextPosition().x, 1e-4f);
 }
 
+TEST_F(NavMeshAgentTest, AgentsMeetingHeadOnKeepApartUnlessAvoidanceIsOff) {
+    struct Case {
+        ObstacleAvoidanceType type;
+        bool apart;
+    };
+    for (const Case c : {Case{ObstacleAvoidanceType::HighQualityObstacleAvoidance, true},
+                         Case{ObstacleAvoidanceType::NoObstacleAvoidance, false}}) {
+        ASSERT_TRUE(OpenFloor().Build());
+        NavMeshAgent* a = Agent({-10, 0, 10}, "A");
+        NavMeshAgent* b = Agent({10, 0, 10}, "B");
+        for (NavMeshAgent* ag : {a, b}) ag->SetObstacleAvoidanceType(c.type);
+        a->SetDestination({10, 0, 10});
+        b->SetDestination({-10, 0, 10});
+        float closest = 1e9f;
+        RunUntil([&] {
+            closest = std::min(closest, Vector3::Distance(a->nextPosition(), b->nextPosition()));
+            return a->remainingDistance() < 1e-3f && b->remainingDistance() < 1e-3f;
+        });
+        EXPECT_EQ(closest > 0.8f, c.apart) << closest;
+        EXPECT_LT(a->remainingDistance(), 1e-3f);  // both still get there
+        EXPECT_LT(b->remainingDistance(), 1e-3f);
+        Object::DestroyImmediate(a->gameObject());
+        Object::DestroyImmediate(b->gameObject());
+    }
+}
+
 // Several agents on crossing routes, hashed frame by frame.
 std::vector<Vector3> RunCrowd() {
     std::vector<Vector3> track;
