@@ -2,14 +2,11 @@
 
 #include <cmath>
 
+#include "engine/render/Screen.h"
 #include "engine/ui/UIWorld.h"
 
 namespace vorn {
 namespace {
-Vector2& ScreenSizeStore() {
-    static Vector2 size{1920, 1080};
-    return size;
-}
 
 void LayoutChildren(Transform* t) {
     for (Transform* c : t->children()) {
@@ -19,8 +16,10 @@ void LayoutChildren(Transform* t) {
 }
 }  // namespace
 
-Vector2 Canvas::screenSize() { return ScreenSizeStore(); }
-void Canvas::SetScreenSize(const Vector2& size) { ScreenSizeStore() = size; }
+Vector2 Canvas::screenSize() { return Vector2(static_cast<float>(Screen::width()), static_cast<float>(Screen::height())); }
+void Canvas::SetScreenSize(const Vector2& size) {
+    Screen::SetResolution(static_cast<int>(size.x), static_cast<int>(size.y));
+}
 
 void Canvas::Reflect(Reflector& r) {
     Behaviour::Reflect(r);

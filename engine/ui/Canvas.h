@@ -25,7 +25,7 @@ public:
     // Lays out this canvas and every rectangle under it.
     void UpdateLayout();
 
-    // Size of the screen the overlay canvases fill (the window sets it; headless 1920x1080).
+    // Size of the screen the overlay canvases fill: the Screen's resolution (headless 1920x1080).
     static Vector2 screenSize();
     static void SetScreenSize(const Vector2& size);
 

@@ -1,0 +1,92 @@
+// The UI drawn over a frame offscreen: shapes, fills and a rich-text label leave coloured
+// pixels where their rectangles are. Skips where no GL context can be made.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "engine/render/Screen.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/window/GlRenderer.h"
+#include "engine/window/UiRenderer.h"
+#include "engine/window/Window.h"
+#include "support/EngineFixture.h"
+
+namespace vorn {
+namespace {
+
+class UiRenderTest : public test::EngineTest {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", std::getenv("VORN_TEST_VIDEODRIVER") ? std::getenv("VORN_TEST_VIDEODRIVER") : "offscreen", 1);
+        WindowOptions o;
+        o.width = 320;
+        o.height = 180;
+        o.hidden = true;
+        o.vsync = false;
+        std::string why;
+        window = Window::Open(o, &why);
+        if (!window) GTEST_SKIP() << "no GL window here: " << why;
+        if (!renderer.Init(&why) || !ui.Init(&why)) GTEST_SKIP() << "no usable GL 3.3: " << why;
+        Screen::SetResolution(320, 180);
+    }
+    void TearDown() override { Screen::SetResolution(Screen::kDefaultWidth, Screen::kDefaultHeight); }
+
+    Image* Box(Transform* parent, Vector2 pos, Vector2 size, Color c) {
+        GameObject* go = GameObject::Create("Box", parent);
+        auto* rt = go->AddComponent<RectTransform>();
+        rt->SetAnchors({0, 0}, {0, 0});
+        rt->SetPivot({0, 0});
+        rt->SetAnchoredPosition(pos);
+        rt->SetSizeDelta(size);
+        auto* img = go->AddComponent<Image>();
+        img->color = c;
+        return img;
+    }
+    std::array<uint8_t, 4> Pixel(const std::vector<uint8_t>& px, int x, int y) const {
+        const size_t i = (static_cast<size_t>(y) * 320 + x) * 4;
+        return {px[i], px[i + 1], px[i + 2], px[i + 3]};
+    }
+
+    std::unique_ptr<Window> window;
+    GlRenderer renderer;
+    UiRenderer ui;
+};
+
+TEST_F(UiRenderTest, ShapesFillsAndTextLandWhereTheirRectanglesAre) {
+    GameObject* canvas = GameObject::Create("Canvas");
+    canvas->AddComponent<Canvas>();
+    Box(canvas->transform(), {10, 10}, {60, 40}, Color::red);
+    Image* half = Box(canvas->transform(), {100, 10}, {60, 40}, Color::blue);
+    half->type = ImageType::Filled;
+    half->fillMethod = FillMethod::Horizontal;
+    half->SetFillAmount(0.5f);
+    GameObject* label = GameObject::Create("Label", canvas->transform());
+    auto* lrt = label->AddComponent<RectTransform>();
+    lrt->SetAnchors({0, 0}, {0, 0});
+    lrt->SetPivot({0, 0});
+    lrt->SetAnchoredPosition({10, 100});
+    lrt->SetSizeDelta({300, 60});
+    auto* text = label->AddComponent<Text>();
+    text->text = "YOUR RECORD: <size=150%><color=red>01:15</color></size>";
+    text->fontSize = 24;
+    rt().Frame(1.0 / 60);
+    renderer.RenderEmpty(320, 180);
+    ui.Draw(320, 180);
+    std::vector<uint8_t> px;
+    ASSERT_TRUE(renderer.ReadPixels(320, 180, px));
+    if (const char* shot = std::getenv("VORN_UI_SHOT")) GlRenderer::WritePng(shot, 320, 180, px);
+    EXPECT_GT(ui.quadsDrawn(), 10);
+    auto red = Pixel(px, 40, 30);
+    EXPECT_GT(red[0], 200);
+    EXPECT_LT(red[2], 50);
+    EXPECT_GT(Pixel(px, 110, 30)[2], 200);  // filled half
+    EXPECT_LT(Pixel(px, 150, 30)[2], 50);   // empty half
+    int lit = 0;
+    for (int y = 100; y < 160; ++y)
+        for (int x = 10; x < 310; ++x) lit += Pixel(px, x, y)[0] > 128;
+    EXPECT_GT(lit, 100);  // the label's glyphs
+}
+
+}  // namespace
+}  // namespace vorn
