@@ -22,7 +22,8 @@ void NavMeshLink::Reflect(Reflector& r) {
         .Field("width", &NavMeshLink::width)
         .Field("bidirectional", &NavMeshLink::bidirectional)
         .Field("costModifier", &NavMeshLink::costModifier)
-        .Field("area", &NavMeshLink::area);
+        .Field("area", &NavMeshLink::area)
+        .Field("autoUpdate", &NavMeshLink::autoUpdate);
 }
 
 VORN_COMPONENT(NavMeshLink)

@@ -1,7 +1,7 @@
 // NavMeshLink: an off-mesh connection between two points of the navigation mesh (a gap to
 // jump, a ladder to climb). Points are in the link object's local space. Content:
 //   {"type": "NavMeshLink", "startPoint": [0, 0, -1], "endPoint": [0, 0, 4],
-//    "width": 1, "bidirectional": true, "costModifier": -1}
+//    "width": 1, "bidirectional": true, "costModifier": -1, "area": 2, "autoUpdate": false}
 // Links take part in the mesh while enabled; enabling or disabling one after the mesh was
 // built refreshes the mesh before the next navigation step or query.
 #pragma once
@@ -19,6 +19,7 @@ public:
     bool bidirectional = true;
     float costModifier = -1;  // below 0: the area's own cost (1)
     int area = 2;             // "Jump"
+    bool autoUpdate = false;  // follow the object when it moves (the mesh is refreshed)
 
     Vector3 worldStart() const;
     Vector3 worldEnd() const;
@@ -27,6 +28,8 @@ public:
     void OnDisable() override;
 
     static void Reflect(Reflector& r);
+
+    uint32_t bakedVersion = 0;  // transform version the mesh was made with
 };
 
 }  // namespace vorn

@@ -84,13 +84,14 @@ NavMeshBuildSettings NavMeshBuildSettings::FromContent() {
 
 namespace {
 
+// Unknown names are reported, except the default "Ground" in projects that have no such layer.
 int MaskOf(const std::vector<std::string>& names) {
     int mask = 0;
     for (const auto& n : names) {
         int layer = Layers::NameToLayer(n);
-        if (layer < 0)
+        if (layer < 0 && n != "Ground")
             Log::Warning("NavMesh: unknown layer '" + n + "' in the navigation settings");
-        else
+        else if (layer >= 0)
             mask |= 1 << layer;
     }
     return mask;
@@ -201,6 +202,7 @@ bool NavWorldImpl::CreateRuntimeMesh() {
         const Vector3 a = l->worldStart(), b = l->worldEnd();
         const unsigned int id = static_cast<unsigned int>(baked.size());
         baked.emplace_back(l);
+        l->bakedVersion = l->transform()->version();
         conVerts.insert(conVerts.end(), {a.x, a.y, a.z, b.x, b.y, b.z});
         // Authored ends sit on the floor's edge; the walkable area starts about one radius in.
         conRad.push_back(std::max(l->width * 0.5f, settings.agentRadius * 2.0f + settings.cellSize));
@@ -496,6 +498,9 @@ void NavWorld::RemoveLink(NavMeshLink* link) {
 }
 
 void NavWorld::RefreshLinks() {
+    if (impl_->pmesh && !impl_->linksDirty)
+        for (NavMeshLink* l : impl_->liveLinks)
+            if (l->autoUpdate && l->transform()->version() != l->bakedVersion) impl_->linksDirty = true;
     if (!impl_->linksDirty) return;
     impl_->CreateRuntimeMesh();
     for (NavMeshAgent* a : std::vector<NavMeshAgent*>(agents_)) a->Rebind(true);

@@ -369,6 +369,22 @@ TEST_F(NavMeshAgentTest, AgentsMeetingHeadOnKeepApartUnlessAvoidanceIsOff) {
     }
 }
 
+TEST_F(NavMeshAgentTest, AutoUpdatedLinksFollowTheirObject) {
+    NavGeometry g = GapCourse();
+    ASSERT_TRUE(g.Build());
+    for (bool autoUpdate : {false, true}) {
+        NavMeshLink* link = Link({0, 0, -1.2f}, {0, 0, 1.2f});
+        link->autoUpdate = autoUpdate;
+        NavMeshPath p;
+        NavMesh::CalculatePath({0, 0, -8}, {0, 0, 8}, NavMesh::AllAreas, p);
+        ASSERT_EQ(p.status(), NavMeshPathStatus::PathComplete);
+        link->transform()->SetPosition({30, 0, 0});  // off the course
+        NavMesh::CalculatePath({0, 0, -8}, {0, 0, 8}, NavMesh::AllAreas, p);
+        EXPECT_EQ(p.status(), autoUpdate ? NavMeshPathStatus::PathPartial : NavMeshPathStatus::PathComplete);
+        Object::DestroyImmediate(link->gameObject());
+    }
+}
+
 // Several agents on crossing routes, hashed frame by frame.
 std::vector<Vector3> RunCrowd() {
     std::vector<Vector3> track;
