@@ -40,7 +40,7 @@ void Graphic::OnDisable() {
 void Image::Reflect(Reflector& r) {
     Graphic::Reflect(r);
     r.Field("sprite", &Image::sprite)
-        .Field("type", &Image::type)
+        .Field("imageType", &Image::type)  // "type" names the component in content
         .Field("fillMethod", &Image::fillMethod)
         .Field("fillOrigin", &Image::fillOrigin)
         .Field("fillClockwise", &Image::fillClockwise)
