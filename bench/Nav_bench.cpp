@@ -199,17 +199,21 @@ void BM_AgentUpdate15_RawDetourCrowd(benchmark::State& state) {
     dtFreeCrowd(crowd);
 }
 
+// Cell size in centimetres as the argument: 30 (the course's) and 20 (the default).
 void BM_Build200m_Engine(benchmark::State& state) {
     Runtime rt;
     Log::SetMinimumLevel(LogLevel::Warning);
-    for (auto _ : state) benchmark::DoNotOptimize(TheCourse().Build());
+    Course c = TheCourse();
+    c.settings.cellSize = static_cast<float>(state.range(0)) / 100.0f;
+    c.settings.cellHeight = c.settings.cellSize / 2;
+    for (auto _ : state) benchmark::DoNotOptimize(c.Build());
 }
 
 BENCHMARK(BM_PathQuery_RawDetour)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PathQuery_Engine)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AgentUpdate15_RawDetourCrowd)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AgentUpdate15_Engine)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Build200m_Engine)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Build200m_Engine)->Arg(30)->Arg(20)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 }  // namespace vorn
