@@ -67,6 +67,8 @@ public:
     // Whether `p` is inside the shape (boxes, spheres, capsules; never for meshes).
     bool ContainsPoint(const Vector3& p) const;
     physics_detail::ColliderRec* rec() const { return rec_; }
+    // Bumped by every setter that changes the shape or its trigger flag.
+    uint32_t shapeVersion() const { return shapeVersion_; }
     void SetRec(physics_detail::ColliderRec* r) { rec_ = r; }
 
 protected:
@@ -76,6 +78,7 @@ protected:
 
 private:
     physics_detail::ColliderRec* rec_ = nullptr;
+    uint32_t shapeVersion_ = 0;
 };
 
 class BoxCollider : public Collider {

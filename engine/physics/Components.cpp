@@ -26,9 +26,15 @@ Collider::~Collider() {
         if (World* w = physics_detail::TryCurrent()) w->RemoveCollider(this);
 }
 
-void Collider::SetIsTrigger(bool value) { isTrigger_ = value; }
-void Collider::SetCenter(const Vector3& c) { center_ = c; }
-void Collider::ShapeChanged() {}
+void Collider::SetIsTrigger(bool value) {
+    isTrigger_ = value;
+    ShapeChanged();
+}
+void Collider::SetCenter(const Vector3& c) {
+    center_ = c;
+    ShapeChanged();
+}
+void Collider::ShapeChanged() { ++shapeVersion_; }
 
 void Collider::OnEnable() { PhysicsWorld::Current().impl().AddCollider(this); }
 void Collider::OnDisable() {
@@ -152,7 +158,10 @@ void Collider::Reflect(Reflector& r) {
     r.Field("isTrigger", &Collider::isTrigger_).Field("center", &Collider::center_);
 }
 
-void BoxCollider::SetSize(const Vector3& s) { size_ = s; }
+void BoxCollider::SetSize(const Vector3& s) {
+    size_ = s;
+    ShapeChanged();
+}
 ShapeDesc BoxCollider::Shape() const {
     ShapeDesc d;
     d.kind = ShapeDesc::Kind::Box;
@@ -165,7 +174,10 @@ void BoxCollider::Reflect(Reflector& r) {
     r.Field("size", &BoxCollider::size_);
 }
 
-void SphereCollider::SetRadius(float v) { radius_ = std::max(v, 0.0f); }
+void SphereCollider::SetRadius(float v) {
+    radius_ = std::max(v, 0.0f);
+    ShapeChanged();
+}
 ShapeDesc SphereCollider::Shape() const {
     ShapeDesc d;
     d.kind = ShapeDesc::Kind::Sphere;
@@ -178,9 +190,18 @@ void SphereCollider::Reflect(Reflector& r) {
     r.Field("radius", &SphereCollider::radius_);
 }
 
-void CapsuleCollider::SetRadius(float v) { radius_ = std::max(v, 0.0f); }
-void CapsuleCollider::SetHeight(float v) { height_ = std::max(v, 0.0f); }
-void CapsuleCollider::SetDirection(int d) { direction_ = d < 0 || d > 2 ? 1 : d; }
+void CapsuleCollider::SetRadius(float v) {
+    radius_ = std::max(v, 0.0f);
+    ShapeChanged();
+}
+void CapsuleCollider::SetHeight(float v) {
+    height_ = std::max(v, 0.0f);
+    ShapeChanged();
+}
+void CapsuleCollider::SetDirection(int d) {
+    direction_ = d < 0 || d > 2 ? 1 : d;
+    ShapeChanged();
+}
 ShapeDesc CapsuleCollider::Shape() const {
     ShapeDesc d;
     d.kind = ShapeDesc::Kind::Capsule;
@@ -197,6 +218,7 @@ void CapsuleCollider::Reflect(Reflector& r) {
 
 void MeshCollider::SetMesh(std::vector<Vector3> vertices, std::vector<int> triangles) {
     ++meshVersion_;
+    ShapeChanged();
     if (triangles.size() % 3 != 0) {
         Log::Error("MeshCollider on " + gameObject()->name() + ": triangle list length is not a multiple of 3");
         vertices_.clear();
@@ -364,8 +386,14 @@ void Rigidbody::Reflect(Reflector& r) {
 
 // ---- CharacterController --------------------------------------------------------------------
 
-void CharacterController::SetRadius(float r) { radius_ = std::max(r, 0.0f); }
-void CharacterController::SetHeight(float h) { height_ = std::max(h, 0.0f); }
+void CharacterController::SetRadius(float r) {
+    radius_ = std::max(r, 0.0f);
+    ShapeChanged();
+}
+void CharacterController::SetHeight(float h) {
+    height_ = std::max(h, 0.0f);
+    ShapeChanged();
+}
 
 ShapeDesc CharacterController::Shape() const {
     ShapeDesc d;

@@ -41,6 +41,12 @@ void SendToBehaviours(GameObject* go, Fn fn) {
     }
 }
 
+bool HasBehaviours(GameObject* go) {
+    for (const auto& c : go->components())
+        if (dynamic_cast<MonoBehaviour*>(c.get())) return true;
+    return false;
+}
+
 // Where a collider's messages go: the body's object, else the collider's own.
 GameObject* MessageTarget(Collider* c) {
     if (Rigidbody* rb = c->attachedRigidbody()) return rb->gameObject();
@@ -195,6 +201,16 @@ btTransform World::ColliderFrame(const ColliderRec& r) const {
     return t;
 }
 
+namespace {
+bool IsIdentity(const btTransform& t) {
+    // Loose enough for float round trips through the transform hierarchy.
+    constexpr btScalar kTol2 = 1e-9f;
+    const btMatrix3x3& m = t.getBasis();
+    return t.getOrigin().length2() < kTol2 && (m[0] - btVector3(1, 0, 0)).length2() < kTol2 &&
+           (m[1] - btVector3(0, 1, 0)).length2() < kTol2 && (m[2] - btVector3(0, 0, 1)).length2() < kTol2;
+}
+}  // namespace
+
 btTransform World::BodyFrame(const BodyRec& b) const {
     Transform* tr = b.rb->transform();
     btTransform t;
@@ -265,6 +281,7 @@ void World::ReaddCollider(ColliderRec& r) {
     RemoveOwnObject(r);
     Collider* c = r.collider;
     r.desc = c->Shape();
+    r.shapeVersion = c->shapeVersion();
     Vector3 p;
     Quaternion q;
     c->WorldFrame(p, q, r.scale);
@@ -400,6 +417,13 @@ void World::RebuildBody(BodyRec* bp) {
     if (b.children.empty()) {
         body->setCollisionShape(b.empty.get());
         b.compound.reset();
+    } else if (b.children.size() == 1 && IsIdentity(inv * ColliderFrame(*b.children[0]))) {
+        // One collider at the body's origin: its own shape, without the compound's cost.
+        ColliderRec* r = b.children[0];
+        r->local.setIdentity();
+        r->childIndex = 0;
+        body->setCollisionShape(r->shape.get());
+        b.compound.reset();
     } else {
         auto comp = std::make_unique<btCompoundShape>(true, static_cast<int>(b.children.size()));
         for (size_t i = 0; i < b.children.size(); ++i) {
@@ -485,11 +509,7 @@ void World::Sync() {
         Transform* tr = c->transform();
         const uint32_t v = tr->version();
         const bool moved = v != r.tfVersion;
-        bool rebuild = c->isTrigger() != r.trigger || c->gameObject()->layer() != r.layer;
-        if (!rebuild) {
-            const ShapeDesc d = c->Shape();
-            rebuild = !(d == r.desc);
-        }
+        bool rebuild = c->shapeVersion() != r.shapeVersion || c->gameObject()->layer() != r.layer;
         if (!rebuild && moved) {
             const Vector3 s = tr->lossyScale();
             rebuild = (s - r.scale).sqrMagnitude() > 1e-10f;
@@ -502,14 +522,16 @@ void World::Sync() {
         r.tfVersion = v;
         if (r.object) {
             PlaceOwnObject(r);
-        } else if (r.body && r.childIndex >= 0 && r.body->compound) {
+        } else if (r.body && r.childIndex >= 0) {
             const btTransform local = BodyFrame(*r.body).inverse() * ColliderFrame(r);
-            if (!(local.getOrigin() - r.local.getOrigin()).fuzzyZero() ||
-                !(local.getBasis()[0] - r.local.getBasis()[0]).fuzzyZero() ||
-                !(local.getBasis()[1] - r.local.getBasis()[1]).fuzzyZero()) {
-                r.local = local;
-                r.body->compound->updateChildTransform(r.childIndex, local, true);
-                world_->updateSingleAabb(r.body->body.get());
+            if (!IsIdentity(r.local.inverse() * local)) {
+                if (!r.body->compound) {
+                    RebuildBody(r.body);  // no longer at the body's origin
+                } else {
+                    r.local = local;
+                    r.body->compound->updateChildTransform(r.childIndex, local, true);
+                    world_->updateSingleAabb(r.body->body.get());
+                }
             }
         }
     }
@@ -524,7 +546,7 @@ void World::Step(float dt) {
     ++steps_;
     for (size_t i = 0; i < bodies_.size(); ++i) {
         BodyRec& b = *bodies_[i];
-        if (b.kinematic || !b.inWorld) continue;
+        if (b.kinematic || !b.inWorld || !b.body->isActive()) continue;  // resting bodies did not move
         const btTransform& t = b.body->getWorldTransform();
         Transform* tr = b.rb->transform();
         tr->SetPositionAndRotation(FromBt(t.getOrigin()), FromBt(t.getRotation()));
@@ -561,7 +583,8 @@ Collider* World::ColliderOf(const btCollisionObject* o, int childIndex) const {
 }
 
 void World::DispatchEvents() {
-    std::vector<PairState> now;
+    // Every touching point as (pair key, point); grouped by key after one sort.
+    raw_.clear();
     const int n = dispatcher_->getNumManifolds();
     for (int i = 0; i < n; ++i) {
         btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
@@ -570,6 +593,11 @@ void World::DispatchEvents() {
         auto* e0 = static_cast<const Entry*>(m->getBody0()->getUserPointer());
         auto* e1 = static_cast<const Entry*>(m->getBody1()->getUserPointer());
         if (!e0 || !e1) continue;
+        using K = Entry::Kind;
+        const bool controller = e0->kind == K::Controller || e1->kind == K::Controller;
+        const bool dynamic = e0->kind == K::Dynamic || e1->kind == K::Dynamic;
+        // Resting bodies keep their pairs but send no Stay.
+        const bool asleep = !m->getBody0()->isActive() && !m->getBody1()->isActive();
         for (int k = 0; k < np; ++k) {
             const btManifoldPoint& p = m->getContactPoint(k);
             Collider* c0 = ColliderOf(m->getBody0(), p.m_index0);
@@ -580,38 +608,46 @@ void World::DispatchEvents() {
                 if (p.getDistance() >= 0) continue;
             } else {
                 // Contacts only for a dynamic body; controllers report through Move.
-                using K = Entry::Kind;
-                if (e0->kind == K::Controller || e1->kind == K::Controller) continue;
-                if (e0->kind != K::Dynamic && e1->kind != K::Dynamic) continue;
-                if (p.getDistance() > 0.01f) continue;
+                if (controller || !dynamic || p.getDistance() > 0.01f) continue;
             }
-            const int id0 = c0->rec()->id, id1 = c1->rec()->id;
-            const uint64_t key = PairKey(id0, id1);
-            PairState* ps = nullptr;
-            for (auto& q : now)
-                if (q.key == key) ps = &q;
-            if (!ps) {
-                now.push_back({});
-                ps = &now.back();
-                ps->key = key;
-                ps->trigger = trig;
-                ps->a = id0 < id1 ? c0 : c1;
-                ps->b = id0 < id1 ? c1 : c0;
-            }
-            if (!trig && ps->contacts.size() < 8) {
-                // Normal on B points from B to A.
-                const bool aIs0 = ps->a.get() == c0;
-                ContactPoint cp;
-                cp.point = FromBt(aIs0 ? p.getPositionWorldOnA() : p.getPositionWorldOnB());
-                cp.normal = FromBt(aIs0 ? p.m_normalWorldOnB : -p.m_normalWorldOnB);
-                cp.separation = p.getDistance();
-                cp.thisCollider = ps->a.get();
-                cp.otherCollider = ps->b.get();
-                ps->contacts.push_back(cp);
-            }
+            raw_.push_back({PairKey(c0->rec()->id, c1->rec()->id), i, k, c0, c1, trig, asleep});
         }
     }
-    std::sort(now.begin(), now.end());
+    std::sort(raw_.begin(), raw_.end());
+    auto hasReceivers = [](Collider* c) {
+        GameObject* go = MessageTarget(c);
+        for (const auto& comp : go->components())
+            if (dynamic_cast<MonoBehaviour*>(comp.get())) return true;
+        return false;
+    };
+    std::vector<PairState> now;
+    for (size_t i = 0; i < raw_.size();) {
+        const RawPoint& r = raw_[i];
+        PairState ps;
+        ps.key = r.key;
+        ps.trigger = r.trigger;
+        ps.asleep = r.asleep;
+        const bool c0First = r.c0->rec()->id < r.c1->rec()->id;
+        ps.a = c0First ? r.c0 : r.c1;
+        ps.b = c0First ? r.c1 : r.c0;
+        const bool wantContacts = !r.trigger && (hasReceivers(r.c0) || hasReceivers(r.c1));
+        size_t j = i;
+        for (; j < raw_.size() && raw_[j].key == r.key; ++j) {
+            if (!wantContacts || ps.contacts.size() >= 8) continue;
+            const btManifoldPoint& p = dispatcher_->getManifoldByIndexInternal(raw_[j].manifold)->getContactPoint(raw_[j].point);
+            // Normal on B points from B to A.
+            const bool aIs0 = ps.a.get() == raw_[j].c0;
+            ContactPoint cp;
+            cp.point = FromBt(aIs0 ? p.getPositionWorldOnA() : p.getPositionWorldOnB());
+            cp.normal = FromBt(aIs0 ? p.m_normalWorldOnB : -p.m_normalWorldOnB);
+            cp.separation = p.getDistance();
+            cp.thisCollider = ps.a.get();
+            cp.otherCollider = ps.b.get();
+            ps.contacts.push_back(cp);
+        }
+        now.push_back(std::move(ps));
+        i = j;
+    }
 
     struct Event {
         int kind;  // 0 enter, 1 stay, 2 exit
@@ -632,7 +668,7 @@ void World::DispatchEvents() {
             if (prev[i].trigger != now[j].trigger) {
                 (prev[i].trigger ? trig : coll).push_back({2, &prev[i]});
                 (now[j].trigger ? trig : coll).push_back({0, &now[j]});
-            } else {
+            } else if (!now[j].asleep) {
                 (now[j].trigger ? trig : coll).push_back({1, &now[j]});
             }
             ++i;
@@ -670,6 +706,7 @@ void World::DispatchEvents() {
             Collider* self = side == 0 ? a : b;
             Collider* other = side == 0 ? b : a;
             if (!live(self) || !live(other)) break;
+            if (!HasBehaviours(MessageTarget(self))) continue;
             Collision col;
             col.collider = other;
             col.gameObject = other->gameObject();

@@ -34,6 +34,7 @@ struct ColliderRec {
     bool trigger = false;
     int layer = 0;
     uint32_t tfVersion = ~0u;
+    uint32_t shapeVersion = 0;
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btStridingMeshInterface> mesh;
     std::vector<float> meshVerts;
@@ -60,10 +61,22 @@ struct BodyRec {
     bool inWorld = false;
 };
 
+// One touching point of a step, before grouping by pair.
+struct RawPoint {
+    uint64_t key;
+    int manifold, point;
+    Collider *c0, *c1;
+    bool trigger, asleep;
+    bool operator<(const RawPoint& o) const {
+        return key != o.key ? key < o.key : manifold != o.manifold ? manifold < o.manifold : point < o.point;
+    }
+};
+
 struct PairState {
     uint64_t key = 0;
     Ref<Collider> a, b;
     bool trigger = false;
+    bool asleep = false;                 // both sides at rest: no Stay
     std::vector<ContactPoint> contacts;  // from a's side
     bool operator<(const PairState& o) const { return key < o.key; }
 };
@@ -141,6 +154,7 @@ private:
     std::vector<std::unique_ptr<ColliderRec>> colliders_;
     std::vector<std::unique_ptr<BodyRec>> bodies_;
     std::vector<PairState> pairs_;  // overlapping at the last step, sorted by key
+    std::vector<RawPoint> raw_;  // scratch of DispatchEvents
     std::array<uint32_t, 32> rows_;
     int nextId_ = 1;
     long steps_ = 0;
