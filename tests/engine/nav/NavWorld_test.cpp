@@ -29,7 +29,8 @@ constexpr const char* kScene = R"({"objects": [
   {"name": "Jump", "position": [0, 0, 0],
    "components": [{"type": "NavMeshLink", "startPoint": [0, 0, -1.2], "endPoint": [0, 0, 1.2]}]},
   {"name": "Runner", "position": [0, 0, -9],
-   "components": [{"type": "NavMeshAgent", "speed": 5, "stoppingDistance": 0.5, "autoTraverseOffMeshLink": false}]}
+   "components": [{"type": "NavMeshAgent", "speed": 5, "stoppingDistance": 0.5, "autoTraverseOffMeshLink": false,
+                   "obstacleAvoidanceType": "NoObstacleAvoidance", "avoidancePriority": 40}]}
 ]})";
 
 TEST_F(NavWorldTest, SceneLoadBuildsTheMeshAndBindsItsAgents) {
@@ -42,6 +43,18 @@ TEST_F(NavWorldTest, SceneLoadBuildsTheMeshAndBindsItsAgents) {
     auto* agent = GameObject::Find("Runner")->GetComponent<NavMeshAgent>();
     ASSERT_TRUE(agent->isOnNavMesh());
     EXPECT_FALSE(cap.Contains(LogLevel::Error, "NavMesh"));
+    EXPECT_EQ(agent->obstacleAvoidanceType(), ObstacleAvoidanceType::NoObstacleAvoidance);
+    EXPECT_EQ(agent->avoidancePriority(), 40);
+    EXPECT_FLOAT_EQ(agent->speed(), 5);
+
+    // A copy binds where it is placed, with the same settings.
+    GameObject* copy = Instantiate(agent->gameObject(), Vector3(5, 0, 8), Quaternion::identity);
+    auto* copied = copy->GetComponent<NavMeshAgent>();
+    EXPECT_TRUE(copied->isOnNavMesh());
+    EXPECT_NEAR(copied->nextPosition().x, 5, 0.05f);
+    EXPECT_FLOAT_EQ(copied->stoppingDistance(), 0.5f);
+    EXPECT_FALSE(copied->hasPath());
+    Object::DestroyImmediate(copy);
 
     // The crate blocks; its top is not floor; the trigger zone is ignored.
     NavMeshHit hit;
