@@ -1,5 +1,6 @@
 #include "app/window/WindowRunner.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "engine/text/Format.h"
 #include "engine/window/GlRenderer.h"
 #include "engine/window/SdlAudio.h"
+#include "engine/window/UiRenderer.h"
 #include "engine/window/Window.h"
 
 namespace vorn {
@@ -23,7 +25,18 @@ struct WindowArgs {
     std::string screenshot;
     int width = 1280, height = 720;
     bool vsync = true;
+    bool frameStats = false;  // print median and p99 frame times at the end
+    bool emptyFrames = false;  // draw only a clear: the baseline for --frame-stats
 };
+
+std::string Stats(std::vector<double> ms) {
+    if (ms.empty()) return "no frames";
+    std::sort(ms.begin(), ms.end());
+    const double median = ms[ms.size() / 2];
+    const double p99 = ms[std::min(ms.size() - 1, (size_t)(ms.size() * 0.99))];
+    return "median " + FormatFixed(median, 3) + " ms, p99 " + FormatFixed(p99, 3) + " ms over " +
+           std::to_string(ms.size()) + " frames";
+}
 
 bool ParseArgs(const CommandLine& cmd, WindowArgs& out, std::string& error) {
     for (const std::string& e : cmd.extra) {
@@ -46,6 +59,10 @@ bool ParseArgs(const CommandLine& cmd, WindowArgs& out, std::string& error) {
             out.height = (int)n;
         } else if (e == "--no-vsync") {
             out.vsync = false;
+        } else if (e == "--frame-stats") {
+            out.frameStats = true;
+        } else if (e == "--empty-frames") {
+            out.emptyFrames = true;
         }
     }
     return true;
@@ -66,12 +83,13 @@ int RunWindowed(const CommandLine& cmd, const std::string& firstScene) {
     wo.width = args.width;
     wo.height = args.height;
     wo.hidden = shot;
+    wo.allowOffscreen = shot;
     wo.vsync = args.vsync && !shot;
     std::unique_ptr<Window> window = Window::Open(wo, &error);
     GlRenderer renderer;
     if (window && !renderer.Init(&error)) window.reset();
     if (!window) {
-        std::fprintf(stderr, "vornrun: no display (%s); running headless\n", error.c_str());
+        std::fprintf(stderr, "vornrun: %s; running headless\n", error.c_str());
         if (shot) {
             std::fprintf(stderr, "vornrun: a screenshot needs a display\n");
             return 1;
@@ -94,6 +112,12 @@ int RunWindowed(const CommandLine& cmd, const std::string& firstScene) {
     Random::InitState(
         cmd.seed.value_or(static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count())));
 
+    UiRenderer ui;
+    if (ui.Init(&error))
+        renderer.overlay = [&ui](int w, int h) { ui.Draw(w, h); };
+    else
+        Log::Warning("no UI drawing: " + error);
+
     std::shared_ptr<SdlAudio> audio = shot ? nullptr : SdlAudio::Open(&error);
     if (!shot && !audio) Log::Warning("no sound device (" + error + "); running silent");
 
@@ -103,8 +127,12 @@ int RunWindowed(const CommandLine& cmd, const std::string& firstScene) {
         if (audio) AudioWorld::Get().SetBackend(audio);
         RenderWorld& world = RenderWorld::Get();
         rt.AddSystem(FramePhase::Render, 0, [&] {
-            renderer.Render(world, window->drawableWidth(), window->drawableHeight());
+            if (args.emptyFrames)
+                renderer.RenderEmpty(window->drawableWidth(), window->drawableHeight());
+            else
+                renderer.Render(world, window->drawableWidth(), window->drawableHeight());
         });
+        std::vector<double> frameMs;
         if (!rt.Boot(firstScene)) {
             Log::Error("the first scene '" + firstScene + "' could not be loaded");
             code = 1;
@@ -122,6 +150,7 @@ int RunWindowed(const CommandLine& cmd, const std::string& firstScene) {
                 last = now;
                 rt.Frame(shot ? cmd.frameTime : real);
                 ++frames;
+
                 if (shot && frames >= shotFrames) {
                     std::vector<uint8_t> px;
                     const int w = window->drawableWidth(), h = window->drawableHeight();
@@ -134,6 +163,10 @@ int RunWindowed(const CommandLine& cmd, const std::string& firstScene) {
                     break;
                 }
                 window->Swap();
+                if (args.frameStats) {
+                    renderer.Finish();
+                    frameMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - now).count());
+                }
                 if (!shot) {
                     // Our own pacing: many drivers ignore the swap interval.
                     const int fps = Application::targetFrameRate() > 0 ? Application::targetFrameRate() : 60;
@@ -146,6 +179,9 @@ int RunWindowed(const CommandLine& cmd, const std::string& firstScene) {
                 }
             }
         }
+        if (args.frameStats)
+            std::printf("frame time (%s, %dx%d): %s\n", args.emptyFrames ? "empty frame" : "scene",
+                        window->drawableWidth(), window->drawableHeight(), Stats(frameMs).c_str());
         rt.Shutdown();
     }
     PlayerPrefs::Close();

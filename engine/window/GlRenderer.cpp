@@ -481,6 +481,8 @@ void GlRenderer::Render(RenderWorld& world, int width, int height) {
     if (overlay) overlay(width, height);
 }
 
+void GlRenderer::Finish() { glFinish(); }
+
 bool GlRenderer::ReadPixels(int width, int height, std::vector<uint8_t>& rgba) {
     if (width <= 0 || height <= 0) return false;
     rgba.assign((size_t)width * height * 4, 0);

@@ -35,6 +35,8 @@ public:
     // GL texture name of a Texture2D or of a RenderTexture's colour (uploaded/allocated on demand).
     unsigned TextureName(const Texture* texture);
 
+    // Waits until the GPU has drawn everything queued (frame timing).
+    void Finish();
     int drawCalls() const { return drawCalls_; }
 
 private:

@@ -1,6 +1,8 @@
 #include "engine/window/Window.h"
 
 #include <SDL.h>
+#include <cstdlib>
+#include <epoxy/gl.h>
 
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
@@ -61,7 +63,24 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& o, std::string* error)
     // Touches arrive as touches only; the mouse is its own pointer.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    const char* forced = std::getenv("SDL_VIDEODRIVER");
+    const bool explicitDriver = forced && *forced;
+    if (!explicitDriver) {
+        const bool x11 = std::getenv("DISPLAY") && *std::getenv("DISPLAY");
+        const bool wayland = std::getenv("WAYLAND_DISPLAY") && *std::getenv("WAYLAND_DISPLAY");
+        if (!x11 && !wayland) {
+            if (!o.allowOffscreen) return fail("no display: DISPLAY and WAYLAND_DISPLAY are not set");
+            SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        } else if (!wayland) {
+            SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+        }
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail(std::string("no display: ") + SDL_GetError());
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (!explicitDriver && !o.allowOffscreen && (driver == "offscreen" || driver == "dummy")) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return fail("no display (only SDL's " + driver + " driver is available)");
+    }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -91,6 +110,8 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& o, std::string* error)
     if (o.vsync) w->vsync_ = SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
     else SDL_GL_SetSwapInterval(0);
     w->UpdateSize();
+    Log::Info("window: " + driver + " video, " +
+              reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     return w;
 }
 

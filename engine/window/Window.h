@@ -19,6 +19,10 @@ struct WindowOptions {
     bool hidden = false;
     bool resizable = true;
     bool vsync = true;
+    // Accept SDL's offscreen driver when there is no display (screenshots, tests). Without it a
+    // machine with no display fails to open, so the caller can run headless instead. An
+    // explicit SDL_VIDEODRIVER is always honoured.
+    bool allowOffscreen = false;
 };
 
 class Window {
