@@ -3,6 +3,8 @@
 
 #include "app/CommandLine.h"
 #include "app/HeadlessRunner.h"
+#include "app/SdkOptions.h"
+#include "sdk/common/SdkSettings.h"
 #include "engine/core/Log.h"
 #include "engine/text/Format.h"
 #if VORN_HAVE_WINDOW
@@ -18,18 +20,21 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (cmd.help) {
-        std::printf("%s", vorn::CommandLine::Usage().c_str());
+        std::printf("%s%s", vorn::CommandLine::Usage().c_str(), vorn::sdk::OptionsUsage().c_str());
         return 0;
     }
-    const std::string scene = cmd.scene.empty() ? "Sandbox" : cmd.scene;
+    vorn::ConfigureSdk(cmd);
     if (!cmd.headless) {
+        // In a window the demo scene is the one to play with; headless runs the sandbox.
+        const std::string scene = cmd.scene.empty() ? "UIDemo" : cmd.scene;
 #if VORN_HAVE_WINDOW
         return vorn::RunWindowed(cmd, scene);
 #endif
-        std::fprintf(stderr, "vornrun: this build has no window back end yet; run with --headless\n");
+        (void)scene;
+        std::fprintf(stderr, "vornrun: this build has no window back end; run with --headless\n");
         return 2;
     }
-    const vorn::RunReport report = vorn::RunHeadless(cmd, scene);
+    const vorn::RunReport report = vorn::RunHeadless(cmd, cmd.scene.empty() ? "Sandbox" : cmd.scene);
     if (!report.ok) return 1;
     std::printf("%s", vorn::FormatReport(report).c_str());
     return 0;
