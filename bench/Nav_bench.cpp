@@ -1,9 +1,8 @@
 // Navigation: path queries through NavMesh::CalculatePath against the same Detour calls made
 // directly on the same mesh; 15 agents stepped by the engine against a raw DetourCrowd update
 // of 15 agents on that mesh; the build of a 200 m x 200 m course.
-#include <benchmark/benchmark.h>
-
 #include <DetourCrowd.h>
+#include <benchmark/benchmark.h>
 
 #include <vector>
 
@@ -105,7 +104,8 @@ void BM_PathQuery_RawDetour(benchmark::State& state) {
     dtQueryFilter f;
     f.setIncludeFlags(0xffff);
     const auto pairs = Pairs(kQueries);
-    const float ext[3] = {NavMesh::kEndPointExtents.x, NavMesh::kEndPointExtents.y, NavMesh::kEndPointExtents.z};
+    const float ext[3] = {NavMesh::kEndPointExtents.x, NavMesh::kEndPointExtents.y,
+                          NavMesh::kEndPointExtents.z};
     std::vector<dtPolyRef> polys(kMaxPathPolys);
     std::vector<float> straight(256 * 3);
     size_t corners = 0;

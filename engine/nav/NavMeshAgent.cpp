@@ -42,14 +42,17 @@ void NavMeshAgent::Reflect(Reflector& r) {
         .Field("areaMask", &NavMeshAgent::areaMask_)
         .Field("obstacleAvoidanceType", &NavMeshAgent::avoidance_)
         .Field("avoidancePriority", &NavMeshAgent::avoidancePriority_);
-    r.Method("ResetPath", &NavMeshAgent::ResetPath).Method("CompleteOffMeshLink", &NavMeshAgent::CompleteOffMeshLink);
+    r.Method("ResetPath", &NavMeshAgent::ResetPath)
+        .Method("CompleteOffMeshLink", &NavMeshAgent::CompleteOffMeshLink);
 }
 
 // ---- binding ----------------------------------------------------------------------------
 
 // Two radii across: the built mesh stops a little more than one radius from an edge (voxel
 // rounding), and objects placed by hand on an edge (a link's end) must still bind.
-Vector3 NavMeshAgent::BindExtents() const { return Vector3(radius_ * 2, height_, radius_ * 2); }
+Vector3 NavMeshAgent::BindExtents() const {
+    return Vector3(radius_ * 2, height_, radius_ * 2);
+}
 
 void NavMeshAgent::OnEnable() {
     NavWorld& w = NavWorld::Current();
@@ -130,7 +133,8 @@ bool NavMeshAgent::SetDestination(const Vector3& target) {
     if (!isLive()) return false;
     NavWorld::Current().RefreshLinks();
     if (!state_->bound) {
-        Log::Error("\"SetDestination\" can only be called on an active agent that has been placed on a NavMesh.");
+        Log::Error(
+            "\"SetDestination\" can only be called on an active agent that has been placed on a NavMesh.");
         return false;
     }
     return PlanTo(target);
@@ -185,7 +189,9 @@ void NavMeshAgent::ResetPath() {
     }
 }
 
-bool NavMeshAgent::hasPath() const { return isLive() && state_->bound && state_->hasPath; }
+bool NavMeshAgent::hasPath() const {
+    return isLive() && state_->bound && state_->hasPath;
+}
 
 NavMeshPathStatus NavMeshAgent::pathStatus() const {
     if (!isLive() || !state_->bound) return NavMeshPathStatus::PathComplete;
@@ -215,8 +221,8 @@ void NavMeshAgent::UpdateRemaining() {
     int n = 0;
     float pos[3];
     ToDt(s.pos, pos);
-    w.query->findStraightPath(pos, s.corridor.getTarget(), s.corridor.getPath(), s.corridor.getPathCount(), straight,
-                              flags, nullptr, &n, kMax);
+    w.query->findStraightPath(pos, s.corridor.getTarget(), s.corridor.getPath(), s.corridor.getPathCount(),
+                              straight, flags, nullptr, &n, kMax);
     s.linkAhead = false;
     float d = 0;
     Vector3 prev = s.pos;
@@ -240,8 +246,8 @@ NavMeshPath NavMeshAgent::path() const {
     int n = 0;
     float pos[3];
     ToDt(s.pos, pos);
-    w.query->findStraightPath(pos, s.corridor.getTarget(), s.corridor.getPath(), s.corridor.getPathCount(), straight,
-                              nullptr, nullptr, &n, kMax);
+    w.query->findStraightPath(pos, s.corridor.getTarget(), s.corridor.getPath(), s.corridor.getPathCount(),
+                              straight, nullptr, nullptr, &n, kMax);
     for (int i = 0; i < n; ++i) out.corners_.push_back(FromDt(&straight[i * 3]));
     out.polys_.assign(s.corridor.getPath(), s.corridor.getPath() + s.corridor.getPathCount());
     out.target_ = FromDt(s.corridor.getTarget());
@@ -254,7 +260,8 @@ bool NavMeshAgent::SetPath(const NavMeshPath& p) {
     NavAgentState& s = *state_;
     if (!isLive() || !s.bound || s.onLink) return false;
     NavWorldImpl& w = NavWorld::Current().impl();
-    if (p.status_ == NavMeshPathStatus::PathInvalid || p.polys_.empty() || p.meshVersion_ != w.version) return false;
+    if (p.status_ == NavMeshPathStatus::PathInvalid || p.polys_.empty() || p.meshVersion_ != w.version)
+        return false;
     if (p.polys_.front() != s.corridor.getFirstPoly()) return PlanTo(p.target_);
     float t[3];
     ToDt(p.target_, t);
@@ -288,15 +295,21 @@ Vector3 NavMeshAgent::steeringTarget() const {
 
 // ---- motion -----------------------------------------------------------------------------
 
-Vector3 NavMeshAgent::velocity() const { return state_->bound ? state_->vel : Vector3::zero; }
+Vector3 NavMeshAgent::velocity() const {
+    return state_->bound ? state_->vel : Vector3::zero;
+}
 void NavMeshAgent::SetVelocity(const Vector3& v) {
     if (state_->bound) state_->vel = v;
 }
-Vector3 NavMeshAgent::desiredVelocity() const { return state_->bound ? state_->dvel : Vector3::zero; }
+Vector3 NavMeshAgent::desiredVelocity() const {
+    return state_->bound ? state_->dvel : Vector3::zero;
+}
 Vector3 NavMeshAgent::nextPosition() const {
     return state_->bound ? state_->pos : transform()->position() - Vector3(0, baseOffset_, 0);
 }
-bool NavMeshAgent::isOnNavMesh() const { return isLive() && state_->bound; }
+bool NavMeshAgent::isOnNavMesh() const {
+    return isLive() && state_->bound;
+}
 
 void NavMeshAgent::SetUpdatePosition(bool v) {
     updatePosition_ = v;
@@ -323,7 +336,9 @@ void NavMeshAgent::Move(const Vector3& offset) {
     UpdateRemaining();
 }
 
-void NavMeshAgent::SetNextPosition(const Vector3& p) { Move(p - state_->pos); }
+void NavMeshAgent::SetNextPosition(const Vector3& p) {
+    Move(p - state_->pos);
+}
 
 void NavMeshAgent::ApplyMove(const Vector3& to, float dt) {
     NavAgentState& s = *state_;
@@ -434,7 +449,8 @@ Vector3 NavMeshAgent::Separate(const Vector3& desired, float desiredSpeed) const
     const Vector3 right(flatDir.z, 0, -flatDir.x);
     Vector3 push;
     for (const NavMeshAgent* other : NavWorld::Current().agents()) {
-        if (other == this || !other->state_->bound || other->avoidancePriority_ > avoidancePriority_) continue;
+        if (other == this || !other->state_->bound || other->avoidancePriority_ > avoidancePriority_)
+            continue;
         const float range = (radius_ + other->radius_) * 2.0f;
         // Where the two will be shortly counts too, so agents closing fast turn early.
         constexpr float kLookAhead = 0.5f;
@@ -446,8 +462,9 @@ Vector3 NavMeshAgent::Separate(const Vector3& desired, float desiredSpeed) const
         const float dist = d.magnitude();
         if (dist >= range) continue;
         // Two agents on one spot part sideways, in a fixed order.
-        const Vector3 away = dist > 1e-4f ? d / dist
-                                          : (GetInstanceID() < other->GetInstanceID() ? Vector3::right : Vector3::left);
+        const Vector3 away =
+            dist > 1e-4f ? d / dist
+                         : (GetInstanceID() < other->GetInstanceID() ? Vector3::right : Vector3::left);
         const float w = 1.0f - dist / range;
         push += away * w;
         // Someone ahead: also veer right, so two agents meeting head on pass instead of stalling.
@@ -509,7 +526,9 @@ void NavMeshAgent::FinishOffMeshLink() {
     UpdateRemaining();
 }
 
-bool NavMeshAgent::isOnOffMeshLink() const { return isLive() && state_->bound && state_->onLink; }
+bool NavMeshAgent::isOnOffMeshLink() const {
+    return isLive() && state_->bound && state_->onLink;
+}
 
 OffMeshLinkData NavMeshAgent::currentOffMeshLinkData() const {
     return isOnOffMeshLink() ? state_->link : OffMeshLinkData{};
@@ -569,7 +588,8 @@ void NavMeshAgent::Simulate(float dt) {
         const Vector3 flat(s.vel.x, 0, s.vel.z);
         if (flat.sqrMagnitude() > 1e-6f) {
             Transform* t = transform();
-            t->SetRotation(Quaternion::RotateTowards(t->rotation(), Quaternion::LookRotation(flat), angularSpeed_ * dt));
+            t->SetRotation(
+                Quaternion::RotateTowards(t->rotation(), Quaternion::LookRotation(flat), angularSpeed_ * dt));
         }
     }
     WriteTransform();

@@ -165,7 +165,8 @@ private:
 
 }  // namespace vorn
 
-VORN_ENUM_NAMES(vorn::ObstacleAvoidanceType, {"NoObstacleAvoidance", vorn::ObstacleAvoidanceType::NoObstacleAvoidance},
+VORN_ENUM_NAMES(vorn::ObstacleAvoidanceType,
+                {"NoObstacleAvoidance", vorn::ObstacleAvoidanceType::NoObstacleAvoidance},
                 {"LowQualityObstacleAvoidance", vorn::ObstacleAvoidanceType::LowQualityObstacleAvoidance},
                 {"MedQualityObstacleAvoidance", vorn::ObstacleAvoidanceType::MedQualityObstacleAvoidance},
                 {"GoodQualityObstacleAvoidance", vorn::ObstacleAvoidanceType::GoodQualityObstacleAvoidance},

@@ -6,10 +6,16 @@
 
 namespace vorn {
 
-Vector3 NavMeshLink::worldStart() const { return transform()->TransformPoint(startPoint); }
-Vector3 NavMeshLink::worldEnd() const { return transform()->TransformPoint(endPoint); }
+Vector3 NavMeshLink::worldStart() const {
+    return transform()->TransformPoint(startPoint);
+}
+Vector3 NavMeshLink::worldEnd() const {
+    return transform()->TransformPoint(endPoint);
+}
 
-void NavMeshLink::OnEnable() { NavWorld::Current().AddLink(this); }
+void NavMeshLink::OnEnable() {
+    NavWorld::Current().AddLink(this);
+}
 
 void NavMeshLink::OnDisable() {
     if (NavWorld* w = NavWorld::TryCurrent()) w->RemoveLink(this);

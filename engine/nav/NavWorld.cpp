@@ -18,7 +18,6 @@
 #include "engine/nav/NavWorldImpl.h"
 #include "engine/physics/Physics.h"
 
-
 namespace vorn {
 
 // ---- settings ---------------------------------------------------------------------------
@@ -35,9 +34,10 @@ bool NavMeshBuildSettings::ReadJson(const std::string& text, const std::string& 
         float* out;
         float min;
     };
-    const NumberField numbers[] = {{"agentRadius", &s.agentRadius, 0.01f}, {"agentHeight", &s.agentHeight, 0.05f},
-                                   {"agentClimb", &s.agentClimb, 0.0f},    {"agentSlope", &s.agentSlope, 0.0f},
-                                   {"cellSize", &s.cellSize, 0.01f},       {"cellHeight", &s.cellHeight, 0.01f}};
+    const NumberField numbers[] = {
+        {"agentRadius", &s.agentRadius, 0.01f}, {"agentHeight", &s.agentHeight, 0.05f},
+        {"agentClimb", &s.agentClimb, 0.0f},    {"agentSlope", &s.agentSlope, 0.0f},
+        {"cellSize", &s.cellSize, 0.01f},       {"cellHeight", &s.cellHeight, 0.01f}};
     for (auto it = j.begin(); it != j.end(); ++it) {
         const std::string& key = it.key();
         bool known = false;
@@ -78,7 +78,8 @@ bool NavMeshBuildSettings::ReadJson(const std::string& text, const std::string& 
 
 NavMeshBuildSettings NavMeshBuildSettings::FromContent() {
     NavMeshBuildSettings s;
-    if (TextAsset* t = Resources::Load<TextAsset>("Settings/Navigation")) s.ReadJson(t->text(), "Settings/Navigation.json");
+    if (TextAsset* t = Resources::Load<TextAsset>("Settings/Navigation"))
+        s.ReadJson(t->text(), "Settings/Navigation.json");
     return s;
 }
 
@@ -136,11 +137,13 @@ dtQueryFilter NavWorldImpl::Filter(int areaMask) const {
     for (int i = 0; i < DT_MAX_AREAS; ++i) f.setAreaCost(i, 1.0f);
     for (size_t i = 0; i < baked.size(); ++i)
         if (NavMeshLink* l = baked[i].get(); l && l->costModifier >= 0)
-            f.setAreaCost(kLinkAreaBase + static_cast<int>(i % (DT_MAX_AREAS - kLinkAreaBase)), l->costModifier);
+            f.setAreaCost(kLinkAreaBase + static_cast<int>(i % (DT_MAX_AREAS - kLinkAreaBase)),
+                          l->costModifier);
     return f;
 }
 
-dtPolyRef NavWorldImpl::Nearest(const Vector3& p, const Vector3& extents, const dtQueryFilter& f, Vector3* pt) const {
+dtPolyRef NavWorldImpl::Nearest(const Vector3& p, const Vector3& extents, const dtQueryFilter& f,
+                                Vector3* pt) const {
     if (!query) return 0;
     float c[3], e[3], out[3];
     ToDt(p, c);
@@ -171,7 +174,8 @@ bool NavWorldImpl::PathBetween(dtPolyRef startRef, const Vector3& start, dtPolyR
     constexpr int kMaxStraight = 256;
     float straight[kMaxStraight * 3];
     int ns = 0;
-    if (dtStatusFailed(query->findStraightPath(s, endPt, polys, n, straight, nullptr, nullptr, &ns, kMaxStraight)) ||
+    if (dtStatusFailed(
+            query->findStraightPath(s, endPt, polys, n, straight, nullptr, nullptr, &ns, kMaxStraight)) ||
         ns == 0)
         return false;
     path.corners_.reserve(ns);
@@ -207,9 +211,9 @@ bool NavWorldImpl::CreateRuntimeMesh() {
         // Authored ends sit on the floor's edge; the walkable area starts about one radius in.
         conRad.push_back(std::max(l->width * 0.5f, settings.agentRadius * 2.0f + settings.cellSize));
         const int area = std::clamp(l->area, 0, 15);
-        conAreas.push_back(l->costModifier >= 0
-                               ? static_cast<unsigned char>(kLinkAreaBase + id % (DT_MAX_AREAS - kLinkAreaBase))
-                               : static_cast<unsigned char>(area));
+        conAreas.push_back(l->costModifier >= 0 ? static_cast<unsigned char>(
+                                                      kLinkAreaBase + id % (DT_MAX_AREAS - kLinkAreaBase))
+                                                : static_cast<unsigned char>(area));
         conFlags.push_back(static_cast<unsigned short>(1u << area));
         conDir.push_back(l->bidirectional ? DT_OFFMESH_CON_BIDIR : 0);
         conIds.push_back(id);
@@ -360,7 +364,8 @@ bool BuildPolyMesh(NavWorldImpl& w, const std::vector<Vector3>& vertices, const 
     };
     if (!rcCreateHeightfield(&ctx, *x.hf, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
         return fail("the height field");
-    if (!rcRasterizeTriangles(&ctx, verts.data(), nv, triangles.data(), areas.data(), nt, *x.hf, cfg.walkableClimb))
+    if (!rcRasterizeTriangles(&ctx, verts.data(), nv, triangles.data(), areas.data(), nt, *x.hf,
+                              cfg.walkableClimb))
         return fail("rasterising");
     rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *x.hf);
     rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *x.hf);
@@ -370,14 +375,16 @@ bool BuildPolyMesh(NavWorldImpl& w, const std::vector<Vector3>& vertices, const 
     if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *x.chf)) return fail("erosion");
     if (!rcBuildDistanceField(&ctx, *x.chf)) return fail("the distance field");
     if (!rcBuildRegions(&ctx, *x.chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) return fail("regions");
-    if (!rcBuildContours(&ctx, *x.chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *x.cset)) return fail("contours");
+    if (!rcBuildContours(&ctx, *x.chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *x.cset))
+        return fail("contours");
     if (!rcBuildPolyMesh(&ctx, *x.cset, cfg.maxVertsPerPoly, *pmesh)) return fail("polygons");
     if (!rcBuildPolyMeshDetail(&ctx, *pmesh, *x.chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh))
         return fail("detail");
     if (pmesh->npolys == 0) {
         rcFreePolyMesh(pmesh);
         rcFreePolyMeshDetail(dmesh);
-        Log::Warning("NavMesh: the walkable area is too small for the agent; the scene has no navigation mesh");
+        Log::Warning(
+            "NavMesh: the walkable area is too small for the agent; the scene has no navigation mesh");
         return false;
     }
     // Spans end on the cell above the surface: lower the mesh half a cell so it lies within
@@ -411,18 +418,30 @@ NavWorld::NavWorld() : impl_(std::make_unique<NavWorldImpl>()) {
 
 NavWorld::~NavWorld() = default;
 
-NavWorld& NavWorld::Current() { return Runtime::Current().Module<NavWorld>(); }
+NavWorld& NavWorld::Current() {
+    return Runtime::Current().Module<NavWorld>();
+}
 
 NavWorld* NavWorld::TryCurrent() {
     Runtime* rt = Runtime::TryCurrent();
     return rt ? rt->FindModule<NavWorld>() : nullptr;
 }
 
-const NavMeshBuildSettings& NavWorld::settings() const { return impl_->settings; }
-uint32_t NavWorld::meshVersion() const { return impl_->version; }
-NavMeshData* NavWorld::owner() const { return impl_->owner.get(); }
-bool NavWorld::hasMesh() const { return impl_->mesh != nullptr; }
-int NavWorld::linkCount() const { return static_cast<int>(impl_->baked.size()); }
+const NavMeshBuildSettings& NavWorld::settings() const {
+    return impl_->settings;
+}
+uint32_t NavWorld::meshVersion() const {
+    return impl_->version;
+}
+NavMeshData* NavWorld::owner() const {
+    return impl_->owner.get();
+}
+bool NavWorld::hasMesh() const {
+    return impl_->mesh != nullptr;
+}
+int NavWorld::linkCount() const {
+    return static_cast<int>(impl_->baked.size());
+}
 
 bool NavWorld::BuildFromScene() {
     NavMeshBuildSettings s = NavMeshBuildSettings::FromContent();
@@ -430,7 +449,8 @@ bool NavWorld::BuildFromScene() {
     std::vector<int> triangles;
     std::vector<bool> walkable;
     const int walkMask = MaskOf(s.walkableLayers);
-    int obstacleMask = s.obstacleLayers.empty() ? ~walkMask & ~(1 << 2) : MaskOf(s.obstacleLayers) & ~walkMask;
+    int obstacleMask =
+        s.obstacleLayers.empty() ? ~walkMask & ~(1 << 2) : MaskOf(s.obstacleLayers) & ~walkMask;
     if (walkMask != 0) Physics::CollectStaticGeometry(walkMask, vertices, triangles);
     walkable.assign(triangles.size() / 3, true);
     if (walkMask != 0 && obstacleMask != 0 && !triangles.empty()) {
@@ -480,7 +500,9 @@ void NavWorld::AddAgent(NavMeshAgent* agent) {
     if (std::find(agents_.begin(), agents_.end(), agent) == agents_.end()) agents_.push_back(agent);
 }
 
-void NavWorld::RemoveAgent(NavMeshAgent* agent) { std::erase(agents_, agent); }
+void NavWorld::RemoveAgent(NavMeshAgent* agent) {
+    std::erase(agents_, agent);
+}
 
 void NavWorld::AddLink(NavMeshLink* link) {
     auto& links = impl_->liveLinks;
@@ -584,14 +606,18 @@ bool NavWorld::Raycast(const Vector3& source, const Vector3& target, NavMeshHit&
 
 // ---- NavMesh statics --------------------------------------------------------------------
 
-bool NavMesh::Build() { return NavWorld::Current().BuildFromScene(); }
+bool NavMesh::Build() {
+    return NavWorld::Current().BuildFromScene();
+}
 
 bool NavMesh::BuildFromGeometry(const std::vector<Vector3>& vertices, const std::vector<int>& triangles,
                                 const NavMeshBuildSettings& settings, const std::vector<bool>* walkable) {
     return NavWorld::Current().BuildFromGeometry(vertices, triangles, settings, walkable);
 }
 
-void NavMesh::Clear() { NavWorld::Current().Clear(); }
+void NavMesh::Clear() {
+    NavWorld::Current().Clear();
+}
 
 bool NavMesh::hasMesh() {
     NavWorld* w = NavWorld::TryCurrent();

@@ -26,7 +26,9 @@ inline void ToDt(const Vector3& v, float* out) {
     out[1] = v.y;
     out[2] = v.z;
 }
-inline Vector3 FromDt(const float* p) { return {p[0], p[1], p[2]}; }
+inline Vector3 FromDt(const float* p) {
+    return {p[0], p[1], p[2]};
+}
 
 struct NavWorldImpl {
     NavMeshBuildSettings settings;

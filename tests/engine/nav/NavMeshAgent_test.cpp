@@ -1,10 +1,11 @@
 // NavMeshAgent: reaching targets, stopping, warping, links, enabling and destruction,
 // determinism.
+#include "engine/nav/NavMeshAgent.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "engine/nav/NavMeshAgent.h"
 #include "engine/nav/NavMeshLink.h"
 #include "engine/nav/NavWorld.h"
 #include "support/EngineFixture.h"
@@ -71,7 +72,9 @@ TEST_F(NavMeshAgentTest, ReachesItsDestinationWithinStoppingDistance) {
         EXPECT_FALSE(a->pathPending());
         const float first = a->remainingDistance();
         EXPECT_GT(first, Vector3::Distance({-3, 0, -8}, target));
-        RunUntil([&] { return a->remainingDistance() <= a->stoppingDistance() && a->velocity().magnitude() < 1e-3f; });
+        RunUntil([&] {
+            return a->remainingDistance() <= a->stoppingDistance() && a->velocity().magnitude() < 1e-3f;
+        });
         EXPECT_LE(a->remainingDistance(), stop + 0.01f) << stop;
         const float dist = Vector3::Distance(a->transform()->position(), target);
         EXPECT_LE(dist, stop + 0.08f) << stop;

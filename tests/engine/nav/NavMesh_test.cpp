@@ -1,10 +1,11 @@
 // Navigation mesh: builds, paths around obstacles, unreachable islands, sampling, rays,
 // settings from content.
+#include "engine/nav/NavMesh.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "engine/nav/NavMesh.h"
 #include "engine/nav/NavWorld.h"
 #include "support/EngineFixture.h"
 #include "tests/engine/nav/NavTestGeometry.h"
@@ -43,7 +44,8 @@ TEST_F(NavMeshTest, PathAroundAWallIsCompleteAndAvoidsIt) {
     ASSERT_GE(c.size(), 3u);  // it has to turn round an end of the wall
     EXPECT_NEAR(c.front().z, -5, 0.05f);
     EXPECT_NEAR(c.back().z, 5, 0.05f);
-    for (size_t i = 1; i < c.size(); ++i) EXPECT_FALSE(SegmentCrosses(c[i - 1], c[i], -5, -0.25f, 5, 0.25f)) << i;
+    for (size_t i = 1; i < c.size(); ++i)
+        EXPECT_FALSE(SegmentCrosses(c[i - 1], c[i], -5, -0.25f, 5, 0.25f)) << i;
     float length = 0;
     for (size_t i = 1; i < c.size(); ++i) length += Vector3::Distance(c[i - 1], c[i]);
     EXPECT_GT(length, 10.0f);  // longer than the straight 10 m through the wall
@@ -82,13 +84,10 @@ TEST_F(NavMeshTest, SamplePositionWithinRange) {
         bool found;
     };
     const Case cases[] = {
-        {{2, 0.8f, -5}, 1.0f, true},   // above the floor
-        {{2, 1.5f, -5}, 1.0f, false},  // too high
-        {{2, 1.5f, -5}, 2.0f, true},
-        {{9.9f, 0, 0}, 1.0f, true},  // beside the eroded edge
-        {{11.0f, 0, 0}, 1.0f, false},
-        {{20, 0, 0}, 1.0f, false},
-        {{2, 0, -5}, 0.0f, false},
+        {{2, 0.8f, -5}, 1.0f, true},                               // above the floor
+        {{2, 1.5f, -5}, 1.0f, false},                              // too high
+        {{2, 1.5f, -5}, 2.0f, true},  {{9.9f, 0, 0}, 1.0f, true},  // beside the eroded edge
+        {{11.0f, 0, 0}, 1.0f, false}, {{20, 0, 0}, 1.0f, false},  {{2, 0, -5}, 0.0f, false},
     };
     for (const Case& c : cases) {
         NavMeshHit hit;
@@ -171,14 +170,19 @@ TEST_F(NavMeshTest, SlopeSettingDecidesARamp) {
 
 TEST(NavMeshSettings, ReadsContentAndRejectsBadValues) {
     NavMeshBuildSettings s;
-    EXPECT_TRUE(s.ReadJson(R"({"agentRadius": 0.4, "cellSize": 0.3, "walkableLayers": ["Ground", "Bridge"]})", "f"));
+    EXPECT_TRUE(
+        s.ReadJson(R"({"agentRadius": 0.4, "cellSize": 0.3, "walkableLayers": ["Ground", "Bridge"]})", "f"));
     EXPECT_FLOAT_EQ(s.agentRadius, 0.4f);
     EXPECT_FLOAT_EQ(s.cellSize, 0.3f);
     EXPECT_EQ(s.walkableLayers, (std::vector<std::string>{"Ground", "Bridge"}));
     EXPECT_FLOAT_EQ(s.agentHeight, 2.0f);
 
-    const char* bad[] = {"[1]", "{\"agentRadius\": \"big\"}", "{\"cellSize\": 0}", "{\"walkableLayers\": [1]}",
-                         "{\"agentRaduis\": 1}", "{"};
+    const char* bad[] = {"[1]",
+                         "{\"agentRadius\": \"big\"}",
+                         "{\"cellSize\": 0}",
+                         "{\"walkableLayers\": [1]}",
+                         "{\"agentRaduis\": 1}",
+                         "{"};
     for (const char* text : bad) {
         LogCapture cap;
         NavMeshBuildSettings t = s;

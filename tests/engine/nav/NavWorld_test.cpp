@@ -1,10 +1,11 @@
 // The scene's mesh: built on load from static colliders on the walkable layers, with
 // obstacles from the other layers and links authored in the scene.
+#include "engine/nav/NavWorld.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/nav/NavMeshLink.h"
-#include "engine/nav/NavWorld.h"
 #include "support/EngineFixture.h"
 
 namespace vorn {
@@ -77,7 +78,8 @@ TEST_F(NavWorldTest, SceneLoadBuildsTheMeshAndBindsItsAgents) {
 }
 
 TEST_F(NavWorldTest, ASceneWithoutGroundHasNoMesh) {
-    content().Write("scenes/Empty.json", R"({"objects": [{"name": "Runner", "components": [{"type": "NavMeshAgent"}]}]})");
+    content().Write("scenes/Empty.json",
+                    R"({"objects": [{"name": "Runner", "components": [{"type": "NavMeshAgent"}]}]})");
     LogCapture cap;
     ASSERT_TRUE(rt().Boot("Empty"));
     EXPECT_FALSE(NavMesh::hasMesh());
