@@ -1,5 +1,6 @@
 #include "engine/ui/Canvas.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/render/Screen.h"
@@ -126,6 +127,30 @@ bool CanvasGroup::Interactable(const Transform* t) {
     return true;
 }
 
+Rect RectMask2D::ScreenRect() const {
+    auto* rt = GetComponent<RectTransform>();
+    if (!rt) return Rect(0, 0, 0, 0);
+    Vector3 c[4];
+    rt->GetWorldCorners(c);
+    float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
+    for (const Vector3& p : c) {
+        x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+    }
+    return Rect::MinMaxRect(x0, y0, x1, y1);
+}
+
+bool RectMask2D::Passes(const Transform* t, const Vector2& p) {
+    for (; t; t = t->parent())
+        for (auto* m : t->GetComponents<RectMask2D>()) {
+            if (!m->isLive()) continue;
+            const Rect r = m->ScreenRect();
+            if (p.x < r.xMin() || p.x > r.xMax() || p.y < r.yMin() || p.y > r.yMax()) return false;
+        }
+    return true;
+}
+
+VORN_COMPONENT(RectMask2D)
 VORN_COMPONENT(Canvas)
 VORN_COMPONENT(CanvasScaler)
 VORN_COMPONENT(CanvasGroup)

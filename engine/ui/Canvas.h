@@ -73,4 +73,14 @@ public:
     static void Reflect(Reflector& r);
 };
 
+// Clips the drawing and the pointer hits of its children to its own rectangle (scroll views).
+class RectMask2D final : public Behaviour {
+public:
+    // The rectangle in screen pixels (axis-aligned bounds of its corners).
+    Rect ScreenRect() const;
+    // Whether a screen point passes every live mask above `t` (inclusive).
+    static bool Passes(const Transform* t, const Vector2& screenPoint);
+    static void Reflect(Reflector& r) { Behaviour::Reflect(r); }
+};
+
 }  // namespace vorn

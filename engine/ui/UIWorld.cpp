@@ -55,7 +55,9 @@ GameObject* HitIn(Transform* t, const Vector2& p) {
         auto* g = dynamic_cast<Graphic*>(it->get());
         if (!g || !g->isLive() || !g->raycastTarget) continue;
         RectTransform* rt = g->rectTransform();
-        if (rt && rt->ContainsWorldPoint(Vector3(p.x, p.y, 0)) && CanvasGroup::BlocksRaycasts(t)) return go;
+        if (rt && rt->ContainsWorldPoint(Vector3(p.x, p.y, 0)) && CanvasGroup::BlocksRaycasts(t) &&
+            RectMask2D::Passes(t, p))
+            return go;
     }
     return nullptr;
 }

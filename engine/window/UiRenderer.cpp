@@ -23,6 +23,7 @@ struct Vertex {
     float r, g, b, a;
     float shape;  // 0 rect, 1 circle, 2 rounded rect, 3 ring, 4 triangle, 5 glyph (atlas uv)
     float fillMode, fillAmount, fillOrigin;  // fillMode: 0 none, 1 horizontal, 2 vertical, 3 radial
+    float cx0, cy0, cx1, cy1;                // clip rectangle in window pixels
 };
 
 const char* kVertex = R"(#version 330 core
@@ -30,14 +31,17 @@ layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec4 aShape;
+layout(location = 4) in vec4 aClip;
 uniform vec2 uScreen;
 out vec2 vUv;
 out vec4 vColor;
 flat out vec4 vShape;
+flat out vec4 vClip;
 void main() {
     vUv = aUv;
     vColor = aColor;
     vShape = aShape;
+    vClip = aClip;
     gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
@@ -46,10 +50,13 @@ const char* kFragment = R"(#version 330 core
 in vec2 vUv;
 in vec4 vColor;
 flat in vec4 vShape;
+flat in vec4 vClip;
 uniform sampler2D uAtlas;
 out vec4 outColor;
 const float PI = 3.14159265;
 void main() {
+    if (gl_FragCoord.x < vClip.x || gl_FragCoord.y < vClip.y || gl_FragCoord.x > vClip.z || gl_FragCoord.y > vClip.w)
+        discard;
     float shape = vShape.x;
     float cover = 1.0;
     vec2 p = vUv * 2.0 - 1.0;
@@ -222,7 +229,8 @@ struct UiRenderer::Impl {
         // Corners: bottom-left, top-left, top-right, bottom-right.
         const int order[6] = {0, 1, 2, 0, 2, 3};
         for (int i : order)
-            vertices.push_back({c[i].x, c[i].y, uv[i].x, uv[i].y, col.r, col.g, col.b, col.a, shape, mode, amount, origin});
+            vertices.push_back({c[i].x, c[i].y, uv[i].x, uv[i].y, col.r, col.g, col.b, col.a, shape, mode, amount, origin,
+                                clip.xMin(), clip.yMin(), clip.xMax(), clip.yMax()});
         ++quads;
     }
 
@@ -309,10 +317,14 @@ struct UiRenderer::Impl {
         }
     }
 
-    // Draw order: parents before children, siblings in order.
+    Rect clip = Rect(-1e9f, -1e9f, 2e9f, 2e9f);
+
+    // Draw order: parents before children, siblings in order. Masks narrow the clip for
+    // their children.
     void Walk(Transform* t) {
         GameObject* go = t->gameObject();
         if (!go->activeInHierarchy()) return;
+        const Rect saved = clip;
         for (const auto& c : go->components()) {
             auto* g = dynamic_cast<Graphic*>(c.get());
             if (!g || !g->isLive() || g->effectiveColor().a <= 0) continue;
@@ -321,7 +333,13 @@ struct UiRenderer::Impl {
             else if (!dynamic_cast<RawImage*>(g))
                 DrawImage(g);
         }
+        if (auto* mask = go->GetComponent<RectMask2D>(); mask && mask->isLive()) {
+            const Rect m = mask->ScreenRect();
+            clip = Rect::MinMaxRect(std::max(clip.xMin(), m.xMin()), std::max(clip.yMin(), m.yMin()),
+                                    std::min(clip.xMax(), m.xMax()), std::min(clip.yMax(), m.yMax()));
+        }
         for (Transform* c : t->children()) Walk(c);
+        clip = saved;
     }
 };
 
@@ -362,6 +380,8 @@ bool UiRenderer::Init(std::string* error) {
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, r)));
     glEnableVertexAttribArray(3);
     glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, shape)));
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, cx0)));
     glBindVertexArray(0);
     glGenTextures(1, &m.atlas);
     glBindTexture(GL_TEXTURE_2D, m.atlas);
@@ -382,6 +402,7 @@ void UiRenderer::Draw(int width, int height) {
     UIWorld* ui = UIWorld::Find();
     m.vertices.clear();
     m.quads = 0;
+    m.clip = Rect(-1e9f, -1e9f, 2e9f, 2e9f);
     if (!ui || !m.program || width <= 0 || height <= 0) return;
     ui->LayoutAll();
     for (Canvas* c : ui->RootCanvasesInDrawOrder()) m.Walk(c->transform());

@@ -250,3 +250,24 @@ TEST(CanvasGroupFade, TweensDriveTheGroupAlpha) {
 
 }  // namespace
 }  // namespace vorn
+
+namespace vorn {
+namespace {
+
+TEST(RectMaskTest, ChildrenOutsideTheMaskAreNotHit) {
+    Runtime rt;
+    Canvas::SetScreenSize({1920, 1080});
+    GameObject* canvas = GameObject::Create("C");
+    canvas->AddComponent<Canvas>();
+    GameObject* view = GameObject::Create("View", canvas->transform());
+    view->AddComponent<RectTransform>()->SetSizeDelta({200, 200});
+    view->AddComponent<RectMask2D>();
+    GameObject* wide = GameObject::Create("Wide", view->transform());
+    wide->AddComponent<RectTransform>()->SetSizeDelta({1000, 100});
+    wide->AddComponent<Image>();
+    EXPECT_EQ(EventSystem::RaycastTop({960, 540}), wide);
+    EXPECT_EQ(EventSystem::RaycastTop({1300, 540}), nullptr);  // inside Wide, outside the mask
+}
+
+}  // namespace
+}  // namespace vorn
