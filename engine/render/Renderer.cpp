@@ -33,55 +33,56 @@ void Renderer::OnDisable() {
 }
 
 Material* Renderer::material() {
-    if (slots_.empty()) slots_.resize(1);
-    Material* m = slots_[0].get();
-    const bool owned = std::any_of(instances_.begin(), instances_.end(), [&](auto& p) { return p.get() == m; });
-    if (!m || !owned) {
+    auto& refs = slots_.refs;
+    if (refs.empty()) refs.resize(1);
+    Material* m = refs[0].get();
+    if (!m || !slots_.Owns(m)) {
         auto c = m ? m->Clone() : std::make_unique<Material>();
         if (!m) c->SetName("Default-Material (Instance)");
-        slots_[0] = c.get();
-        instances_.push_back(std::move(c));
+        refs[0] = c.get();
+        slots_.owned.push_back(std::move(c));
     }
-    return slots_[0].get();
+    return refs[0].get();
 }
 
 std::vector<Material*> Renderer::materials() {
-    if (slots_.empty()) slots_.resize(1);
+    auto& refs = slots_.refs;
+    if (refs.empty()) refs.resize(1);
     std::vector<Material*> out;
-    for (auto& slot : slots_) {
+    for (auto& slot : refs) {
         Material* m = slot.get();
-        const bool owned = std::any_of(instances_.begin(), instances_.end(), [&](auto& p) { return p.get() == m; });
-        if (!m || !owned) {
+        if (!m || !slots_.Owns(m)) {
             auto c = m ? m->Clone() : std::make_unique<Material>();
+            if (!m) c->SetName("Default-Material (Instance)");
             slot = c.get();
-            instances_.push_back(std::move(c));
+            slots_.owned.push_back(std::move(c));
         }
         out.push_back(slot.get());
     }
     return out;
 }
 
-Material* Renderer::sharedMaterial() const { return slots_.empty() ? nullptr : slots_[0].get(); }
+Material* Renderer::sharedMaterial() const { return slots_.refs.empty() ? nullptr : slots_.refs[0].get(); }
 
 std::vector<Material*> Renderer::sharedMaterials() const {
     std::vector<Material*> out;
-    for (auto& s : slots_) out.push_back(s.get());
+    for (auto& s : slots_.refs) out.push_back(s.get());
     return out;
 }
 
 void Renderer::SetMaterial(Material* m) {
-    if (slots_.empty()) slots_.resize(1);
-    slots_[0] = m;
+    if (slots_.refs.empty()) slots_.refs.resize(1);
+    slots_.refs[0] = m;
 }
 
 void Renderer::SetSharedMaterials(std::vector<Material*> list) {
-    slots_.clear();
-    for (auto* m : list) slots_.emplace_back(m);
+    slots_.refs.clear();
+    for (auto* m : list) slots_.refs.emplace_back(m);
 }
 
 const Material* Renderer::DrawMaterial(int slot) const {
-    if (slot < 0 || slot >= (int)slots_.size()) return nullptr;
-    return slots_[slot].get();
+    if (slot < 0 || slot >= (int)slots_.refs.size()) return nullptr;
+    return slots_.refs[slot].get();
 }
 
 Bounds Renderer::localBounds() const {

@@ -14,10 +14,45 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 
 namespace vorn {
+
+// Material slots of a renderer with the instances it owns. Copying a renderer (Instantiate)
+// copies its instances too, so a clone never depends on the original's lifetime.
+struct MaterialSlots {
+    std::vector<Ref<Material>> refs;
+    std::vector<std::unique_ptr<Material>> owned;
+    bool Owns(const Material* m) const {
+        for (const auto& o : owned)
+            if (o.get() == m) return true;
+        return false;
+    }
+};
+
+template <>
+struct Codec<MaterialSlots> {
+    static void Read(const Json& j, MaterialSlots& v, LoadContext& ctx) {
+        Codec<std::vector<Ref<Material>>>::Read(j, v.refs, ctx);
+    }
+    static Json Write(const MaterialSlots& v) { return Codec<std::vector<Ref<Material>>>::Write(v.refs); }
+    static void Copy(const MaterialSlots& s, MaterialSlots& d, const Remap& r) {
+        d.refs.clear();
+        d.owned.clear();
+        for (const auto& ref : s.refs) {
+            Material* m = ref.get();
+            if (m && s.Owns(m)) {
+                auto c = m->Clone();
+                d.refs.emplace_back(c.get());
+                d.owned.push_back(std::move(c));
+            } else {
+                d.refs.emplace_back(dynamic_cast<Material*>(r.Map(m)));
+            }
+        }
+    }
+};
 
 class Renderer : public Behaviour {
 public:
@@ -30,7 +65,7 @@ public:
     std::vector<Material*> sharedMaterials() const;
     void SetMaterial(Material* m);               // slot 0 becomes `m` (shared, no copy)
     void SetSharedMaterials(std::vector<Material*> list);
-    int materialCount() const { return (int)std::max<size_t>(slots_.size(), 1); }
+    int materialCount() const { return (int)std::max<size_t>(slots_.refs.size(), 1); }
     // What the renderer draws with in slot i: the instance when there is one, else the shared one.
     const Material* DrawMaterial(int slot) const;
 
@@ -50,10 +85,9 @@ public:
     static void Reflect(Reflector& r);
 
 protected:
-    std::vector<Ref<Material>> slots_;
+    MaterialSlots slots_;
 
 private:
-    std::vector<std::unique_ptr<Material>> instances_;
     Color contentColor_ = Color(-1, -1, -1, -1);  // unset
 };
 

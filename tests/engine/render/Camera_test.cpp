@@ -177,6 +177,19 @@ TEST_F(RendererTest, MaterialIsAPerRendererInstance) {
     EXPECT_EQ(ra->DrawMaterial(0), inst);
 }
 
+TEST_F(RendererTest, CloneCopiesTheInstanceAndOutlivesTheOriginal) {
+    GameObject* a = CreatePrimitive(PrimitiveType::Cube);
+    a->GetComponent<Renderer>()->material()->SetColor(Color::red);
+    GameObject* b = Instantiate(a);
+    auto* rb = b->GetComponent<Renderer>();
+    EXPECT_NE(rb->DrawMaterial(0), a->GetComponent<Renderer>()->DrawMaterial(0));
+    Object::Destroy(a);
+    Frames(1);
+    ASSERT_NE(rb->DrawMaterial(0), nullptr);
+    EXPECT_EQ(rb->DrawMaterial(0)->color(), Color::red);
+    EXPECT_EQ(rb->material(), rb->DrawMaterial(0));  // already its own
+}
+
 TEST_F(RendererTest, MaterialsMakesAnInstancePerSlot) {
     Material m1, m2;
     GameObject* go = CreatePrimitive(PrimitiveType::Sphere);
