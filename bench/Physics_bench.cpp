@@ -1,6 +1,6 @@
 // Physics: 600 controller Move ticks in a small scene against bare convexSweepTest loops on
 // the same Bullet shapes, and one step of 50 dynamic bodies and 10 controllers against the
-// raw Bullet step of the same world.
+// raw Bullet step of the same world, at rest (/0) and kept falling and colliding (/1).
 #include <benchmark/benchmark.h>
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
@@ -184,13 +184,31 @@ void BM_Step50Bodies10Controllers(benchmark::State& state) {
         cc->SetHeight(1.8f);
         cc->SetCenter({0, 0.9f, 0});
     }
+    std::vector<Rigidbody*> bodies = FindObjectsOfType<Rigidbody>();
+    const bool falling = state.range(0) != 0;
+    auto reset = [&] {
+        for (size_t i = 0; i < bodies.size(); ++i) {
+            bodies[i]->transform()->SetPositionAndRotation(BodyStart(static_cast<int>(i)) + Vector3(0, 3, 0),
+                                                           Quaternion::identity);
+            bodies[i]->SetVelocity(Vector3::zero);
+            bodies[i]->SetAngularVelocity(Vector3::zero);
+        }
+    };
     for (int i = 0; i < 30; ++i) Physics::Simulate(kStep);
-    for (auto _ : state) Physics::Simulate(kStep);
+    int n = 0;
+    for (auto _ : state) {
+        if (falling && n++ % 100 == 0) {
+            state.PauseTiming();
+            reset();
+            state.ResumeTiming();
+        }
+        Physics::Simulate(kStep);
+    }
     int sleeping = 0;
-    for (auto* rb : FindObjectsOfType<Rigidbody>()) sleeping += rb->IsSleeping();
+    for (auto* rb : bodies) sleeping += rb->IsSleeping();
     state.counters["sleeping"] = sleeping;
 }
-BENCHMARK(BM_Step50Bodies10Controllers)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Step50Bodies10Controllers)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_Step50Bodies10Controllers_RawBullet(benchmark::State& state) {
     btDefaultCollisionConfiguration config;
@@ -232,8 +250,31 @@ void BM_Step50Bodies10Controllers_RawBullet(benchmark::State& state) {
         world.addCollisionObject(o.get(), 1, -1);
         ccs.push_back(std::move(o));
     }
+    const bool falling = state.range(0) != 0;
+    auto reset = [&] {
+        for (size_t i = 0; i < bodies.size(); ++i) {
+            const Vector3 p = BodyStart(static_cast<int>(i)) + Vector3(0, 3, 0);
+            btTransform r;
+            r.setIdentity();
+            r.setOrigin(btVector3(p.x, p.y, p.z));
+            bodies[i]->setWorldTransform(r);
+            bodies[i]->setInterpolationWorldTransform(r);
+            bodies[i]->setLinearVelocity(btVector3(0, 0, 0));
+            bodies[i]->setAngularVelocity(btVector3(0, 0, 0));
+            bodies[i]->activate(true);
+            world.updateSingleAabb(bodies[i].get());
+        }
+    };
     for (int i = 0; i < 30; ++i) world.stepSimulation(kStep, 0);
-    for (auto _ : state) world.stepSimulation(kStep, 0);
+    int n = 0;
+    for (auto _ : state) {
+        if (falling && n++ % 100 == 0) {
+            state.PauseTiming();
+            reset();
+            state.ResumeTiming();
+        }
+        world.stepSimulation(kStep, 0);
+    }
     int sleeping = 0;
     for (auto& b : bodies) sleeping += b->getActivationState() == ISLAND_SLEEPING;
     state.counters["sleeping"] = sleeping;
@@ -241,7 +282,7 @@ void BM_Step50Bodies10Controllers_RawBullet(benchmark::State& state) {
     for (auto& o : ccs) world.removeCollisionObject(o.get());
     world.removeCollisionObject(&floorObj);
 }
-BENCHMARK(BM_Step50Bodies10Controllers_RawBullet)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Step50Bodies10Controllers_RawBullet)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace vorn

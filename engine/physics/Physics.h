@@ -120,7 +120,8 @@ public:
     // layer is in `layerMask` and which moves with no dynamic body (static and kinematic
     // geometry; no character controllers). Boxes give 12 triangles, spheres and capsules
     // coarse meshes, mesh colliders their own triangles. Appends; indices count from the
-    // vertices already in `vertices`. Triangles wind clockwise seen from outside.
+    // vertices already in `vertices`. Each triangle (a, b, c) has Cross(b - a, c - a) pointing
+    // out of the solid (up on a floor's top), clockwise seen from outside in this left-handed space.
     static void CollectStaticGeometry(int layerMask, std::vector<Vector3>& vertices, std::vector<int>& triangles);
 };
 

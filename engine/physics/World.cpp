@@ -341,6 +341,10 @@ void World::RemoveCollider(Collider* c) {
 }
 
 void World::ForgetPairs(int id) {
+    if (dispatching_) {
+        forgotten_.push_back(id);  // the messages being sent still read pairs_
+        return;
+    }
     pairs_.erase(std::remove_if(pairs_.begin(), pairs_.end(),
                                 [id](const PairState& p) {
                                     return static_cast<int>(p.key >> 32) == id ||
@@ -600,6 +604,8 @@ void World::DispatchEvents() {
         const bool asleep = !m->getBody0()->isActive() && !m->getBody1()->isActive();
         for (int k = 0; k < np; ++k) {
             const btManifoldPoint& p = m->getContactPoint(k);
+            // Resting pairs only need to be known, not measured: one point does.
+            if (asleep && !raw_.empty() && raw_.back().manifold == i) break;
             Collider* c0 = ColliderOf(m->getBody0(), p.m_index0);
             Collider* c1 = ColliderOf(m->getBody1(), p.m_index1);
             if (!c0 || !c1 || c0 == c1 || !c0->rec() || !c1->rec()) continue;
@@ -675,7 +681,7 @@ void World::DispatchEvents() {
             ++j;
         }
     }
-    pairs_ = now;  // callbacks may drop pairs from pairs_; the events read the local copies
+    pairs_ = std::move(now);  // left alone until the messages are out (see ForgetPairs)
 
     dispatching_ = true;
     auto live = [](Collider* c) { return c && c->rec() && c->gameObject()->activeInHierarchy(); };
@@ -737,6 +743,9 @@ void World::DispatchEvents() {
         }
     }
     dispatching_ = false;
+    std::vector<int> gone;
+    gone.swap(forgotten_);
+    for (int id : gone) ForgetPairs(id);
 }
 
 // ---- layer matrix ---------------------------------------------------------------------------

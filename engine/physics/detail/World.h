@@ -155,6 +155,7 @@ private:
     std::vector<std::unique_ptr<BodyRec>> bodies_;
     std::vector<PairState> pairs_;  // overlapping at the last step, sorted by key
     std::vector<RawPoint> raw_;  // scratch of DispatchEvents
+    std::vector<int> forgotten_;  // colliders that left while messages were going out
     std::array<uint32_t, 32> rows_;
     int nextId_ = 1;
     long steps_ = 0;
