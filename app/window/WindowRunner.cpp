@@ -113,8 +113,10 @@ int RunWindowed(const CommandLine& cmd, const std::string& firstScene) {
         cmd.seed.value_or(static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count())));
 
     UiRenderer ui;
-    if (ui.Init(&error))
+    if (ui.Init(&error)) {
         renderer.overlay = [&ui](int w, int h) { ui.Draw(w, h); };
+        ui.textureName = [&renderer](const Texture* t) { return renderer.TextureName(t); };
+    }
     else
         Log::Warning("no UI drawing: " + error);
 

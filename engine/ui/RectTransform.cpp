@@ -1,5 +1,7 @@
 #include "engine/ui/RectTransform.h"
 
+#include "engine/render/Camera.h"
+
 namespace vorn {
 
 void RectTransform::Reflect(Reflector& r) {
@@ -108,6 +110,24 @@ bool RectangleContainsScreenPoint(const RectTransform* rect, const Vector2& scre
 }
 
 Vector2 WorldToScreenPoint(const Vector3& worldPoint) { return Vector2(worldPoint.x, worldPoint.y); }
+
+Vector2 WorldToScreenPoint(const Camera* cam, const Vector3& worldPoint) {
+    return cam ? Vector2(cam->WorldToScreenPoint(worldPoint)) : WorldToScreenPoint(worldPoint);
+}
+
+bool ScreenPointToLocalPointInRectangle(const RectTransform* rect, const Vector2& screenPoint, const Camera* cam,
+                                        Vector2& localPoint) {
+    if (!cam) return ScreenPointToLocalPointInRectangle(rect, screenPoint, localPoint);
+    if (!rect) return false;
+    const Transform* t = rect->transform();
+    const Ray ray = cam->ScreenPointToRay(Vector3(screenPoint.x, screenPoint.y, 0));
+    const Plane plane(t->forward(), t->position());
+    float enter = 0;
+    if (!plane.Raycast(ray, enter)) return false;
+    const Vector3 local = t->InverseTransformPoint(ray.GetPoint(enter));
+    localPoint = Vector2(local.x, local.y);
+    return true;
+}
 
 }  // namespace RectTransformUtility
 

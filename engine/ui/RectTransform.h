@@ -51,13 +51,19 @@ private:
     bool isRoot_ = false;
 };
 
+class Camera;
+
 namespace RectTransformUtility {
 // Screen point to the rectangle's local space (pivot-relative). True when the rectangle's
-// plane is hit (always, for overlay canvases), whether or not the point lies inside.
+// plane is hit (always, for overlay canvases: pass no camera), whether or not the point lies
+// inside. With a camera the point's ray meets the plane of a world-space rectangle.
 bool ScreenPointToLocalPointInRectangle(const RectTransform* rect, const Vector2& screenPoint, Vector2& localPoint);
+bool ScreenPointToLocalPointInRectangle(const RectTransform* rect, const Vector2& screenPoint, const Camera* cam,
+                                        Vector2& localPoint);
 bool RectangleContainsScreenPoint(const RectTransform* rect, const Vector2& screenPoint);
-// World position of a transform on an overlay canvas, as a screen point.
+// A world point as a screen point: through the camera, or as it is on an overlay canvas.
 Vector2 WorldToScreenPoint(const Vector3& worldPoint);
+Vector2 WorldToScreenPoint(const Camera* cam, const Vector3& worldPoint);
 }  // namespace RectTransformUtility
 
 }  // namespace vorn

@@ -2,12 +2,15 @@
 
 #include <SDL_ttf.h>
 #include <epoxy/gl.h>
+#include <stb_image.h>
 
 #include <cmath>
 #include <map>
 #include <vector>
 
+#include "engine/core/Application.h"
 #include "engine/core/Log.h"
+#include "engine/render/Texture.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/Graphic.h"
@@ -61,7 +64,12 @@ void main() {
     float cover = 1.0;
     vec2 p = vUv * 2.0 - 1.0;
     float aa = fwidth(length(p)) + 1e-4;
-    if (shape > 4.5) {
+    if (shape > 5.5) {
+        vec4 t = texture(uAtlas, vUv);
+        outColor = vColor * t;
+        if (outColor.a <= 0.002) discard;
+        return;
+    } else if (shape > 4.5) {
         cover = texture(uAtlas, vUv).r;
     } else if (shape > 3.5) {
         cover = step(abs(p.x), (p.y + 1.0) * 0.5);
@@ -143,7 +151,45 @@ struct UiRenderer::Impl {
     GLuint program = 0, vao = 0, vbo = 0, atlas = 0;
     GLint screenLoc = -1, atlasLoc = -1;
     std::vector<Vertex> vertices;
-    int quads = 0;
+    int quads = 0, draws = 0;
+    // Runs of vertices that share one texture (the glyph atlas or an image's own).
+    struct Batch {
+        GLuint texture;
+        size_t first, count;
+    };
+    std::vector<Batch> batches;
+    GLuint current = 0;
+    std::function<unsigned(const Texture*)>* textureName = nullptr;
+    std::map<std::string, GLuint> sprites;  // PNG sprites by resource path; 0 = failed
+
+    GLuint SpriteTexture(const std::string& path) {
+        if (auto it = sprites.find(path); it != sprites.end()) return it->second;
+        GLuint tex = 0;
+        // Sprite files stay inside the resources folder.
+        if (path.find("..") == std::string::npos && !path.empty() && path.front() != '/') {
+            const std::string file = Application::contentPath() + "/resources/" + path;
+            int w = 0, h = 0, n = 0;
+            stbi_set_flip_vertically_on_load(1);
+            if (unsigned char* px = stbi_load(file.c_str(), &w, &h, &n, 4)) {
+                glGenTextures(1, &tex);
+                glBindTexture(GL_TEXTURE_2D, tex);
+                glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+                stbi_image_free(px);
+            }
+        }
+        if (!tex) Log::Warning("sprite image not loaded: " + path);
+        sprites[path] = tex;
+        return tex;
+    }
+
+    void Use(GLuint texture) {
+        if (batches.empty() || batches.back().texture != texture) batches.push_back({texture, vertices.size(), 0});
+    }
 
     // Glyph atlas: one R8 page, shelves of glyphs keyed by (pixel size, code point).
     // The rendered surface spans the font's whole height with the baseline at its ascent.
@@ -158,6 +204,8 @@ struct UiRenderer::Impl {
     bool ttfReady = false;
 
     ~Impl() {
+        for (auto& [k, t] : sprites)
+            if (t) glDeleteTextures(1, &t);
         for (auto& [k, f] : fonts)
             if (f) TTF_CloseFont(f);
         if (ttfReady) TTF_Quit();
@@ -228,6 +276,8 @@ struct UiRenderer::Impl {
               float origin) {
         // Corners: bottom-left, top-left, top-right, bottom-right.
         const int order[6] = {0, 1, 2, 0, 2, 3};
+        Use(shape > 5.5f ? current : atlas);
+        batches.back().count += 6;
         for (int i : order)
             vertices.push_back({c[i].x, c[i].y, uv[i].x, uv[i].y, col.r, col.g, col.b, col.a, shape, mode, amount, origin,
                                 clip.xMin(), clip.yMin(), clip.xMax(), clip.yMax()});
@@ -243,8 +293,22 @@ struct UiRenderer::Impl {
             col = Color(col.r * t.r, col.g * t.g, col.b * t.b, col.a * t.a);
         }
         float shape = 0, mode = 0, amount = 1, origin = 0;
+        Vector2 uvMin(0, 0), uvMax(1, 1);
+        if (auto* raw = dynamic_cast<RawImage*>(g)) {
+            auto* tex = dynamic_cast<const Texture*>(raw->texture.get());
+            if (!tex || !textureName || !*textureName) return;
+            current = (*textureName)(tex);
+            if (!current) return;
+            shape = 6;
+            uvMin = Vector2(raw->uvRect.xMin(), raw->uvRect.yMin());
+            uvMax = Vector2(raw->uvRect.xMax(), raw->uvRect.yMax());
+        }
         if (auto* img = dynamic_cast<Image*>(g)) {
-            if (Sprite* s = img->sprite.get()) {
+            if (Sprite* s = img->sprite.get(); s && !s->texture.empty()) {
+                current = SpriteTexture(s->texture);
+                if (current) shape = 6;
+                col = Color(col.r * s->tint.r, col.g * s->tint.g, col.b * s->tint.b, col.a * s->tint.a);
+            } else if (Sprite* s = img->sprite.get()) {
                 shape = ShapeOf(s);
                 col = Color(col.r * s->tint.r, col.g * s->tint.g, col.b * s->tint.b, col.a * s->tint.a);
             }
@@ -256,7 +320,7 @@ struct UiRenderer::Impl {
         }
         Vector3 c[4];
         rt->GetWorldCorners(c);
-        const Vector2 uv[4] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+        const Vector2 uv[4] = {{uvMin.x, uvMin.y}, {uvMin.x, uvMax.y}, {uvMax.x, uvMax.y}, {uvMax.x, uvMin.y}};
         Quad(c, uv, col, shape, mode, amount, origin);
     }
 
@@ -330,7 +394,7 @@ struct UiRenderer::Impl {
             if (!g || !g->isLive() || g->effectiveColor().a <= 0) continue;
             if (auto* text = dynamic_cast<Text*>(g))
                 DrawText(text);
-            else if (!dynamic_cast<RawImage*>(g))
+            else
                 DrawImage(g);
         }
         if (auto* mask = go->GetComponent<RectMask2D>(); mask && mask->isLive()) {
@@ -347,6 +411,7 @@ UiRenderer::UiRenderer() : impl_(std::make_unique<Impl>()) {}
 UiRenderer::~UiRenderer() = default;
 
 int UiRenderer::quadsDrawn() const { return impl_->quads; }
+int UiRenderer::drawCalls() const { return impl_->draws; }
 
 bool UiRenderer::Init(std::string* error) {
     Impl& m = *impl_;
@@ -401,7 +466,9 @@ void UiRenderer::Draw(int width, int height) {
     Impl& m = *impl_;
     UIWorld* ui = UIWorld::Find();
     m.vertices.clear();
-    m.quads = 0;
+    m.batches.clear();
+    m.quads = m.draws = 0;
+    m.textureName = &textureName;
     m.clip = Rect(-1e9f, -1e9f, 2e9f, 2e9f);
     if (!ui || !m.program || width <= 0 || height <= 0) return;
     ui->LayoutAll();
@@ -415,13 +482,16 @@ void UiRenderer::Draw(int width, int height) {
     glUseProgram(m.program);
     glUniform2f(m.screenLoc, static_cast<float>(width), static_cast<float>(height));
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, m.atlas);
     glUniform1i(m.atlasLoc, 0);
     glBindVertexArray(m.vao);
     glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.vertices.size() * sizeof(Vertex)), m.vertices.data(),
                  GL_STREAM_DRAW);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(m.vertices.size()));
+    for (const Impl::Batch& b : m.batches) {
+        glBindTexture(GL_TEXTURE_2D, b.texture);
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first), static_cast<GLsizei>(b.count));
+        ++m.draws;
+    }
     glBindVertexArray(0);
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);

@@ -4,10 +4,13 @@
 // Plug it into GlRenderer::overlay.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
 namespace vorn {
+
+class Texture;
 
 class UiRenderer {
 public:
@@ -17,6 +20,9 @@ public:
     bool Init(std::string* error = nullptr);
     void Draw(int width, int height);
     int quadsDrawn() const;
+    int drawCalls() const;
+    // GL texture of a texture asset or render texture (raw images); unset: raw images are skipped.
+    std::function<unsigned(const Texture*)> textureName;
 
 private:
     struct Impl;

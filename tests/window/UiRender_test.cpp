@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "engine/render/Screen.h"
+#include "engine/render/Texture.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/window/GlRenderer.h"
@@ -86,6 +88,45 @@ TEST_F(UiRenderTest, ShapesFillsAndTextLandWhereTheirRectanglesAre) {
     for (int y = 100; y < 160; ++y)
         for (int x = 10; x < 310; ++x) lit += Pixel(px, x, y)[0] > 128;
     EXPECT_GT(lit, 100);  // the label's glyphs
+}
+
+TEST_F(UiRenderTest, RawImagesAndPngSpritesShowTheirPictures) {
+    // A 2x2 yellow PNG as a sprite, and a generated green texture on a raw image.
+    std::vector<uint8_t> yellow(2 * 2 * 4);
+    for (size_t i = 0; i < yellow.size(); i += 4) yellow[i] = 255, yellow[i + 1] = 220, yellow[i + 2] = 0, yellow[i + 3] = 255;
+    std::filesystem::create_directories(content().path() + "/resources/Sprites");
+    ASSERT_TRUE(GlRenderer::WritePng(content().path() + "/resources/Sprites/dot.png", 2, 2, yellow));
+    content().Write("resources/Sprites/Dot.json", R"({"asset": "Sprite", "data": {"texture": "Sprites/dot.png"}})");
+    Texture2D green(4, 4);
+    green.colorA = Color::green;
+    green.Apply();
+    ui.textureName = [this](const Texture* t) { return renderer.TextureName(t); };
+
+    GameObject* canvas = GameObject::Create("Canvas");
+    canvas->AddComponent<Canvas>();
+    Image* sprite = Box(canvas->transform(), {10, 10}, {60, 60}, Color::white);
+    sprite->sprite = Resources::Load<Sprite>("Sprites/Dot");
+    ASSERT_TRUE(sprite->sprite);
+    GameObject* rawGo = GameObject::Create("Raw", canvas->transform());
+    auto* rrt = rawGo->AddComponent<RectTransform>();
+    rrt->SetAnchors({0, 0}, {0, 0});
+    rrt->SetPivot({0, 0});
+    rrt->SetAnchoredPosition({100, 10});
+    rrt->SetSizeDelta({60, 60});
+    rawGo->AddComponent<RawImage>()->texture = &green;
+    rt().Frame(1.0 / 60);
+    renderer.RenderEmpty(320, 180);
+    ui.Draw(320, 180);
+    std::vector<uint8_t> px;
+    ASSERT_TRUE(renderer.ReadPixels(320, 180, px));
+    const auto s = Pixel(px, 40, 40);
+    EXPECT_GT(s[0], 200);
+    EXPECT_GT(s[1], 180);
+    EXPECT_LT(s[2], 60);
+    const auto g = Pixel(px, 130, 40);
+    EXPECT_LT(g[0], 60);
+    EXPECT_GT(g[1], 200);
+    EXPECT_GE(ui.drawCalls(), 2);
 }
 
 }  // namespace
