@@ -103,7 +103,8 @@ World::World() {
     rows_.fill(0xffffffffu);
     for (auto [a, b] : ContentIgnores()) SetIgnore(a, b, true);
 
-    if (Runtime* rt = Runtime::TryCurrent()) {
+    runtime_ = Runtime::TryCurrent();
+    if (Runtime* rt = runtime_) {
         systemFixed_ = rt->AddSystem(FramePhase::FixedStep, 0, [this] {
             if (mode == SimulationMode::FixedUpdate) Step(Time::fixedDeltaTime());
         });
@@ -114,7 +115,7 @@ World::World() {
 }
 
 World::~World() {
-    if (Runtime* rt = Runtime::TryCurrent()) {
+    if (Runtime* rt = runtime_) {
         rt->RemoveSystem(systemFixed_);
         rt->RemoveSystem(systemFrame_);
     }
@@ -376,7 +377,6 @@ void World::AddBody(Rigidbody* rb) {
         if (c->GetComponentInParent<Rigidbody>() != rb) continue;
         ReaddCollider(*c->rec());
     }
-    b.body->setLinearVelocity(ToBt(rb->velocity()));
 }
 
 void World::RemoveBody(Rigidbody* rb) {

@@ -12,6 +12,10 @@
 #include "engine/core/Object.h"
 #include "engine/physics/Physics.h"
 
+namespace vorn {
+class Runtime;
+}
+
 namespace vorn::physics_detail {
 
 struct BodyRec;
@@ -160,6 +164,7 @@ private:
     int nextId_ = 1;
     long steps_ = 0;
     bool dispatching_ = false;
+    Runtime* runtime_ = nullptr;  // the one whose frame runs our systems
     int systemFixed_ = 0, systemFrame_ = 0;
 };
 
