@@ -25,8 +25,7 @@ int main(int argc, char** argv) {
     }
     vorn::ConfigureSdk(cmd);
     if (!cmd.headless) {
-        // In a window the demo scene is the one to play with; headless runs the sandbox.
-        const std::string scene = cmd.scene.empty() ? "UIDemo" : cmd.scene;
+        const std::string scene = cmd.scene.empty() ? "Sandbox" : cmd.scene;
 #if VORN_HAVE_WINDOW
         return vorn::RunWindowed(cmd, scene);
 #endif
