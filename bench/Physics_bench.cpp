@@ -24,9 +24,9 @@ struct BoxSpec {
 };
 const std::vector<BoxSpec>& SceneBoxes() {
     static const std::vector<BoxSpec> boxes = {
-        {{0, -0.5f, 0}, {40, 1, 40}},  {{0, 1.5f, 10}, {20, 3, 1}}, {{0, 1.5f, -10}, {20, 3, 1}},
-        {{10, 1.5f, 0}, {1, 3, 20}},   {{-10, 1.5f, 0}, {1, 3, 20}}, {{3, 0.1f, 3}, {2, 0.2f, 2}},
-        {{-4, 0.5f, 2}, {1, 1, 1}},    {{2, 0.5f, -5}, {1, 1, 1}},   {{-2, 0.5f, -3}, {1.5f, 1, 0.5f}},
+        {{0, -0.5f, 0}, {40, 1, 40}}, {{0, 1.5f, 10}, {20, 3, 1}},  {{0, 1.5f, -10}, {20, 3, 1}},
+        {{10, 1.5f, 0}, {1, 3, 20}},  {{-10, 1.5f, 0}, {1, 3, 20}}, {{3, 0.1f, 3}, {2, 0.2f, 2}},
+        {{-4, 0.5f, 2}, {1, 1, 1}},   {{2, 0.5f, -5}, {1, 1, 1}},   {{-2, 0.5f, -3}, {1.5f, 1, 0.5f}},
     };
     return boxes;
 }
@@ -96,7 +96,8 @@ struct RawScene {
     }
     struct Cb : btCollisionWorld::ClosestConvexResultCallback {
         const btCollisionObject* me;
-        Cb(const btCollisionObject* m, const btVector3& a, const btVector3& b) : ClosestConvexResultCallback(a, b), me(m) {}
+        Cb(const btCollisionObject* m, const btVector3& a, const btVector3& b)
+            : ClosestConvexResultCallback(a, b), me(m) {}
         bool needsCollision(btBroadphaseProxy* p) const override {
             return p->m_clientObject != me && ClosestConvexResultCallback::needsCollision(p);
         }
@@ -161,8 +162,12 @@ BENCHMARK(BM_RawMovePasses600)->Unit(benchmark::kMillisecond);
 
 // ---- one step: 50 dynamic boxes, 10 controllers, a floor -------------------------------------
 
-Vector3 BodyStart(int i) { return Vector3((i % 10) * 1.5f - 7, 0.5f + (i / 10) * 1.1f, 3); }
-Vector3 ControllerStart(int i) { return Vector3(i * 1.5f - 7, 0.92f, -3); }
+Vector3 BodyStart(int i) {
+    return Vector3((i % 10) * 1.5f - 7, 0.5f + (i / 10) * 1.1f, 3);
+}
+Vector3 ControllerStart(int i) {
+    return Vector3(i * 1.5f - 7, 0.92f, -3);
+}
 
 void BM_Step50Bodies10Controllers(benchmark::State& state) {
     Runtime rt;

@@ -25,12 +25,14 @@ struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
         auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         if (obj == self || !obj->hasContactResponse()) return false;
         if (auto* e = static_cast<const Entry*>(obj->getUserPointer()))
-            if (e->collider && e->collider->collider && e->collider->collider->gameObject() == owner) return false;
+            if (e->collider && e->collider->collider && e->collider->collider->gameObject() == owner)
+                return false;
         return ClosestConvexResultCallback::needsCollision(proxy);
     }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
-        const btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
-                                               : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        const btVector3 n = normalInWorldSpace
+                                ? r.m_hitNormalLocal
+                                : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         // Surfaces we are moving away from do not block.
         if (n.dot(dir) > 0) return 1;
         const btScalar f = ClosestConvexResultCallback::addSingleResult(r, normalInWorldSpace);
@@ -49,7 +51,8 @@ struct PenetrationCallback : btCollisionWorld::ContactResultCallback {
         auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         if (obj == self || !obj->hasContactResponse()) return false;
         if (auto* e = static_cast<const Entry*>(obj->getUserPointer()))
-            if (e->collider && e->collider->collider && e->collider->collider->gameObject() == owner) return false;
+            if (e->collider && e->collider->collider && e->collider->collider->gameObject() == owner)
+                return false;
         return ContactResultCallback::needsCollision(proxy);
     }
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
@@ -66,7 +69,8 @@ struct PenetrationCallback : btCollisionWorld::ContactResultCallback {
 
 struct GroundRay : btCollisionWorld::ClosestRayResultCallback {
     const btCollisionObject* self;
-    GroundRay(const btCollisionObject* s, const btVector3& a, const btVector3& b) : ClosestRayResultCallback(a, b), self(s) {}
+    GroundRay(const btCollisionObject* s, const btVector3& a, const btVector3& b)
+        : ClosestRayResultCallback(a, b), self(s) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         if (obj == self || !obj->hasContactResponse()) return false;

@@ -28,10 +28,10 @@ struct ShapeDesc {
     enum class Kind { Box, Sphere, Capsule, Mesh };
     Kind kind = Kind::Box;
     Vector3 center;
-    Vector3 size = Vector3::one;  // box
-    float radius = 0.5f;          // sphere, capsule
-    float height = 2.0f;          // capsule, whole length including the caps
-    int direction = 1;            // capsule axis: 0 x, 1 y, 2 z
+    Vector3 size = Vector3::one;                     // box
+    float radius = 0.5f;                             // sphere, capsule
+    float height = 2.0f;                             // capsule, whole length including the caps
+    int direction = 1;                               // capsule axis: 0 x, 1 y, 2 z
     const std::vector<Vector3>* vertices = nullptr;  // mesh
     const std::vector<int>* triangles = nullptr;     // mesh, three indices per triangle
     uint32_t meshVersion = 0;

@@ -14,9 +14,9 @@ namespace vorn {
 using physics_detail::World;
 
 bool ShapeDesc::operator==(const ShapeDesc& o) const {
-    return kind == o.kind && center == o.center && size == o.size && radius == o.radius && height == o.height &&
-           direction == o.direction && vertices == o.vertices && triangles == o.triangles &&
-           meshVersion == o.meshVersion && upright == o.upright;
+    return kind == o.kind && center == o.center && size == o.size && radius == o.radius &&
+           height == o.height && direction == o.direction && vertices == o.vertices &&
+           triangles == o.triangles && meshVersion == o.meshVersion && upright == o.upright;
 }
 
 // ---- Collider -------------------------------------------------------------------------------
@@ -34,9 +34,13 @@ void Collider::SetCenter(const Vector3& c) {
     center_ = c;
     ShapeChanged();
 }
-void Collider::ShapeChanged() { ++shapeVersion_; }
+void Collider::ShapeChanged() {
+    ++shapeVersion_;
+}
 
-void Collider::OnEnable() { PhysicsWorld::Current().impl().AddCollider(this); }
+void Collider::OnEnable() {
+    PhysicsWorld::Current().impl().AddCollider(this);
+}
 void Collider::OnDisable() {
     if (World* w = physics_detail::TryCurrent()) w->RemoveCollider(this);
 }
@@ -48,7 +52,9 @@ void Collider::WorldFrame(Vector3& pos, Quaternion& rot, Vector3& scale) const {
     scale = t->lossyScale();
 }
 
-Rigidbody* Collider::attachedRigidbody() const { return rec_ && rec_->body ? rec_->body->rb : nullptr; }
+Rigidbody* Collider::attachedRigidbody() const {
+    return rec_ && rec_->body ? rec_->body->rb : nullptr;
+}
 
 Bounds Collider::bounds() const {
     if (!rec_ || !rec_->shape) return Bounds(transform()->position(), Vector3::zero);
@@ -91,11 +97,15 @@ Frame FrameOf(const Collider& c) {
 void CapsuleDims(const Frame& f, int& axis, float& half, float& rad) {
     axis = f.d.direction < 0 || f.d.direction > 2 ? 1 : f.d.direction;
     const float axial = axis == 0 ? f.s.x : axis == 1 ? f.s.y : f.s.z;
-    const float radial = axis == 0 ? std::max(f.s.y, f.s.z) : axis == 1 ? std::max(f.s.x, f.s.z) : std::max(f.s.x, f.s.y);
+    const float radial = axis == 0   ? std::max(f.s.y, f.s.z)
+                         : axis == 1 ? std::max(f.s.x, f.s.z)
+                                     : std::max(f.s.x, f.s.y);
     rad = f.d.radius * radial;
     half = std::max(f.d.height * axial * 0.5f - rad, 0.0f);
 }
-Vector3 AxisVec(int axis) { return axis == 0 ? Vector3::right : axis == 1 ? Vector3::up : Vector3::forward; }
+Vector3 AxisVec(int axis) {
+    return axis == 0 ? Vector3::right : axis == 1 ? Vector3::up : Vector3::forward;
+}
 }  // namespace
 
 Vector3 Collider::ClosestPoint(const Vector3& p) const {
@@ -105,7 +115,8 @@ Vector3 Collider::ClosestPoint(const Vector3& p) const {
     switch (f.d.kind) {
         case ShapeDesc::Kind::Box: {
             const Vector3 h = Vector3::Scale(f.d.size, f.s) * 0.5f;
-            q = Vector3(std::clamp(local.x, -h.x, h.x), std::clamp(local.y, -h.y, h.y), std::clamp(local.z, -h.z, h.z));
+            q = Vector3(std::clamp(local.x, -h.x, h.x), std::clamp(local.y, -h.y, h.y),
+                        std::clamp(local.z, -h.z, h.z));
             break;
         }
         case ShapeDesc::Kind::Sphere: {
@@ -213,14 +224,17 @@ ShapeDesc CapsuleCollider::Shape() const {
 }
 void CapsuleCollider::Reflect(Reflector& r) {
     Collider::Reflect(r);
-    r.Field("radius", &CapsuleCollider::radius_).Field("height", &CapsuleCollider::height_).Field("direction", &CapsuleCollider::direction_);
+    r.Field("radius", &CapsuleCollider::radius_)
+        .Field("height", &CapsuleCollider::height_)
+        .Field("direction", &CapsuleCollider::direction_);
 }
 
 void MeshCollider::SetMesh(std::vector<Vector3> vertices, std::vector<int> triangles) {
     ++meshVersion_;
     ShapeChanged();
     if (triangles.size() % 3 != 0) {
-        Log::Error("MeshCollider on " + gameObject()->name() + ": triangle list length is not a multiple of 3");
+        Log::Error("MeshCollider on " + gameObject()->name() +
+                   ": triangle list length is not a multiple of 3");
         vertices_.clear();
         triangles_.clear();
         return;
@@ -317,10 +331,18 @@ void Rigidbody::SetAngularVelocity(const Vector3& w) {
         rec_->body->activate(true);
     }
 }
-Vector3 Rigidbody::position() const { return transform()->position(); }
-Quaternion Rigidbody::rotation() const { return transform()->rotation(); }
-void Rigidbody::MovePosition(const Vector3& p) { transform()->SetPosition(p); }
-void Rigidbody::MoveRotation(const Quaternion& q) { transform()->SetRotation(q); }
+Vector3 Rigidbody::position() const {
+    return transform()->position();
+}
+Quaternion Rigidbody::rotation() const {
+    return transform()->rotation();
+}
+void Rigidbody::MovePosition(const Vector3& p) {
+    transform()->SetPosition(p);
+}
+void Rigidbody::MoveRotation(const Quaternion& q) {
+    transform()->SetRotation(q);
+}
 
 void Rigidbody::AddForce(const Vector3& f, ForceMode mode) {
     if (!rec_ || rec_->kinematic) return;
@@ -364,12 +386,16 @@ void Rigidbody::AddTorque(const Vector3& t, ForceMode mode) {
     b->activate(true);
 }
 
-bool Rigidbody::IsSleeping() const { return rec_ && rec_->body->getActivationState() == ISLAND_SLEEPING; }
+bool Rigidbody::IsSleeping() const {
+    return rec_ && rec_->body->getActivationState() == ISLAND_SLEEPING;
+}
 void Rigidbody::WakeUp() {
     if (rec_) rec_->body->activate(true);
 }
 
-void Rigidbody::OnEnable() { PhysicsWorld::Current().impl().AddBody(this); }
+void Rigidbody::OnEnable() {
+    PhysicsWorld::Current().impl().AddBody(this);
+}
 void Rigidbody::OnDisable() {
     if (rec_) velocity_ = velocity();
     if (World* w = physics_detail::TryCurrent()) w->RemoveBody(this);
@@ -416,9 +442,9 @@ int CharacterController::Move(const Vector3& motion) {
 
 bool CharacterController::SimpleMove(const Vector3& speed) {
     const float dt = Time::deltaTime();
-    const float g = physics_detail::TryCurrent() ? physics_detail::TryCurrent()->dynamics()->getGravity().y() : -9.81f;
-    if (isGrounded())
-        fallSpeed = 0;
+    const float g =
+        physics_detail::TryCurrent() ? physics_detail::TryCurrent()->dynamics()->getGravity().y() : -9.81f;
+    if (isGrounded()) fallSpeed = 0;
     fallSpeed += g * dt;
     Move(Vector3(speed.x * dt, fallSpeed * dt, speed.z * dt));
     if (isGrounded()) fallSpeed = 0;

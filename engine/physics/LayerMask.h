@@ -22,14 +22,16 @@ struct LayerMask {
     operator int() const { return value; }
 
     static int NameToLayer(std::string_view name);  // -1 if unknown
-    static std::string LayerToName(int layer);       // "" if unnamed
+    static std::string LayerToName(int layer);      // "" if unnamed
     // Unknown names are skipped with a warning.
     static int GetMask(std::initializer_list<std::string_view> names);
     template <class... S>
     static int GetMask(const S&... names) {
         return GetMask({std::string_view(names)...});
     }
-    static bool Contains(int mask, int layer) { return layer >= 0 && layer < 32 && (mask & (1 << layer)) != 0; }
+    static bool Contains(int mask, int layer) {
+        return layer >= 0 && layer < 32 && (mask & (1 << layer)) != 0;
+    }
 
     // Reads Settings/Layers.json from the content folder if present: names, then the pairs that
     // do not collide (applied to every physics world made afterwards). False on a bad file.

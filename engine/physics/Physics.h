@@ -102,8 +102,9 @@ public:
     static bool CheckSphere(const Vector3& position, float radius, int layerMask = DefaultRaycastLayers,
                             QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
     // Every collider touching or inside the sphere, in no particular order.
-    static std::vector<Collider*> OverlapSphere(const Vector3& position, float radius, int layerMask = AllLayers,
-                                                QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
+    static std::vector<Collider*> OverlapSphere(
+        const Vector3& position, float radius, int layerMask = AllLayers,
+        QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
 
     // Layer collision matrix (contacts and trigger messages; not queries). Symmetric.
     static void IgnoreLayerCollision(int layer1, int layer2, bool ignore = true);
@@ -122,7 +123,8 @@ public:
     // coarse meshes, mesh colliders their own triangles. Appends; indices count from the
     // vertices already in `vertices`. Each triangle (a, b, c) has Cross(b - a, c - a) pointing
     // out of the solid (up on a floor's top), clockwise seen from outside in this left-handed space.
-    static void CollectStaticGeometry(int layerMask, std::vector<Vector3>& vertices, std::vector<int>& triangles);
+    static void CollectStaticGeometry(int layerMask, std::vector<Vector3>& vertices,
+                                      std::vector<int>& triangles);
 };
 
 }  // namespace vorn

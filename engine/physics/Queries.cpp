@@ -1,3 +1,5 @@
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -11,8 +13,6 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/detail/World.h"
 
-#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
-
 namespace vorn {
 namespace physics_detail {
 void SetContentIgnores(std::vector<std::pair<int, int>> pairs);
@@ -21,7 +21,9 @@ namespace {
 // Far enough for any course while keeping float hit fractions precise.
 constexpr float kMaxQueryDistance = 10000.0f;
 
-const Entry* EntryOf(const btCollisionObject* o) { return o ? static_cast<const Entry*>(o->getUserPointer()) : nullptr; }
+const Entry* EntryOf(const btCollisionObject* o) {
+    return o ? static_cast<const Entry*>(o->getUserPointer()) : nullptr;
+}
 
 // Queries filter by mask only (the collision matrix is for contacts) and maybe skip triggers.
 bool QueryWants(const btBroadphaseProxy* proxy, int mask, bool triggers) {
@@ -41,11 +43,14 @@ struct AllRays : btCollisionWorld::RayResultCallback {
     int mask;
     bool triggers;
     std::vector<Raw> hits;
-    AllRays(int m, bool t) : mask(m), triggers(t) { m_flags |= btTriangleRaycastCallback::kF_FilterBackfaces; }
+    AllRays(int m, bool t) : mask(m), triggers(t) {
+        m_flags |= btTriangleRaycastCallback::kF_FilterBackfaces;
+    }
     bool needsCollision(btBroadphaseProxy* proxy) const override { return QueryWants(proxy, mask, triggers); }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
-        const btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
-                                               : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        const btVector3 n = normalInWorldSpace
+                                ? r.m_hitNormalLocal
+                                : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
         hits.push_back({r.m_collisionObject, child, r.m_hitFraction, n});
         m_collisionObject = r.m_collisionObject;
@@ -57,7 +62,8 @@ struct SphereSweepCb : btCollisionWorld::ClosestConvexResultCallback {
     int mask;
     bool triggers;
     int child = -1;
-    SphereSweepCb(const btVector3& a, const btVector3& b, int m, bool t) : ClosestConvexResultCallback(a, b), mask(m), triggers(t) {}
+    SphereSweepCb(const btVector3& a, const btVector3& b, int m, bool t)
+        : ClosestConvexResultCallback(a, b), mask(m), triggers(t) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override { return QueryWants(proxy, mask, triggers); }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
         if (r.m_hitFraction <= 0) return 1;  // overlapping at the start: not reported
@@ -93,8 +99,8 @@ struct OverlapCb : btCollisionWorld::ContactResultCallback {
 
 }  // namespace
 
-std::vector<World::RayHitRaw> World::RayAll(const Vector3& origin, const Vector3& dirIn, float maxDistance, int mask,
-                                            bool triggers) {
+std::vector<World::RayHitRaw> World::RayAll(const Vector3& origin, const Vector3& dirIn, float maxDistance,
+                                            int mask, bool triggers) {
     Sync();
     std::vector<RayHitRaw> out;
     const Vector3 dir = dirIn.normalized();
@@ -115,12 +121,13 @@ std::vector<World::RayHitRaw> World::RayAll(const Vector3& origin, const Vector3
         }
         out.push_back({c, d, origin + dir * d, FromBt(h.normal).normalized()});
     }
-    std::sort(out.begin(), out.end(), [](const RayHitRaw& a, const RayHitRaw& b) { return a.distance < b.distance; });
+    std::sort(out.begin(), out.end(),
+              [](const RayHitRaw& a, const RayHitRaw& b) { return a.distance < b.distance; });
     return out;
 }
 
-bool World::SphereSweep(const Vector3& origin, float radius, const Vector3& dirIn, float maxDistance, int mask,
-                        bool triggers, RaycastHit& hit) {
+bool World::SphereSweep(const Vector3& origin, float radius, const Vector3& dirIn, float maxDistance,
+                        int mask, bool triggers, RaycastHit& hit) {
     Sync();
     const Vector3 dir = dirIn.normalized();
     if (dir.sqrMagnitude() < 0.5f || !(maxDistance > 0) || !(radius > 0)) return false;
@@ -143,7 +150,8 @@ bool World::SphereSweep(const Vector3& origin, float radius, const Vector3& dirI
     return true;
 }
 
-std::vector<Collider*> World::Overlap(const Vector3& pos, float radius, int mask, bool triggers, bool firstOnly) {
+std::vector<Collider*> World::Overlap(const Vector3& pos, float radius, int mask, bool triggers,
+                                      bool firstOnly) {
     Sync();
     if (!(radius >= 0)) return {};
     btSphereShape sphere(std::max(radius, 1e-4f));
@@ -170,7 +178,8 @@ void AddBox(const btTransform& t, const btVector3& h, std::vector<Vector3>& v, s
         v.push_back(FromBt(t * c));
     }
     // Faces as quads of corner indices, each wound so Cross(b - a, c - a) points outwards.
-    static const int quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    static const int quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                                    {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
     for (const auto& q : quads) {
         const int a = base + q[0], b = base + q[1], c = base + q[2], d = base + q[3];
         tris.insert(tris.end(), {a, b, c, a, c, d});
@@ -178,7 +187,8 @@ void AddBox(const btTransform& t, const btVector3& h, std::vector<Vector3>& v, s
 }
 
 // A unit-sphere mesh stretched into a sphere or a capsule (`half` = half the straight part).
-void AddRound(const btTransform& t, float rad, float half, int axis, std::vector<Vector3>& v, std::vector<int>& tris) {
+void AddRound(const btTransform& t, float rad, float half, int axis, std::vector<Vector3>& v,
+              std::vector<int>& tris) {
     constexpr int kRings = 6, kSegs = 8;
     const int base = static_cast<int>(v.size());
     auto put = [&](float x, float y, float z) {
@@ -237,7 +247,8 @@ void World::Collect(int mask, std::vector<Vector3>& verts, std::vector<int>& tri
                 if (r.meshIdx.empty()) break;
                 const int base = static_cast<int>(verts.size());
                 for (size_t i = 0; i + 2 < r.meshVerts.size(); i += 3)
-                    verts.push_back(FromBt(t * btVector3(r.meshVerts[i], r.meshVerts[i + 1], r.meshVerts[i + 2])));
+                    verts.push_back(
+                        FromBt(t * btVector3(r.meshVerts[i], r.meshVerts[i + 1], r.meshVerts[i + 2])));
                 for (int i : r.meshIdx) tris.push_back(base + i);
                 break;
             }
@@ -256,7 +267,9 @@ Transform* RaycastHit::transform() const {
     if (Rigidbody* rb = collider->attachedRigidbody()) return rb->transform();
     return collider->transform();
 }
-GameObject* RaycastHit::gameObject() const { return collider ? collider->gameObject() : nullptr; }
+GameObject* RaycastHit::gameObject() const {
+    return collider ? collider->gameObject() : nullptr;
+}
 
 // ---- Physics ----------------------------------------------------------------------------------
 
@@ -268,7 +281,9 @@ bool HitTriggers(QueryTriggerInteraction q) {
 }
 }  // namespace
 
-Vector3 Physics::gravity() { return physics_detail::FromBt(Current().dynamics()->getGravity()); }
+Vector3 Physics::gravity() {
+    return physics_detail::FromBt(Current().dynamics()->getGravity());
+}
 void Physics::SetGravity(const Vector3& g) {
     auto& w = Current();
     w.dynamics()->setGravity(physics_detail::ToBt(g));
@@ -281,8 +296,12 @@ void Physics::SetGravity(const Vector3& g) {
                 b->activate(true);
             }
 }
-bool Physics::queriesHitTriggers() { return Current().queriesHitTriggers; }
-void Physics::SetQueriesHitTriggers(bool value) { Current().queriesHitTriggers = value; }
+bool Physics::queriesHitTriggers() {
+    return Current().queriesHitTriggers;
+}
+void Physics::SetQueriesHitTriggers(bool value) {
+    Current().queriesHitTriggers = value;
+}
 
 bool Physics::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, int layerMask,
                       QueryTriggerInteraction q) {
@@ -290,8 +309,8 @@ bool Physics::Raycast(const Vector3& origin, const Vector3& direction, float max
     return Raycast(origin, direction, hit, maxDistance, layerMask, q);
 }
 
-bool Physics::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance, int layerMask,
-                      QueryTriggerInteraction q) {
+bool Physics::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
+                      int layerMask, QueryTriggerInteraction q) {
     auto all = Current().RayAll(origin, direction, maxDistance, layerMask, HitTriggers(q));
     if (all.empty()) return false;
     hit.collider = all[0].collider;
@@ -301,12 +320,13 @@ bool Physics::Raycast(const Vector3& origin, const Vector3& direction, RaycastHi
     return true;
 }
 
-bool Physics::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int layerMask, QueryTriggerInteraction q) {
+bool Physics::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int layerMask,
+                      QueryTriggerInteraction q) {
     return Raycast(ray.origin, ray.direction, hit, maxDistance, layerMask, q);
 }
 
-std::vector<RaycastHit> Physics::RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance,
-                                            int layerMask, QueryTriggerInteraction q) {
+std::vector<RaycastHit> Physics::RaycastAll(const Vector3& origin, const Vector3& direction,
+                                            float maxDistance, int layerMask, QueryTriggerInteraction q) {
     std::vector<RaycastHit> out;
     for (const auto& h : Current().RayAll(origin, direction, maxDistance, layerMask, HitTriggers(q))) {
         RaycastHit r;
@@ -333,25 +353,40 @@ std::vector<Collider*> Physics::OverlapSphere(const Vector3& position, float rad
     return Current().Overlap(position, radius, layerMask, HitTriggers(q), false);
 }
 
-void Physics::IgnoreLayerCollision(int a, int b, bool ignore) { Current().SetIgnore(a, b, ignore); }
+void Physics::IgnoreLayerCollision(int a, int b, bool ignore) {
+    Current().SetIgnore(a, b, ignore);
+}
 bool Physics::GetIgnoreLayerCollision(int a, int b) {
     if (a < 0 || a > 31 || b < 0 || b > 31) return false;
     return Current().Ignored(a, b);
 }
 
-SimulationMode Physics::simulationMode() { return Current().mode; }
-void Physics::SetSimulationMode(SimulationMode mode) { Current().mode = mode; }
-void Physics::Simulate(float step) { Current().Step(step); }
-void Physics::SyncTransforms() { Current().Sync(); }
+SimulationMode Physics::simulationMode() {
+    return Current().mode;
+}
+void Physics::SetSimulationMode(SimulationMode mode) {
+    Current().mode = mode;
+}
+void Physics::Simulate(float step) {
+    Current().Step(step);
+}
+void Physics::SyncTransforms() {
+    Current().Sync();
+}
 
-void Physics::CollectStaticGeometry(int layerMask, std::vector<Vector3>& vertices, std::vector<int>& triangles) {
+void Physics::CollectStaticGeometry(int layerMask, std::vector<Vector3>& vertices,
+                                    std::vector<int>& triangles) {
     Current().Collect(layerMask, vertices, triangles);
 }
 
 // ---- LayerMask --------------------------------------------------------------------------------
 
-int LayerMask::NameToLayer(std::string_view name) { return Layers::NameToLayer(name); }
-std::string LayerMask::LayerToName(int layer) { return Layers::LayerToName(layer); }
+int LayerMask::NameToLayer(std::string_view name) {
+    return Layers::NameToLayer(name);
+}
+std::string LayerMask::LayerToName(int layer) {
+    return Layers::LayerToName(layer);
+}
 
 int LayerMask::GetMask(std::initializer_list<std::string_view> names) {
     int mask = 0;

@@ -55,9 +55,13 @@ GameObject* MessageTarget(Collider* c) {
 
 }  // namespace
 
-void SetContentIgnores(std::vector<std::pair<int, int>> pairs) { ContentIgnores() = std::move(pairs); }
+void SetContentIgnores(std::vector<std::pair<int, int>> pairs) {
+    ContentIgnores() = std::move(pairs);
+}
 
-World& Current() { return PhysicsWorld::Current().impl(); }
+World& Current() {
+    return PhysicsWorld::Current().impl();
+}
 World* TryCurrent() {
     PhysicsWorld* w = PhysicsWorld::TryCurrent();
     return w ? &w->impl() : nullptr;
@@ -94,7 +98,7 @@ World::World() {
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
     world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
-                                                        config_.get());
+                                                       config_.get());
     world_->setGravity(btVector3(0, -9.81f, 0));
     // Moved static objects get their bounds updated by Sync; active ones by the step.
     world_->setForceUpdateAllAabbs(false);
@@ -154,7 +158,9 @@ void World::BuildShape(ColliderRec& r) {
         case ShapeDesc::Kind::Capsule: {
             const int axis = d.direction < 0 || d.direction > 2 ? 1 : d.direction;
             const float axial = axis == 0 ? s.x : axis == 1 ? s.y : s.z;
-            const float radial = axis == 0 ? std::max(s.y, s.z) : axis == 1 ? std::max(s.x, s.z) : std::max(s.x, s.y);
+            const float radial = axis == 0   ? std::max(s.y, s.z)
+                                 : axis == 1 ? std::max(s.x, s.z)
+                                             : std::max(s.x, s.y);
             const float rad = std::max(d.radius * radial, 1e-4f);
             const float cyl = std::max(d.height * axial - 2 * rad, 0.0f);
             if (axis == 0)
@@ -448,7 +454,8 @@ void World::RebuildBody(BodyRec* bp) {
     body->setDamping(std::min(std::max(rb->drag(), 0.0f) * 0.02f, 1.0f),
                      std::min(std::max(rb->angularDrag(), 0.0f) * 0.02f, 1.0f));
     body->setAngularFactor(rb->freezeRotation() ? btVector3(0, 0, 0) : btVector3(1, 1, 1));
-    int flags = body->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+    int flags = body->getCollisionFlags() &
+                ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
     if (b.kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
     body->setCollisionFlags(flags);
     int bflags = body->getFlags();
@@ -546,6 +553,7 @@ void World::Sync() {
 void World::Step(float dt) {
     if (dt <= 0 || dispatching_) return;
     Sync();
+    for (auto& b : bodies_) b->stepVelocity = b->body->getLinearVelocity();
     world_->stepSimulation(dt, 0);
     ++steps_;
     for (size_t i = 0; i < bodies_.size(); ++i) {
@@ -640,7 +648,8 @@ void World::DispatchEvents() {
         size_t j = i;
         for (; j < raw_.size() && raw_[j].key == r.key; ++j) {
             if (!wantContacts || ps.contacts.size() >= 8) continue;
-            const btManifoldPoint& p = dispatcher_->getManifoldByIndexInternal(raw_[j].manifold)->getContactPoint(raw_[j].point);
+            const btManifoldPoint& p =
+                dispatcher_->getManifoldByIndexInternal(raw_[j].manifold)->getContactPoint(raw_[j].point);
             // Normal on B points from B to A.
             const bool aIs0 = ps.a.get() == raw_[j].c0;
             ContactPoint cp;
@@ -718,9 +727,12 @@ void World::DispatchEvents() {
             col.gameObject = other->gameObject();
             col.rigidbody = other->attachedRigidbody();
             col.transform = col.rigidbody ? col.rigidbody->transform() : other->transform();
+            // Velocities from before the step: the solver has already stopped the impact.
             Rigidbody* mine = self->attachedRigidbody();
-            const Vector3 va = mine ? mine->velocity() : Vector3::zero;
-            const Vector3 vb = col.rigidbody ? col.rigidbody->velocity() : Vector3::zero;
+            const Vector3 va = mine && mine->rec() ? FromBt(mine->rec()->stepVelocity) : Vector3::zero;
+            const Vector3 vb = col.rigidbody && col.rigidbody->rec()
+                                   ? FromBt(col.rigidbody->rec()->stepVelocity)
+                                   : Vector3::zero;
             col.relativeVelocity = va - vb;
             if (ev.kind != 2) {
                 for (ContactPoint cp : ev.pair->contacts) {
@@ -786,11 +798,15 @@ void World::RefreshAll() {
 PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<physics_detail::World>()) {}
 PhysicsWorld::~PhysicsWorld() = default;
 
-PhysicsWorld& PhysicsWorld::Current() { return Runtime::Current().Module<PhysicsWorld>(); }
+PhysicsWorld& PhysicsWorld::Current() {
+    return Runtime::Current().Module<PhysicsWorld>();
+}
 PhysicsWorld* PhysicsWorld::TryCurrent() {
     Runtime* rt = Runtime::TryCurrent();
     return rt ? rt->FindModule<PhysicsWorld>() : nullptr;
 }
-long PhysicsWorld::stepCount() const { return impl_->steps(); }
+long PhysicsWorld::stepCount() const {
+    return impl_->steps();
+}
 
 }  // namespace vorn

@@ -62,6 +62,7 @@ struct BodyRec {
     uint32_t tfVersion = ~0u;
     int layer = 0;
     bool kinematic = false;
+    btVector3 stepVelocity{0, 0, 0};  // before the last step: what contacts report
     bool inWorld = false;
 };
 
@@ -158,8 +159,8 @@ private:
     std::vector<std::unique_ptr<ColliderRec>> colliders_;
     std::vector<std::unique_ptr<BodyRec>> bodies_;
     std::vector<PairState> pairs_;  // overlapping at the last step, sorted by key
-    std::vector<RawPoint> raw_;  // scratch of DispatchEvents
-    std::vector<int> forgotten_;  // colliders that left while messages were going out
+    std::vector<RawPoint> raw_;     // scratch of DispatchEvents
+    std::vector<int> forgotten_;    // colliders that left while messages were going out
     std::array<uint32_t, 32> rows_;
     int nextId_ = 1;
     long steps_ = 0;
@@ -169,10 +170,18 @@ private:
 };
 
 // Conversions.
-inline btVector3 ToBt(const Vector3& v) { return btVector3(v.x, v.y, v.z); }
-inline Vector3 FromBt(const btVector3& v) { return Vector3(v.x(), v.y(), v.z()); }
-inline btQuaternion ToBt(const Quaternion& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
-inline Quaternion FromBt(const btQuaternion& q) { return Quaternion(q.x(), q.y(), q.z(), q.w()); }
+inline btVector3 ToBt(const Vector3& v) {
+    return btVector3(v.x, v.y, v.z);
+}
+inline Vector3 FromBt(const btVector3& v) {
+    return Vector3(v.x(), v.y(), v.z());
+}
+inline btQuaternion ToBt(const Quaternion& q) {
+    return btQuaternion(q.x, q.y, q.z, q.w);
+}
+inline Quaternion FromBt(const btQuaternion& q) {
+    return Quaternion(q.x(), q.y(), q.z(), q.w());
+}
 
 World& Current();
 World* TryCurrent();

@@ -37,20 +37,32 @@ GameObject* Ramp(float deg, float foot) {
 TEST_F(ControllerTest, MovesSlidesStepsAndStops) {
     const float tick = 1.0f / 60;
     const std::vector<MoveCase> cases = {
-        {"grounded on a floor", [](PhysicsTest&) {}, {0, 0.5f, 0}, {0, -0.1f, 0}, 20,
+        {"grounded on a floor",
+         [](PhysicsTest&) {},
+         {0, 0.5f, 0},
+         {0, -0.1f, 0},
+         20,
          [](const CharacterController& cc, int flags) {
              EXPECT_TRUE(cc.isGrounded());
              EXPECT_TRUE(flags & CollisionFlags::Below);
              EXPECT_NEAR(cc.transform()->position().y, 0.02f, 0.03f);
          }},
-        {"full speed covers 5 m in 1 s", [](PhysicsTest&) {}, {0, 0.02f, 0}, {5 * tick, -0.05f, 0}, 60,
+        {"full speed covers 5 m in 1 s",
+         [](PhysicsTest&) {},
+         {0, 0.02f, 0},
+         {5 * tick, -0.05f, 0},
+         60,
          [](const CharacterController& cc, int) {
              EXPECT_NEAR(cc.transform()->position().x, 5.0f, 0.01f);
              EXPECT_TRUE(cc.isGrounded());
          }},
         {"wall stops and slides",
-         [](PhysicsTest& t) { t.Box("Wall", {2.5f, 1.5f, 0}, {1, 3, 20}); },
-         {0, 0.02f, 0}, {0.1f, -0.05f, 0.1f}, 40,
+         [](PhysicsTest& t) {
+             t.Box("Wall", {2.5f, 1.5f, 0}, {1, 3, 20});
+         },
+         {0, 0.02f, 0},
+         {0.1f, -0.05f, 0.1f},
+         40,
          [](const CharacterController& cc, int flags) {
              const Vector3 p = cc.transform()->position();
              EXPECT_LT(p.x, 2.0f - 0.4f + 1e-3f);
@@ -59,60 +71,99 @@ TEST_F(ControllerTest, MovesSlidesStepsAndStops) {
              EXPECT_TRUE(flags & CollisionFlags::Sides);
          }},
         {"low step is climbed",
-         [](PhysicsTest& t) { t.Box("Step", {3, 0.1f, 0}, {2, 0.2f, 4}); },
-         {0, 0.02f, 0}, {0.05f, -0.05f, 0}, 60,
+         [](PhysicsTest& t) {
+             t.Box("Step", {3, 0.1f, 0}, {2, 0.2f, 4});
+         },
+         {0, 0.02f, 0},
+         {0.05f, -0.05f, 0},
+         60,
          [](const CharacterController& cc, int) {
              EXPECT_NEAR(cc.transform()->position().x, 3.0f, 0.01f);
              EXPECT_NEAR(cc.transform()->position().y, 0.22f, 0.03f);
              EXPECT_TRUE(cc.isGrounded());
          }},
         {"step higher than stepOffset blocks",
-         [](PhysicsTest& t) { t.Box("Step", {3, 0.3f, 0}, {2, 0.6f, 4}); },
-         {0, 0.02f, 0}, {0.05f, -0.05f, 0}, 60,
+         [](PhysicsTest& t) {
+             t.Box("Step", {3, 0.3f, 0}, {2, 0.6f, 4});
+         },
+         {0, 0.02f, 0},
+         {0.05f, -0.05f, 0},
+         60,
          [](const CharacterController& cc, int) {
              EXPECT_LT(cc.transform()->position().x, 2.0f - 0.4f + 1e-3f);
              EXPECT_LT(cc.transform()->position().y, 0.1f);
          }},
-        {"gentle ramp is climbed", [](PhysicsTest&) { Ramp(20, 1); }, {0, 0.02f, 0}, {0.05f, -0.05f, 0}, 60,
+        {"gentle ramp is climbed",
+         [](PhysicsTest&) { Ramp(20, 1); },
+         {0, 0.02f, 0},
+         {0.05f, -0.05f, 0},
+         60,
          [](const CharacterController& cc, int) {
              EXPECT_GT(cc.transform()->position().y, 0.5f);
              EXPECT_NEAR(cc.transform()->position().x, 3.0f, 0.05f);
          }},
-        {"steep ramp is not climbed", [](PhysicsTest&) { Ramp(60, 1); }, {0, 0.02f, 0}, {0.05f, -0.05f, 0}, 80,
+        {"steep ramp is not climbed",
+         [](PhysicsTest&) { Ramp(60, 1); },
+         {0, 0.02f, 0},
+         {0.05f, -0.05f, 0},
+         80,
          [](const CharacterController& cc, int) {
              EXPECT_LT(cc.transform()->position().y, 0.36f);
              EXPECT_LT(cc.transform()->position().x, 1.2f);
          }},
         {"falls at 60 m/s onto a thin floor without passing it",
-         [](PhysicsTest& t) { t.Box("Thin", {0, 5, 0}, {4, 0.05f, 4}); },
-         {0, 20, 0}, {0, -1.0f, 0}, 30,
+         [](PhysicsTest& t) {
+             t.Box("Thin", {0, 5, 0}, {4, 0.05f, 4});
+         },
+         {0, 20, 0},
+         {0, -1.0f, 0},
+         30,
          [](const CharacterController& cc, int flags) {
              EXPECT_NEAR(cc.transform()->position().y, 5.045f, 0.03f);
              EXPECT_TRUE(flags & CollisionFlags::Below);
          }},
-        {"dead body keeps falling through nothing at any speed", [](PhysicsTest&) {}, {0, 2000, 0}, {0, -300, 0}, 6,
-         [](const CharacterController& cc, int) {
-             EXPECT_NEAR(cc.transform()->position().y, 200.0f, 0.5f);
-         }},
-        {"fast fall stops on the floor", [](PhysicsTest&) {}, {0, 100, 0}, {0, -300, 0}, 2,
+        {"dead body keeps falling through nothing at any speed",
+         [](PhysicsTest&) {},
+         {0, 2000, 0},
+         {0, -300, 0},
+         6,
+         [](const CharacterController& cc, int) { EXPECT_NEAR(cc.transform()->position().y, 200.0f, 0.5f); }},
+        {"fast fall stops on the floor",
+         [](PhysicsTest&) {},
+         {0, 100, 0},
+         {0, -300, 0},
+         2,
          [](const CharacterController& cc, int) {
              EXPECT_NEAR(cc.transform()->position().y, 0.02f, 0.03f);
              EXPECT_TRUE(cc.isGrounded());
          }},
         {"rising at 20 m/s stops under a ceiling",
-         [](PhysicsTest& t) { t.Box("Ceiling", {0, 4, 0}, {4, 0.1f, 4}); },
-         {0, 0.02f, 0}, {0, 20 * tick, 0}, 30,
+         [](PhysicsTest& t) {
+             t.Box("Ceiling", {0, 4, 0}, {4, 0.1f, 4});
+         },
+         {0, 0.02f, 0},
+         {0, 20 * tick, 0},
+         30,
          [](const CharacterController& cc, int) {
              EXPECT_LT(cc.transform()->position().y + 1.8f, 3.95f + 1e-3f);
              EXPECT_GT(cc.transform()->position().y + 1.8f, 3.85f);
              EXPECT_TRUE(cc.collisionFlags() & CollisionFlags::Above);
          }},
         {"22.5 m/s across does not pass a thin wall",
-         [](PhysicsTest& t) { t.Box("Wall", {3, 1.5f, 0}, {0.05f, 3, 8}); },
-         {0, 0.02f, 0}, {22.5f * tick, -0.05f, 0}, 40,
+         [](PhysicsTest& t) {
+             t.Box("Wall", {3, 1.5f, 0}, {0.05f, 3, 8});
+         },
+         {0, 0.02f, 0},
+         {22.5f * tick, -0.05f, 0},
+         40,
          [](const CharacterController& cc, int) { EXPECT_LT(cc.transform()->position().x, 3.0f - 0.4f); }},
-        {"triggers do not block", [](PhysicsTest& t) { t.Box("Zone", {2, 1, 0}, {1, 2, 4}, true); },
-         {0, 0.02f, 0}, {0.1f, -0.05f, 0}, 40,
+        {"triggers do not block",
+         [](PhysicsTest& t) {
+             t.Box("Zone", {2, 1, 0}, {1, 2, 4}, true);
+         },
+         {0, 0.02f, 0},
+         {0.1f, -0.05f, 0},
+         40,
          [](const CharacterController& cc, int) { EXPECT_NEAR(cc.transform()->position().x, 4.0f, 1e-3f); }},
     };
     for (const auto& c : cases) {

@@ -34,17 +34,49 @@ TEST_F(PhysicsQueryTest, RaycastDefaultsAndFilters) {
     const int all = Physics::AllLayers;
     const auto def = QueryTriggerInteraction::UseGlobal;
     const std::vector<RayCase> cases = {
-        {"triggers count by default; a ray starting inside skips that collider", {0, 0, 0}, {1, 0, 0},
-         Mathf::Infinity, Physics::DefaultRaycastLayers, def, "Zone", 2.0f},
-        {"triggers ignored on request", {0, 0, 0}, {1, 0, 0}, Mathf::Infinity, Physics::DefaultRaycastLayers,
-         QueryTriggerInteraction::Ignore, "Wall", 6.0f},
-        {"Ignore Raycast is skipped by default", {3.5f, 0, 0}, {1, 0, 0}, Mathf::Infinity,
-         Physics::DefaultRaycastLayers, def, "Wall", 2.5f},
-        {"Ignore Raycast is hit when asked", {3.5f, 0, 0}, {1, 0, 0}, Mathf::Infinity, all, def, "Hidden", 0.5f},
+        {"triggers count by default; a ray starting inside skips that collider",
+         {0, 0, 0},
+         {1, 0, 0},
+         Mathf::Infinity,
+         Physics::DefaultRaycastLayers,
+         def,
+         "Zone",
+         2.0f},
+        {"triggers ignored on request",
+         {0, 0, 0},
+         {1, 0, 0},
+         Mathf::Infinity,
+         Physics::DefaultRaycastLayers,
+         QueryTriggerInteraction::Ignore,
+         "Wall",
+         6.0f},
+        {"Ignore Raycast is skipped by default",
+         {3.5f, 0, 0},
+         {1, 0, 0},
+         Mathf::Infinity,
+         Physics::DefaultRaycastLayers,
+         def,
+         "Wall",
+         2.5f},
+        {"Ignore Raycast is hit when asked",
+         {3.5f, 0, 0},
+         {1, 0, 0},
+         Mathf::Infinity,
+         all,
+         def,
+         "Hidden",
+         0.5f},
         {"max distance", {0, 0, 0}, {1, 0, 0}, 1.5f, all, def, "", 0},
         {"layer mask", {0, 0, 0}, {0, -1, 0}, 10, LayerMask::GetMask("Ground"), def, "Floor", 2.0f},
         {"mask without the layer", {0, 0.6f, 0}, {0, -1, 0}, 10, LayerMask::GetMask("Ladder"), def, "", 0},
-        {"unnormalised direction", {0, 0, 0}, {0, -5, 0}, 10, LayerMask::GetMask("Ground"), def, "Floor", 2.0f},
+        {"unnormalised direction",
+         {0, 0, 0},
+         {0, -5, 0},
+         10,
+         LayerMask::GetMask("Ground"),
+         def,
+         "Floor",
+         2.0f},
         {"zero direction hits nothing", {0, 0, 0}, {0, 0, 0}, 10, all, def, "", 0},
     };
     for (const auto& c : cases) {
@@ -64,7 +96,8 @@ TEST_F(PhysicsQueryTest, RaycastDefaultsAndFilters) {
     EXPECT_EQ(hit.gameObject()->name(), "Wall");
     EXPECT_NEAR(hit.normal.x, -1.0f, 1e-3f);
 
-    auto all3 = Physics::RaycastAll({-1, 0, 0}, {1, 0, 0}, 100, Physics::AllLayers, QueryTriggerInteraction::Collide);
+    auto all3 =
+        Physics::RaycastAll({-1, 0, 0}, {1, 0, 0}, 100, Physics::AllLayers, QueryTriggerInteraction::Collide);
     ASSERT_EQ(all3.size(), 4u);
     EXPECT_EQ(all3[0].gameObject()->name(), "Inside");
     EXPECT_EQ(all3[3].gameObject()->name(), "Wall");
@@ -182,6 +215,71 @@ TEST_F(PhysicsBodyTest, IgnoredLayersPassThrough) {
     EXPECT_NEAR(solid->transform()->position().y, 0.25f, 0.05f);
 }
 
+TEST_F(PhysicsBodyTest, CollidersOfABodyMoveWithItInAnyOrder) {
+    Floor();
+    // The collider comes before the body on the object, and a second one sits on a child.
+    GameObject* cart = Box("Cart", {0, 3, 0}, {2, 0.5f, 1});
+    GameObject* mast = Box("Mast", {0, 3.75f, 0}, {0.2f, 1, 0.2f});
+    mast->transform()->SetParent(cart->transform());
+    GameObject* flag = Box("Flag", {0, 4.5f, 0}, {0.5f, 0.5f, 0.1f}, true);
+    flag->transform()->SetParent(mast->transform());
+    Rigidbody* rb = Body(cart, false, 5);
+    EXPECT_EQ(cart->GetComponent<BoxCollider>()->attachedRigidbody(), rb);
+    EXPECT_EQ(mast->GetComponent<BoxCollider>()->attachedRigidbody(), rb);
+    EXPECT_EQ(flag->GetComponent<BoxCollider>()->attachedRigidbody(), rb);
+    rb->SetFreezeRotation(true);
+    Steps(150);
+    EXPECT_NEAR(cart->transform()->position().y, 0.25f, 0.05f);
+    // Rays name the collider they hit, the body through it.
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 1.0f, -3}, {0, 0, 1}, hit, 10));
+    EXPECT_EQ(hit.collider->gameObject(), mast);
+    EXPECT_EQ(hit.rigidbody(), rb);
+    EXPECT_EQ(hit.transform(), cart->transform());
+    // The trigger on the child rode along.
+    EXPECT_TRUE(Physics::CheckSphere(flag->transform()->position(), 0.05f));
+    EXPECT_NEAR(flag->transform()->position().y, 1.75f, 0.06f);
+    // Without the body the colliders are static where they are.
+    Object::DestroyImmediate(rb);
+    EXPECT_EQ(mast->GetComponent<BoxCollider>()->attachedRigidbody(), nullptr);
+    const Vector3 at = cart->transform()->position();
+    Steps(20);
+    EXPECT_EQ(cart->transform()->position(), at);
+    EXPECT_TRUE(Physics::Raycast({0, 1.0f, -3}, {0, 0, 1}, 10));
+}
+
+TEST_F(PhysicsBodyTest, LayerChangesAtRunTime) {
+    GameObject* box = Box("Box", {0, 0, 3}, {1, 1, 1});
+    EXPECT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, 10, LayerMask::GetMask("Default")));
+    box->SetLayer(9);
+    EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, 10, LayerMask::GetMask("Default")));
+    EXPECT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, 10, LayerMask::GetMask("Ladder")));
+    box->SetLayer(2);  // Ignore Raycast
+    EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, 10));
+}
+
+TEST_F(PhysicsBodyTest, CollisionCarriesContactsFromTheReceiversSide) {
+    Floor();
+    GameObject* ball = GameObject::Create("Ball");
+    ball->transform()->SetPosition({0, 2, 0});
+    ball->AddComponent<SphereCollider>()->SetRadius(0.5f);
+    Body(ball, false);
+    struct Probe : MonoBehaviour {
+        Vector3 normal, relative;
+        int enters = 0;
+        void OnCollisionEnter(const Collision& c) override {
+            ++enters;
+            if (!c.contacts.empty()) normal = c.contacts[0].normal;
+            relative = c.relativeVelocity;
+        }
+    };
+    auto* probe = ball->AddComponent<Probe>();
+    for (int i = 0; i < 120 && probe->enters == 0; ++i) Steps(1);
+    ASSERT_EQ(probe->enters, 1);
+    EXPECT_GT(probe->normal.y, 0.9f);  // pointing at the ball, away from the floor
+    EXPECT_LT(probe->relative.y, -1.0f);
+}
+
 // Runs a 20-box pile in a fresh runtime and returns every position.
 std::vector<Vector3> Pile() {
     Runtime rt;
@@ -239,9 +337,9 @@ TEST_F(PhysicsGeometryTest, CollectStaticGeometry) {
     Floor(0, 1, 8);                              // walkable
     Box("Zone", {0, 1, 0}, {1, 1, 1}, true, 8);  // trigger: not geometry
     GameObject* crate = Box("Crate", {0, 3, 0}, {1, 1, 1}, false, 8);
-    Body(crate, false);                          // dynamic: not geometry
+    Body(crate, false);  // dynamic: not geometry
     GameObject* lift = Box("Lift", {5, 1, 0}, {2, 0.2f, 2}, false, 8);
-    Body(lift, true);                            // kinematic: geometry
+    Body(lift, true);                             // kinematic: geometry
     Box("Wall", {0, 1, 5}, {1, 1, 1}, false, 0);  // other layer
     CharacterController* cc = Controller({3, 0, 3});
     cc->gameObject()->SetLayer(8);  // controllers never count
