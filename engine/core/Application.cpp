@@ -1,6 +1,7 @@
 #include "engine/core/Application.h"
 
 #include "engine/core/Runtime.h"
+#include "engine/platform/Platform.h"
 
 namespace vorn {
 namespace {
@@ -53,6 +54,9 @@ StaticEvent<>& Application::quitting() {
     static StaticEvent<> e;
     return e;
 }
+
+std::string Application::identifier() { return Platform::ApplicationIdentifier(); }
+bool Application::OpenURL(std::string_view url) { return Platform::OpenURL(url); }
 
 void Application::Quit() {
     if (Runtime* rt = Runtime::TryCurrent()) rt->quitRequested = true;

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "engine/core/Event.h"
 
@@ -34,6 +35,10 @@ public:
     static StaticEvent<bool>& focusChanged();
     static StaticEvent<bool>& pauseChanged();
     static StaticEvent<>& quitting();
+
+    // The build's identifier (content settings) and opening a web address with the system.
+    static std::string identifier();
+    static bool OpenURL(std::string_view url);
 
     // Asks the main loop to end after this frame; the quit sequence then runs.
     static void Quit();
