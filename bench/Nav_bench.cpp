@@ -206,7 +206,20 @@ void BM_Build200m_Engine(benchmark::State& state) {
     Course c = TheCourse();
     c.settings.cellSize = static_cast<float>(state.range(0)) / 100.0f;
     c.settings.cellHeight = c.settings.cellSize / 2;
-    for (auto _ : state) benchmark::DoNotOptimize(c.Build());
+    for (auto _ : state) {
+        state.PauseTiming();
+        NavMesh::ClearBuildCache();  // a fresh build each time
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(c.Build());
+    }
+}
+
+// Loading the same scene again: the build is found in the cache.
+void BM_Build200m_Cached(benchmark::State& state) {
+    Runtime rt;
+    Log::SetMinimumLevel(LogLevel::Warning);
+    TheCourse().Build();
+    for (auto _ : state) benchmark::DoNotOptimize(TheCourse().Build());
 }
 
 BENCHMARK(BM_PathQuery_RawDetour)->Unit(benchmark::kMicrosecond);
@@ -214,6 +227,7 @@ BENCHMARK(BM_PathQuery_Engine)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AgentUpdate15_RawDetourCrowd)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AgentUpdate15_Engine)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Build200m_Engine)->Arg(30)->Arg(20)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Build200m_Cached)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vorn

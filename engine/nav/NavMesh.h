@@ -97,6 +97,8 @@ public:
                                   const std::vector<bool>* walkable = nullptr);
     static void Clear();
     static bool hasMesh();
+    // Builds of the same geometry and settings reuse the last few results; this drops them.
+    static void ClearBuildCache();
 
     // True for a complete or partial path; check path.status().
     static bool CalculatePath(const Vector3& source, const Vector3& target, int areaMask, NavMeshPath& path);

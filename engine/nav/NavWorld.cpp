@@ -112,7 +112,6 @@ void NavMeshPath::ClearCorners() {
 
 NavWorldImpl::~NavWorldImpl() {
     FreeMesh();
-    FreeBuild();
 }
 
 void NavWorldImpl::FreeMesh() {
@@ -121,13 +120,6 @@ void NavWorldImpl::FreeMesh() {
     query = nullptr;
     mesh = nullptr;
     baked.clear();
-}
-
-void NavWorldImpl::FreeBuild() {
-    rcFreePolyMesh(pmesh);
-    rcFreePolyMeshDetail(dmesh);
-    pmesh = nullptr;
-    dmesh = nullptr;
 }
 
 dtQueryFilter NavWorldImpl::Filter(int areaMask) const {
@@ -196,7 +188,8 @@ NavMeshLink* NavWorldImpl::LinkOf(dtPolyRef ref) const {
 bool NavWorldImpl::CreateRuntimeMesh() {
     FreeMesh();
     linksDirty = false;
-    if (!pmesh || !dmesh || pmesh->npolys == 0) return false;
+    if (!poly || poly->npolys == 0) return false;
+    const NavPolyData& pm = *poly;
 
     std::vector<float> conVerts, conRad;
     std::vector<unsigned char> conAreas, conDir;
@@ -220,18 +213,18 @@ bool NavWorldImpl::CreateRuntimeMesh() {
     }
 
     dtNavMeshCreateParams p{};
-    p.verts = pmesh->verts;
-    p.vertCount = pmesh->nverts;
-    p.polys = pmesh->polys;
-    p.polyAreas = pmesh->areas;
-    p.polyFlags = pmesh->flags;
-    p.polyCount = pmesh->npolys;
-    p.nvp = pmesh->nvp;
-    p.detailMeshes = dmesh->meshes;
-    p.detailVerts = dmesh->verts;
-    p.detailVertsCount = dmesh->nverts;
-    p.detailTris = dmesh->tris;
-    p.detailTriCount = dmesh->ntris;
+    p.verts = pm.verts.data();
+    p.vertCount = pm.nverts;
+    p.polys = pm.polys.data();
+    p.polyAreas = pm.areas.data();
+    p.polyFlags = pm.flags.data();
+    p.polyCount = pm.npolys;
+    p.nvp = pm.nvp;
+    p.detailMeshes = pm.detailMeshes.data();
+    p.detailVerts = pm.detailVerts.data();
+    p.detailVertsCount = static_cast<int>(pm.detailVerts.size() / 3);
+    p.detailTris = pm.detailTris.data();
+    p.detailTriCount = static_cast<int>(pm.detailTris.size() / 4);
     p.offMeshConVerts = conVerts.data();
     p.offMeshConRad = conRad.data();
     p.offMeshConFlags = conFlags.data();
@@ -242,10 +235,10 @@ bool NavWorldImpl::CreateRuntimeMesh() {
     p.walkableHeight = settings.agentHeight;
     p.walkableRadius = settings.agentRadius;
     p.walkableClimb = settings.agentClimb;
-    rcVcopy(p.bmin, pmesh->bmin);
-    rcVcopy(p.bmax, pmesh->bmax);
-    p.cs = pmesh->cs;
-    p.ch = pmesh->ch;
+    rcVcopy(p.bmin, pm.bmin);
+    rcVcopy(p.bmax, pm.bmax);
+    p.cs = pm.cs;
+    p.ch = pm.ch;
     p.buildBvTree = true;
 
     unsigned char* data = nullptr;
@@ -274,29 +267,31 @@ bool NavWorldImpl::CreateRuntimeMesh() {
 
 namespace {
 
-// Recast pipeline into a polygon mesh; false with an error line.
-bool BuildPolyMesh(NavWorldImpl& w, const std::vector<Vector3>& vertices, const std::vector<int>& triangles,
-                   const std::vector<bool>* walkable, const NavMeshBuildSettings& s) {
+// Recast pipeline into a polygon mesh; null with an error line.
+std::shared_ptr<const NavPolyData> BuildPolyMesh(const std::vector<Vector3>& vertices,
+                                                 const std::vector<int>& triangles,
+                                                 const std::vector<bool>* walkable,
+                                                 const NavMeshBuildSettings& s) {
     const int nv = static_cast<int>(vertices.size());
     const int nt = static_cast<int>(triangles.size() / 3);
     if (triangles.size() % 3 != 0) {
         Log::Error("NavMesh: the triangle list length is not a multiple of 3");
-        return false;
+        return nullptr;
     }
     if (walkable && walkable->size() != static_cast<size_t>(nt)) {
         Log::Error("NavMesh: the walkable flags do not match the triangles");
-        return false;
+        return nullptr;
     }
     for (size_t i = 0; i < triangles.size(); ++i)
         if (triangles[i] < 0 || triangles[i] >= nv) {
             Log::Error("NavMesh: triangle index " + std::to_string(i) + " is out of range");
-            return false;
+            return nullptr;
         }
     std::vector<float> verts(static_cast<size_t>(nv) * 3);
     for (int i = 0; i < nv; ++i) {
         if (!std::isfinite(vertices[i].x) || !std::isfinite(vertices[i].y) || !std::isfinite(vertices[i].z)) {
             Log::Error("NavMesh: vertex " + std::to_string(i) + " is not finite");
-            return false;
+            return nullptr;
         }
         ToDt(vertices[i], &verts[i * 3]);
     }
@@ -318,7 +313,7 @@ bool BuildPolyMesh(NavWorldImpl& w, const std::vector<Vector3>& vertices, const 
     }
     if (!any) {
         Log::Warning("NavMesh: no walkable triangles; the scene has no navigation mesh");
-        return false;
+        return nullptr;
     }
 
     rcConfig cfg{};
@@ -340,7 +335,7 @@ bool BuildPolyMesh(NavWorldImpl& w, const std::vector<Vector3>& vertices, const 
     rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
     if (static_cast<long long>(cfg.width) * cfg.height > 64LL * 1024 * 1024) {
         Log::Error("NavMesh: the geometry is too large for cell size " + std::to_string(cfg.cs));
-        return false;
+        return nullptr;
     }
 
     rcContext ctx(false);
@@ -360,7 +355,7 @@ bool BuildPolyMesh(NavWorldImpl& w, const std::vector<Vector3>& vertices, const 
         rcFreePolyMesh(pmesh);
         rcFreePolyMeshDetail(dmesh);
         Log::Error(std::string("NavMesh: build failed at ") + step);
-        return false;
+        return std::shared_ptr<const NavPolyData>();
     };
     if (!rcCreateHeightfield(&ctx, *x.hf, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
         return fail("the height field");
@@ -385,7 +380,7 @@ bool BuildPolyMesh(NavWorldImpl& w, const std::vector<Vector3>& vertices, const 
         rcFreePolyMeshDetail(dmesh);
         Log::Warning(
             "NavMesh: the walkable area is too small for the agent; the scene has no navigation mesh");
-        return false;
+        return nullptr;
     }
     // Spans end on the cell above the surface: lower the mesh half a cell so it lies within
     // half a cell of the floor either way.
@@ -393,14 +388,71 @@ bool BuildPolyMesh(NavWorldImpl& w, const std::vector<Vector3>& vertices, const 
     pmesh->bmin[1] -= drop;
     pmesh->bmax[1] -= drop;
     for (int i = 0; i < dmesh->nverts; ++i) dmesh->verts[i * 3 + 1] -= drop;
-    for (int i = 0; i < pmesh->npolys; ++i) {
-        pmesh->areas[i] = 0;  // "Walkable"
-        pmesh->flags[i] = kWalkFlag;
-    }
-    w.FreeBuild();
-    w.pmesh = pmesh;
-    w.dmesh = dmesh;
-    return true;
+    auto out = std::make_shared<NavPolyData>();
+    out->nverts = pmesh->nverts;
+    out->npolys = pmesh->npolys;
+    out->nvp = pmesh->nvp;
+    out->verts.assign(pmesh->verts, pmesh->verts + pmesh->nverts * 3);
+    out->polys.assign(pmesh->polys, pmesh->polys + pmesh->npolys * pmesh->nvp * 2);
+    out->areas.assign(pmesh->npolys, 0);  // "Walkable"
+    out->flags.assign(pmesh->npolys, kWalkFlag);
+    rcVcopy(out->bmin, pmesh->bmin);
+    rcVcopy(out->bmax, pmesh->bmax);
+    out->cs = pmesh->cs;
+    out->ch = pmesh->ch;
+    out->detailMeshes.assign(dmesh->meshes, dmesh->meshes + dmesh->nmeshes * 4);
+    out->detailVerts.assign(dmesh->verts, dmesh->verts + dmesh->nverts * 3);
+    out->detailTris.assign(dmesh->tris, dmesh->tris + dmesh->ntris * 4);
+    rcFreePolyMesh(pmesh);
+    rcFreePolyMeshDetail(dmesh);
+    return out;
+}
+
+// Scenes are loaded again and again (restarts, tests): the last few builds are kept by a
+// hash of their input.
+uint64_t HashInput(const std::vector<Vector3>& vertices, const std::vector<int>& triangles,
+                   const std::vector<bool>* walkable, const NavMeshBuildSettings& s) {
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](const void* data, size_t n) {
+        const auto* b = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    };
+    mix(vertices.data(), vertices.size() * sizeof(Vector3));
+    mix(triangles.data(), triangles.size() * sizeof(int));
+    if (walkable)
+        for (bool b : *walkable) mix(&b, 1);
+    const float numbers[] = {s.agentRadius, s.agentHeight, s.agentClimb,
+                             s.agentSlope,  s.cellSize,    s.cellHeight};
+    mix(numbers, sizeof(numbers));
+    const uint64_t sizes[] = {vertices.size(), triangles.size(), walkable ? walkable->size() : 0};
+    mix(sizes, sizeof(sizes));
+    return h;
+}
+
+std::vector<std::pair<uint64_t, std::shared_ptr<const NavPolyData>>>& BuildCache() {
+    static std::vector<std::pair<uint64_t, std::shared_ptr<const NavPolyData>>> cache;
+    return cache;
+}
+
+std::shared_ptr<const NavPolyData> CachedPolyMesh(const std::vector<Vector3>& vertices,
+                                                  const std::vector<int>& triangles,
+                                                  const std::vector<bool>* walkable,
+                                                  const NavMeshBuildSettings& s) {
+    auto& cache = BuildCache();
+    constexpr size_t kKept = 4;
+    const uint64_t key = HashInput(vertices, triangles, walkable, s);
+    for (size_t i = 0; i < cache.size(); ++i)
+        if (cache[i].first == key) {
+            auto hit = cache[i];
+            cache.erase(cache.begin() + static_cast<std::ptrdiff_t>(i));
+            cache.push_back(hit);
+            return hit.second;
+        }
+    auto built = BuildPolyMesh(vertices, triangles, walkable, s);
+    if (!built) return built;
+    if (cache.size() == kKept) cache.erase(cache.begin());
+    cache.emplace_back(key, built);
+    return built;
 }
 
 // Scene loads build the mesh of the runtime that loaded the scene.
@@ -474,10 +526,12 @@ bool NavWorld::BuildFromGeometry(const std::vector<Vector3>& vertices, const std
                                  const NavMeshBuildSettings& settings, const std::vector<bool>* walkable) {
     NavWorldImpl& w = *impl_;
     w.settings = settings;
-    if (!BuildPolyMesh(w, vertices, triangles, walkable, settings)) {
+    std::shared_ptr<const NavPolyData> poly = CachedPolyMesh(vertices, triangles, walkable, settings);
+    if (!poly) {
         Clear();
         return false;
     }
+    w.poly = std::move(poly);
     if (!w.CreateRuntimeMesh()) {
         Clear();
         return false;
@@ -490,7 +544,7 @@ bool NavWorld::BuildFromGeometry(const std::vector<Vector3>& vertices, const std
 
 void NavWorld::Clear() {
     impl_->FreeMesh();
-    impl_->FreeBuild();
+    impl_->poly.reset();
     impl_->owner.reset();
     ++impl_->version;
     for (NavMeshAgent* a : std::vector<NavMeshAgent*>(agents_)) a->Rebind(false);
@@ -508,7 +562,7 @@ void NavWorld::AddLink(NavMeshLink* link) {
     auto& links = impl_->liveLinks;
     if (std::find(links.begin(), links.end(), link) != links.end()) return;
     links.push_back(link);
-    if (impl_->pmesh) impl_->linksDirty = true;
+    if (impl_->poly) impl_->linksDirty = true;
 }
 
 void NavWorld::RemoveLink(NavMeshLink* link) {
@@ -516,11 +570,11 @@ void NavWorld::RemoveLink(NavMeshLink* link) {
     auto it = std::find(links.begin(), links.end(), link);
     if (it == links.end()) return;
     links.erase(it);
-    if (impl_->pmesh) impl_->linksDirty = true;
+    if (impl_->poly) impl_->linksDirty = true;
 }
 
 void NavWorld::RefreshLinks() {
-    if (impl_->pmesh && !impl_->linksDirty)
+    if (impl_->poly && !impl_->linksDirty)
         for (NavMeshLink* l : impl_->liveLinks)
             if (l->autoUpdate && l->transform()->version() != l->bakedVersion) impl_->linksDirty = true;
     if (!impl_->linksDirty) return;
@@ -617,6 +671,10 @@ bool NavMesh::BuildFromGeometry(const std::vector<Vector3>& vertices, const std:
 
 void NavMesh::Clear() {
     NavWorld::Current().Clear();
+}
+
+void NavMesh::ClearBuildCache() {
+    BuildCache().clear();
 }
 
 bool NavMesh::hasMesh() {

@@ -12,9 +12,6 @@
 #include "engine/nav/NavMeshLink.h"
 #include "engine/nav/NavWorld.h"
 
-struct rcPolyMesh;
-struct rcPolyMeshDetail;
-
 namespace vorn {
 
 constexpr int kMaxPathPolys = 1024;
@@ -30,10 +27,21 @@ inline Vector3 FromDt(const float* p) {
     return {p[0], p[1], p[2]};
 }
 
+// A built polygon mesh with its detail heights, kept so links can be added without a rebuild
+// and shared between builds of the same geometry.
+struct NavPolyData {
+    std::vector<unsigned short> verts, polys, flags;
+    std::vector<unsigned char> areas;
+    int nverts = 0, npolys = 0, nvp = 0;
+    float bmin[3] = {}, bmax[3] = {}, cs = 0, ch = 0;
+    std::vector<unsigned int> detailMeshes;
+    std::vector<float> detailVerts;
+    std::vector<unsigned char> detailTris;
+};
+
 struct NavWorldImpl {
     NavMeshBuildSettings settings;
-    rcPolyMesh* pmesh = nullptr;
-    rcPolyMeshDetail* dmesh = nullptr;
+    std::shared_ptr<const NavPolyData> poly;
     dtNavMesh* mesh = nullptr;
     dtNavMeshQuery* query = nullptr;
     std::unique_ptr<NavMeshData> owner;
@@ -44,7 +52,6 @@ struct NavWorldImpl {
 
     ~NavWorldImpl();
     void FreeMesh();
-    void FreeBuild();
     // Detour mesh from the kept polygon mesh and the live links.
     bool CreateRuntimeMesh();
     dtQueryFilter Filter(int areaMask) const;

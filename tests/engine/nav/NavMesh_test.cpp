@@ -168,6 +168,27 @@ TEST_F(NavMeshTest, SlopeSettingDecidesARamp) {
     }
 }
 
+TEST_F(NavMeshTest, CachedAndFreshBuildsAgree) {
+    const NavGeometry g = WallAndIsland();
+    std::vector<std::vector<Vector3>> runs;
+    for (bool fresh : {true, false, true}) {
+        if (fresh) NavMesh::ClearBuildCache();
+        ASSERT_TRUE(g.Build());
+        NavMeshPath path;
+        ASSERT_TRUE(NavMesh::CalculatePath({0, 0, -5}, {0, 0, 5}, NavMesh::AllAreas, path));
+        runs.push_back(path.corners());
+    }
+    EXPECT_EQ(runs[0], runs[1]);
+    EXPECT_EQ(runs[0], runs[2]);
+    // Other settings are another build.
+    NavGeometry wide = g;
+    wide.settings.agentRadius = 1.0f;
+    ASSERT_TRUE(wide.Build());
+    NavMeshPath path;
+    ASSERT_TRUE(NavMesh::CalculatePath({0, 0, -5}, {0, 0, 5}, NavMesh::AllAreas, path));
+    EXPECT_NE(path.corners(), runs[0]);
+}
+
 TEST(NavMeshSettings, ReadsContentAndRejectsBadValues) {
     NavMeshBuildSettings s;
     EXPECT_TRUE(
