@@ -7,10 +7,40 @@
 namespace vorn {
 
 Vector3 NavMeshLink::worldStart() const {
-    return transform()->TransformPoint(startPoint);
+    return transform()->TransformPoint(startPoint_);
 }
 Vector3 NavMeshLink::worldEnd() const {
-    return transform()->TransformPoint(endPoint);
+    return transform()->TransformPoint(endPoint_);
+}
+
+void NavMeshLink::SetStartPoint(const Vector3& p) {
+    startPoint_ = p;
+    UpdateLink();
+}
+void NavMeshLink::SetEndPoint(const Vector3& p) {
+    endPoint_ = p;
+    UpdateLink();
+}
+void NavMeshLink::SetWidth(float w) {
+    width_ = w < 0 ? 0 : w;
+    UpdateLink();
+}
+void NavMeshLink::SetBidirectional(bool b) {
+    bidirectional_ = b;
+    UpdateLink();
+}
+void NavMeshLink::SetCostModifier(float c) {
+    costModifier_ = c;
+    UpdateLink();
+}
+void NavMeshLink::SetArea(int a) {
+    area_ = a;
+    UpdateLink();
+}
+
+void NavMeshLink::UpdateLink() {
+    if (!isLive()) return;
+    if (NavWorld* w = NavWorld::TryCurrent()) w->LinkChanged();
 }
 
 void NavMeshLink::OnEnable() {
@@ -23,13 +53,14 @@ void NavMeshLink::OnDisable() {
 
 void NavMeshLink::Reflect(Reflector& r) {
     Behaviour::Reflect(r);
-    r.Field("startPoint", &NavMeshLink::startPoint)
-        .Field("endPoint", &NavMeshLink::endPoint)
-        .Field("width", &NavMeshLink::width)
-        .Field("bidirectional", &NavMeshLink::bidirectional)
-        .Field("costModifier", &NavMeshLink::costModifier)
-        .Field("area", &NavMeshLink::area)
-        .Field("autoUpdate", &NavMeshLink::autoUpdate);
+    r.Field("startPoint", &NavMeshLink::startPoint_)
+        .Field("endPoint", &NavMeshLink::endPoint_)
+        .Field("width", &NavMeshLink::width_)
+        .Field("bidirectional", &NavMeshLink::bidirectional_)
+        .Field("costModifier", &NavMeshLink::costModifier_)
+        .Field("area", &NavMeshLink::area_)
+        .Field("autoUpdate", &NavMeshLink::autoUpdate_);
+    r.Method("UpdateLink", &NavMeshLink::UpdateLink);
 }
 
 VORN_COMPONENT(NavMeshLink)

@@ -128,9 +128,9 @@ dtQueryFilter NavWorldImpl::Filter(int areaMask) const {
     f.setExcludeFlags(0);
     for (int i = 0; i < DT_MAX_AREAS; ++i) f.setAreaCost(i, 1.0f);
     for (size_t i = 0; i < baked.size(); ++i)
-        if (NavMeshLink* l = baked[i].get(); l && l->costModifier >= 0)
+        if (NavMeshLink* l = baked[i].get(); l && l->costModifier() >= 0)
             f.setAreaCost(kLinkAreaBase + static_cast<int>(i % (DT_MAX_AREAS - kLinkAreaBase)),
-                          l->costModifier);
+                          l->costModifier());
     return f;
 }
 
@@ -202,13 +202,13 @@ bool NavWorldImpl::CreateRuntimeMesh() {
         l->bakedVersion = l->transform()->version();
         conVerts.insert(conVerts.end(), {a.x, a.y, a.z, b.x, b.y, b.z});
         // Authored ends sit on the floor's edge; the walkable area starts about one radius in.
-        conRad.push_back(std::max(l->width * 0.5f, settings.agentRadius * 2.0f + settings.cellSize));
-        const int area = std::clamp(l->area, 0, 15);
-        conAreas.push_back(l->costModifier >= 0 ? static_cast<unsigned char>(
-                                                      kLinkAreaBase + id % (DT_MAX_AREAS - kLinkAreaBase))
-                                                : static_cast<unsigned char>(area));
+        conRad.push_back(std::max(l->width() * 0.5f, settings.agentRadius * 2.0f + settings.cellSize));
+        const int area = std::clamp(l->area(), 0, 15);
+        conAreas.push_back(l->costModifier() >= 0 ? static_cast<unsigned char>(
+                                                        kLinkAreaBase + id % (DT_MAX_AREAS - kLinkAreaBase))
+                                                  : static_cast<unsigned char>(area));
         conFlags.push_back(static_cast<unsigned short>(1u << area));
-        conDir.push_back(l->bidirectional ? DT_OFFMESH_CON_BIDIR : 0);
+        conDir.push_back(l->bidirectional() ? DT_OFFMESH_CON_BIDIR : 0);
         conIds.push_back(id);
     }
 
@@ -573,10 +573,14 @@ void NavWorld::RemoveLink(NavMeshLink* link) {
     if (impl_->poly) impl_->linksDirty = true;
 }
 
+void NavWorld::LinkChanged() {
+    if (impl_->poly) impl_->linksDirty = true;
+}
+
 void NavWorld::RefreshLinks() {
     if (impl_->poly && !impl_->linksDirty)
         for (NavMeshLink* l : impl_->liveLinks)
-            if (l->autoUpdate && l->transform()->version() != l->bakedVersion) impl_->linksDirty = true;
+            if (l->autoUpdate() && l->transform()->version() != l->bakedVersion) impl_->linksDirty = true;
     if (!impl_->linksDirty) return;
     impl_->CreateRuntimeMesh();
     for (NavMeshAgent* a : std::vector<NavMeshAgent*>(agents_)) a->Rebind(true);

@@ -39,6 +39,7 @@ public:
     const std::vector<NavMeshAgent*>& agents() const { return agents_; }
     void AddLink(NavMeshLink* link);
     void RemoveLink(NavMeshLink* link);
+    void LinkChanged();
     int linkCount() const;  // links baked into the current mesh
 
     // Queries (see NavMesh).

@@ -41,10 +41,8 @@ protected:
     NavMeshLink* Link(const Vector3& a, const Vector3& b) {
         GameObject* go = GameObject::Create("Link");
         auto* l = go->AddComponent<NavMeshLink>();
-        l->startPoint = a;
-        l->endPoint = b;
-        l->SetEnabled(false);  // points are set after Awake: enable once they are right
-        l->SetEnabled(true);
+        l->SetStartPoint(a);
+        l->SetEndPoint(b);
         return l;
     }
     // Frames until `done` or the limit; returns the frames run.
@@ -245,9 +243,7 @@ TEST_F(NavMeshAgentTest, OneWayLinkOnlyLeadsOneWay) {
     NavGeometry g = GapCourse();
     ASSERT_TRUE(g.Build());
     NavMeshLink* link = Link({0, 0, -1.2f}, {0, 0, 1.2f});
-    link->bidirectional = false;
-    link->SetEnabled(false);
-    link->SetEnabled(true);
+    link->SetBidirectional(false);
     NavMeshPath p;
     NavMesh::CalculatePath({0, 0, -8}, {0, 0, 8}, NavMesh::AllAreas, p);
     EXPECT_EQ(p.status(), NavMeshPathStatus::PathComplete);
@@ -377,7 +373,7 @@ TEST_F(NavMeshAgentTest, AutoUpdatedLinksFollowTheirObject) {
     ASSERT_TRUE(g.Build());
     for (bool autoUpdate : {false, true}) {
         NavMeshLink* link = Link({0, 0, -1.2f}, {0, 0, 1.2f});
-        link->autoUpdate = autoUpdate;
+        link->SetAutoUpdate(autoUpdate);
         NavMeshPath p;
         NavMesh::CalculatePath({0, 0, -8}, {0, 0, 8}, NavMesh::AllAreas, p);
         ASSERT_EQ(p.status(), NavMeshPathStatus::PathComplete);
