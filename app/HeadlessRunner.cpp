@@ -1,5 +1,7 @@
 #include "app/HeadlessRunner.h"
 
+#include "app/AdOverlay.h"
+
 #include <sys/resource.h>
 
 #include <chrono>
@@ -33,6 +35,7 @@ RunReport RunHeadless(const CommandLine& cmd, const std::string& firstScene) {
             PlayerPrefs::Close();
             return report;
         }
+        AdOverlay::Install();
         const long frames = static_cast<long>(cmd.seconds / cmd.frameTime + 0.5);
         for (long i = 0; i < frames && !Application::isQuitRequested(); ++i) {
             rt.Frame(cmd.frameTime);

@@ -1,5 +1,7 @@
 #include "app/window/WindowRunner.h"
 
+#include "app/AdOverlay.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -139,6 +141,7 @@ int RunWindowed(const CommandLine& cmd, const std::string& firstScene) {
             Log::Error("the first scene '" + firstScene + "' could not be loaded");
             code = 1;
         } else {
+            AdOverlay::Install();
             using Clock = std::chrono::steady_clock;
             const long shotFrames = std::max(1L, static_cast<long>(cmd.seconds / cmd.frameTime + 0.5));
             long frames = 0;
