@@ -384,6 +384,22 @@ TEST_F(NavMeshAgentTest, AutoUpdatedLinksFollowTheirObject) {
     }
 }
 
+TEST_F(NavMeshAgentTest, ACostlyLinkLosesToTheWayRound) {
+    NavGeometry g = GapCourse();
+    g.Floor(7, -1.5f, 10, 1.5f, 0);  // a bridge at one side
+    ASSERT_TRUE(g.Build());
+    NavMeshLink* link = Link({0, 0, -1.2f}, {0, 0, 1.2f});
+    for (float cost : {-1.0f, 50.0f}) {
+        link->SetCostModifier(cost);
+        NavMeshPath p;
+        ASSERT_TRUE(NavMesh::CalculatePath({0, 0, -5}, {0, 0, 5}, NavMesh::AllAreas, p));
+        EXPECT_EQ(p.status(), NavMeshPathStatus::PathComplete);
+        float maxX = -1e9f;
+        for (const Vector3& c : p.corners()) maxX = std::max(maxX, c.x);
+        EXPECT_EQ(maxX > 5, cost > 0) << cost;
+    }
+}
+
 // Several agents on crossing routes, hashed frame by frame.
 std::vector<Vector3> RunCrowd() {
     std::vector<Vector3> track;
