@@ -11,7 +11,12 @@
 namespace vorn::physics_detail {
 namespace {
 
-// Closest blocking hit of a controller sweep: no triggers, not itself, not its own object.
+// Colliders on the controller's object or its children (carried items) never block it.
+bool OwnPart(const Collider* c, const GameObject* owner) {
+    return c->gameObject() == owner || c->transform()->IsChildOf(owner->transform());
+}
+
+// Closest blocking hit of a controller sweep: no triggers, not itself, not its own parts.
 struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
     const btCollisionObject* self;
     const GameObject* owner;
@@ -25,7 +30,7 @@ struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
         auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         if (obj == self || !obj->hasContactResponse()) return false;
         if (auto* e = static_cast<const Entry*>(obj->getUserPointer()))
-            if (e->collider && e->collider->collider && e->collider->collider->gameObject() == owner)
+            if (e->collider && e->collider->collider && OwnPart(e->collider->collider, owner))
                 return false;
         return ClosestConvexResultCallback::needsCollision(proxy);
     }
@@ -51,7 +56,7 @@ struct PenetrationCallback : btCollisionWorld::ContactResultCallback {
         auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         if (obj == self || !obj->hasContactResponse()) return false;
         if (auto* e = static_cast<const Entry*>(obj->getUserPointer()))
-            if (e->collider && e->collider->collider && e->collider->collider->gameObject() == owner)
+            if (e->collider && e->collider->collider && OwnPart(e->collider->collider, owner))
                 return false;
         return ContactResultCallback::needsCollision(proxy);
     }

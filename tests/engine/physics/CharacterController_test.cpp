@@ -238,6 +238,16 @@ TEST_F(ControllerTest, PushedOutOfAColliderPlacedOnIt) {
     EXPECT_LT(p.x, 0.1f - 0.4f + 0.01f);
 }
 
+TEST_F(ControllerTest, CarriedCollidersDoNotBlockIt) {
+    Floor();
+    CharacterController* cc = Controller({0, 0.02f, 0});
+    GameObject* bazooka = Box("Bazooka", {0.5f, 1.2f, 0}, {1.2f, 0.2f, 0.2f});
+    bazooka->transform()->SetParent(cc->transform());
+    Walk(cc, {0.1f, -0.01f, 0}, 20);
+    EXPECT_NEAR(cc->transform()->position().x, 2.0f, 1e-3f);
+    EXPECT_NEAR(bazooka->transform()->position().x, 2.5f, 1e-3f);
+}
+
 TEST_F(ControllerTest, InactiveControllerMoveIsHarmless) {
     CharacterController* cc = Controller({0, 0, 0});
     cc->gameObject()->SetActive(false);
