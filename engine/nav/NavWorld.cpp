@@ -17,6 +17,7 @@
 #include "engine/core/Transform.h"
 #include "engine/nav/NavWorldImpl.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsWorld.h"
 
 namespace vorn {
 
@@ -457,7 +458,10 @@ std::shared_ptr<const NavPolyData> CachedPolyMesh(const std::vector<Vector3>& ve
 
 // Scene loads build the mesh of the runtime that loaded the scene.
 const Subscription g_sceneLoaded = SceneManager::sceneLoaded().Subscribe([](Scene*) {
-    if (Runtime* rt = Runtime::TryCurrent()) rt->Module<NavWorld>().BuildFromScene();
+    // Nothing to build from and nobody to build for: leave the runtime as it is.
+    Runtime* rt = Runtime::TryCurrent();
+    if (!rt || (!rt->FindModule<NavWorld>() && !PhysicsWorld::TryCurrent())) return;
+    rt->Module<NavWorld>().BuildFromScene();
 });
 
 }  // namespace
@@ -503,7 +507,8 @@ bool NavWorld::BuildFromScene() {
     const int walkMask = MaskOf(s.walkableLayers);
     int obstacleMask =
         s.obstacleLayers.empty() ? ~walkMask & ~(1 << 2) : MaskOf(s.obstacleLayers) & ~walkMask;
-    if (walkMask != 0) Physics::CollectStaticGeometry(walkMask, vertices, triangles);
+    const bool physics = PhysicsWorld::TryCurrent() != nullptr;  // no world, no colliders
+    if (physics && walkMask != 0) Physics::CollectStaticGeometry(walkMask, vertices, triangles);
     walkable.assign(triangles.size() / 3, true);
     if (walkMask != 0 && obstacleMask != 0 && !triangles.empty()) {
         std::vector<Vector3> ov;
