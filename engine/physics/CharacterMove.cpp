@@ -30,8 +30,7 @@ struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
         auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         if (obj == self || !obj->hasContactResponse()) return false;
         if (auto* e = static_cast<const Entry*>(obj->getUserPointer()))
-            if (e->collider && e->collider->collider && OwnPart(e->collider->collider, owner))
-                return false;
+            if (e->collider && e->collider->collider && OwnPart(e->collider->collider, owner)) return false;
         return ClosestConvexResultCallback::needsCollision(proxy);
     }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
@@ -56,8 +55,7 @@ struct PenetrationCallback : btCollisionWorld::ContactResultCallback {
         auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         if (obj == self || !obj->hasContactResponse()) return false;
         if (auto* e = static_cast<const Entry*>(obj->getUserPointer()))
-            if (e->collider && e->collider->collider && OwnPart(e->collider->collider, owner))
-                return false;
+            if (e->collider && e->collider->collider && OwnPart(e->collider->collider, owner)) return false;
         return ContactResultCallback::needsCollision(proxy);
     }
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
@@ -95,6 +93,11 @@ struct Hit {
 }  // namespace
 
 int World::Move(CharacterController* cc, const Vector3& motion) {
+    if (!Finite(motion)) {
+        Log::Error("CharacterController.Move on " + cc->gameObject()->name() +
+                   ": motion is not a finite vector; ignored");
+        return cc->collisionFlags();
+    }
     Sync();
     ColliderRec* rec = cc->rec();
     if (!rec || !rec->object) return CollisionFlags::None;

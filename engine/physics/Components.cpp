@@ -315,6 +315,10 @@ Vector3 Rigidbody::velocity() const {
     return rec_ ? physics_detail::FromBt(rec_->body->getLinearVelocity()) : velocity_;
 }
 void Rigidbody::SetVelocity(const Vector3& v) {
+    if (!physics_detail::Finite(v)) {
+        Log::Error("Rigidbody.velocity on " + gameObject()->name() + ": not a finite vector; ignored");
+        return;
+    }
     velocity_ = v;
     if (rec_ && !rec_->kinematic) {
         rec_->body->setLinearVelocity(physics_detail::ToBt(v));
@@ -345,6 +349,10 @@ void Rigidbody::MoveRotation(const Quaternion& q) {
 }
 
 void Rigidbody::AddForce(const Vector3& f, ForceMode mode) {
+    if (!physics_detail::Finite(f)) {
+        Log::Error("Rigidbody.AddForce on " + gameObject()->name() + ": not a finite vector; ignored");
+        return;
+    }
     if (!rec_ || rec_->kinematic) return;
     btRigidBody* b = rec_->body.get();
     const btVector3 v = physics_detail::ToBt(f);

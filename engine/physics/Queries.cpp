@@ -104,7 +104,7 @@ std::vector<World::RayHitRaw> World::RayAll(const Vector3& origin, const Vector3
     Sync();
     std::vector<RayHitRaw> out;
     const Vector3 dir = dirIn.normalized();
-    if (dir.sqrMagnitude() < 0.5f || !(maxDistance > 0)) return out;
+    if (!Finite(origin) || !Finite(dir) || dir.sqrMagnitude() < 0.5f || !(maxDistance > 0)) return out;
     const float len = std::min(maxDistance, kMaxQueryDistance);
     const btVector3 from = ToBt(origin), to = ToBt(origin + dir * len);
     AllRays cb(mask, triggers);
@@ -130,7 +130,9 @@ bool World::SphereSweep(const Vector3& origin, float radius, const Vector3& dirI
                         int mask, bool triggers, RaycastHit& hit) {
     Sync();
     const Vector3 dir = dirIn.normalized();
-    if (dir.sqrMagnitude() < 0.5f || !(maxDistance > 0) || !(radius > 0)) return false;
+    if (!Finite(origin) || !Finite(dir) || dir.sqrMagnitude() < 0.5f || !(maxDistance > 0) || !(radius > 0) ||
+        !std::isfinite(radius))
+        return false;
     const float len = std::min(maxDistance, kMaxQueryDistance);
     btSphereShape sphere(radius);
     btTransform a, b;
@@ -153,7 +155,7 @@ bool World::SphereSweep(const Vector3& origin, float radius, const Vector3& dirI
 std::vector<Collider*> World::Overlap(const Vector3& pos, float radius, int mask, bool triggers,
                                       bool firstOnly) {
     Sync();
-    if (!(radius >= 0)) return {};
+    if (!Finite(pos) || !(radius >= 0) || !std::isfinite(radius)) return {};
     btSphereShape sphere(std::max(radius, 1e-4f));
     btCollisionObject probe;
     probe.setCollisionShape(&sphere);

@@ -5,6 +5,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -181,6 +182,10 @@ inline btQuaternion ToBt(const Quaternion& q) {
 }
 inline Quaternion FromBt(const btQuaternion& q) {
     return Quaternion(q.x(), q.y(), q.z(), q.w());
+}
+
+inline bool Finite(const Vector3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
 World& Current();

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 
 #include "PhysicsFixture.h"
 
@@ -255,6 +256,20 @@ TEST_F(ControllerTest, InactiveControllerMoveIsHarmless) {
     EXPECT_EQ(cc->Move({1, 0, 0}), CollisionFlags::None);
     EXPECT_TRUE(cap.Contains("inactive"));
     EXPECT_EQ(cc->transform()->position().x, 0.0f);
+}
+
+TEST_F(ControllerTest, NonFiniteInputIsRejected) {
+    Floor();
+    CharacterController* cc = Controller({0, 0.02f, 0});
+    LogCapture cap;
+    cc->Move({std::nanf(""), 0, 0});
+    cc->Move({0, -std::numeric_limits<float>::infinity(), 0});
+    EXPECT_EQ(cap.Count("not a finite vector"), 2);
+    EXPECT_EQ(cc->transform()->position(), Vector3(0, 0.02f, 0));
+    EXPECT_FALSE(Physics::Raycast({std::nanf(""), 1, 0}, {0, -1, 0}));
+    EXPECT_TRUE(Physics::OverlapSphere({0, 0, 0}, std::nanf("")).empty());
+    cc->Move({0.1f, -0.05f, 0});
+    EXPECT_TRUE(cc->isGrounded());
 }
 
 }  // namespace
