@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "engine/core/GameObject.h"
+#include "engine/window/GlProgram.h"
 #include "engine/core/Log.h"
 #include "engine/math/Mathf.h"
 #include "engine/render/Camera.h"
@@ -108,42 +109,7 @@ const char* kDepthFs = R"(#version 330 core
 void main() {}
 )";
 
-GLuint Compile(GLenum type, const char* src, std::string& log) {
-    GLuint s = glCreateShader(type);
-    glShaderSource(s, 1, &src, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char buf[2048];
-        glGetShaderInfoLog(s, sizeof buf, nullptr, buf);
-        log += buf;
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
-}
-
-GLuint Link(const char* vs, const char* fs, std::string& log) {
-    GLuint v = Compile(GL_VERTEX_SHADER, vs, log), f = Compile(GL_FRAGMENT_SHADER, fs, log);
-    if (!v || !f) return 0;
-    GLuint p = glCreateProgram();
-    glAttachShader(p, v);
-    glAttachShader(p, f);
-    glLinkProgram(p);
-    glDeleteShader(v);
-    glDeleteShader(f);
-    GLint ok = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char buf[2048];
-        glGetProgramInfoLog(p, sizeof buf, nullptr, buf);
-        log += buf;
-        glDeleteProgram(p);
-        return 0;
-    }
-    return p;
-}
+GLuint Link(const char* vs, const char* fs, std::string& log) { return LinkProgram(vs, fs, log); }
 
 struct GpuMesh {
     GLuint vao = 0, vbo = 0, ebo = 0;

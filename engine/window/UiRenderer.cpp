@@ -15,6 +15,7 @@
 #include "engine/ui/Controls.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/UIWorld.h"
+#include "engine/window/GlProgram.h"
 
 namespace vorn {
 namespace {
@@ -100,22 +101,6 @@ void main() {
     if (outColor.a <= 0.002) discard;
 }
 )";
-
-GLuint Compile(GLenum type, const char* src, std::string* error) {
-    GLuint s = glCreateShader(type);
-    glShaderSource(s, 1, &src, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024];
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        if (error) *error = std::string("UI shader: ") + log;
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
-}
 
 float ShapeOf(const Sprite* s) {
     if (!s) return 0;
@@ -415,19 +400,10 @@ int UiRenderer::drawCalls() const { return impl_->draws; }
 
 bool UiRenderer::Init(std::string* error) {
     Impl& m = *impl_;
-    GLuint vs = Compile(GL_VERTEX_SHADER, kVertex, error);
-    GLuint fs = vs ? Compile(GL_FRAGMENT_SHADER, kFragment, error) : 0;
-    if (!vs || !fs) return false;
-    m.program = glCreateProgram();
-    glAttachShader(m.program, vs);
-    glAttachShader(m.program, fs);
-    glLinkProgram(m.program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(m.program, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        if (error) *error = "UI shader program did not link";
+    std::string log;
+    m.program = LinkProgram(kVertex, kFragment, log);
+    if (!m.program) {
+        if (error) *error = "UI shaders: " + log;
         return false;
     }
     m.screenLoc = glGetUniformLocation(m.program, "uScreen");
