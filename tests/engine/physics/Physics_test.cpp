@@ -440,3 +440,52 @@ TEST_F(PhysicsContentTest, LayerSettingsAndSceneColliders) {
 
 }  // namespace
 }  // namespace vorn::test
+
+namespace vorn::test {
+namespace {
+
+// Walks along +x at `speed` with a small push down, as the player's movement does.
+class SceneWalker : public MonoBehaviour {
+public:
+    float speed = 5;
+    int enters = 0, exits = 0, stays = 0;
+    void Update() override {
+        if (auto* cc = GetComponent<CharacterController>())
+            cc->Move(Vector3(speed * Time::deltaTime(), -2 * Time::deltaTime(), 0));
+    }
+    void OnTriggerEnter(Collider*) override { ++enters; }
+    void OnTriggerStay(Collider*) override { ++stays; }
+    void OnTriggerExit(Collider*) override { ++exits; }
+    static void Reflect(Reflector& r) {
+        MonoBehaviour::Reflect(r);
+        r.Field("speed", &SceneWalker::speed);
+    }
+};
+VORN_COMPONENT(SceneWalker)
+
+TEST_F(PhysicsContentTest, SceneWalkerCrossesACheckpoint) {
+    content().Write("scenes/Course.json", R"({"objects": [
+        {"name": "Ground", "layer": "Ground", "position": [0, -0.5, 0],
+         "components": [{"type": "BoxCollider", "size": [40, 1, 10]}]},
+        {"name": "Checkpoint", "position": [2.5, 1, 0],
+         "components": [{"type": "BoxCollider", "isTrigger": true, "size": [1, 2, 4]}]},
+        {"name": "Runner", "position": [0, 0.1, 0],
+         "components": [{"type": "CharacterController", "radius": 0.4, "height": 1.8, "center": [0, 0.9, 0],
+                         "skinWidth": 0.02, "stepOffset": 0.35},
+                        {"type": "SceneWalker", "speed": 5}]}
+    ]})");
+    ASSERT_TRUE(SceneManager::LoadSceneNow("Course"));
+    GameObject* runner = GameObject::Find("Runner");
+    auto* walker = runner->GetComponent<SceneWalker>();
+    Frames(61);  // the first frame only starts the behaviours
+    EXPECT_NEAR(runner->transform()->position().x, 5.0f, 0.1f);
+    EXPECT_TRUE(runner->GetComponent<CharacterController>()->isGrounded());
+    EXPECT_TRUE(Physics::CheckSphere(runner->transform()->position() + Vector3(0, 0.4f, 0), 0.45f,
+                                     LayerMask::GetMask("Ground")));
+    EXPECT_EQ(walker->enters, 1);
+    EXPECT_EQ(walker->exits, 1);
+    EXPECT_GT(walker->stays, 10);
+}
+
+}  // namespace
+}  // namespace vorn::test
