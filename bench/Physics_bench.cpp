@@ -160,6 +160,60 @@ void BM_RawMovePasses600(benchmark::State& state) {
 }
 BENCHMARK(BM_RawMovePasses600)->Unit(benchmark::kMillisecond);
 
+// ---- a ground ray among 500 static boxes ----------------------------------------------------
+
+Vector3 CrateAt(int i) {
+    return Vector3((i % 25) * 4.0f - 50, 0.5f, (i / 25) * 4.0f - 40);
+}
+
+void BM_Raycast500(benchmark::State& state) {
+    Runtime rt;
+    Log::SetMinimumLevel(LogLevel::Warning);
+    for (int i = 0; i < 500; ++i) {
+        GameObject* go = GameObject::Create("Crate");
+        go->transform()->SetPosition(CrateAt(i));
+        go->AddComponent<BoxCollider>();
+    }
+    Physics::SyncTransforms();
+    int i = 0;
+    for (auto _ : state) {
+        const Vector3 o = CrateAt(i++ % 500) + Vector3(0.2f, 1.5f, 0.1f);
+        benchmark::DoNotOptimize(Physics::Raycast(o, Vector3::down, 2.0f));
+    }
+}
+BENCHMARK(BM_Raycast500);
+
+void BM_Raycast500_RawBullet(benchmark::State& state) {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher(&config);
+    btDbvtBroadphase broadphase;
+    btCollisionWorld world(&dispatcher, &broadphase, &config);
+    btBoxShape box(btVector3(0.5f, 0.5f, 0.5f));
+    std::vector<std::unique_ptr<btCollisionObject>> objs;
+    for (int i = 0; i < 500; ++i) {
+        auto o = std::make_unique<btCollisionObject>();
+        o->setCollisionShape(&box);
+        btTransform t;
+        t.setIdentity();
+        const Vector3 p = CrateAt(i);
+        t.setOrigin(btVector3(p.x, p.y, p.z));
+        o->setWorldTransform(t);
+        world.addCollisionObject(o.get());
+        objs.push_back(std::move(o));
+    }
+    world.updateAabbs();
+    int i = 0;
+    for (auto _ : state) {
+        const Vector3 o = CrateAt(i++ % 500) + Vector3(0.2f, 1.5f, 0.1f);
+        const btVector3 from(o.x, o.y, o.z), to(o.x, o.y - 2.0f, o.z);
+        btCollisionWorld::ClosestRayResultCallback cb(from, to);
+        world.rayTest(from, to, cb);
+        benchmark::DoNotOptimize(cb.hasHit());
+    }
+    for (auto& o : objs) world.removeCollisionObject(o.get());
+}
+BENCHMARK(BM_Raycast500_RawBullet);
+
 // ---- one step: 50 dynamic boxes, 10 controllers, a floor -------------------------------------
 
 Vector3 BodyStart(int i) {

@@ -275,6 +275,8 @@ void World::AddCollider(Collider* c) {
     auto rec = std::make_unique<ColliderRec>();
     ColliderRec& r = *rec;
     r.collider = c;
+    r.tr = c->transform();
+    r.go = c->gameObject();
     r.ref = c;
     r.id = nextId_++;
     colliders_.push_back(std::move(rec));
@@ -517,10 +519,10 @@ void World::Sync() {
         ColliderRec& r = *colliders_[i];
         Collider* c = r.collider;
         if (!c) continue;
-        Transform* tr = c->transform();
+        Transform* tr = r.tr;
         const uint32_t v = tr->version();
         const bool moved = v != r.tfVersion;
-        bool rebuild = c->shapeVersion() != r.shapeVersion || c->gameObject()->layer() != r.layer;
+        bool rebuild = c->shapeVersion() != r.shapeVersion || r.go->layer() != r.layer;
         if (!rebuild && moved) {
             const Vector3 s = tr->lossyScale();
             rebuild = (s - r.scale).sqrMagnitude() > 1e-10f;

@@ -32,6 +32,8 @@ struct Entry {
 
 struct ColliderRec {
     Collider* collider = nullptr;
+    Transform* tr = nullptr;  // cached: Sync reads them for every collider
+    GameObject* go = nullptr;
     Ref<Collider> ref;
     int id = 0;  // creation order: stable pair keys and message order
     ShapeDesc desc;
