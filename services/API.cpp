@@ -25,9 +25,11 @@ struct ApiState {
     bool isInitialized = false;
     double blockSeconds = 0.25;
 };
+// The services live to the end of the process and are never destroyed at exit: their
+// teardown would reach statics (event lists, the adapter) already gone by then.
 ApiState& S() {
-    static ApiState s;
-    return s;
+    static ApiState* s = new ApiState;
+    return *s;
 }
 
 Task<void> Completed() {

@@ -16,9 +16,10 @@ constexpr const char* kBannerPositionNames[] = {"TopLeft",    "TopCenter",    "T
                                                 "Centered",   "CenterLeft",   "CenterRight",
                                                 "BottomLeft", "BottomCenter", "BottomRight"};
 
+// Never destroyed at exit, so a service torn down late can still let go of it.
 std::shared_ptr<IAdsService>& Adapter() {
-    static std::shared_ptr<IAdsService> adapter;
-    return adapter;
+    static auto* adapter = new std::shared_ptr<IAdsService>();
+    return *adapter;
 }
 
 // Strict field readers: a present field of the wrong kind makes the whole text invalid.
