@@ -55,6 +55,16 @@ StaticEvent<>& Application::quitting() {
     return e;
 }
 
+namespace {
+NetworkReachability& Reachability() {
+    static NetworkReachability r = NetworkReachability::ReachableViaLocalAreaNetwork;
+    return r;
+}
+}  // namespace
+
+NetworkReachability Application::internetReachability() { return Reachability(); }
+void Application::SetInternetReachability(NetworkReachability r) { Reachability() = r; }
+
 std::string Application::identifier() { return Platform::ApplicationIdentifier(); }
 bool Application::OpenURL(std::string_view url) { return Platform::OpenURL(url); }
 

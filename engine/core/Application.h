@@ -9,6 +9,9 @@
 
 namespace vorn {
 
+// What kind of network the device has (not whether a route to the internet exists).
+enum class NetworkReachability { NotReachable, ReachableViaCarrierDataNetwork, ReachableViaLocalAreaNetwork };
+
 class Application {
 public:
     // -1: the platform default (the window build then runs at the display rate).
@@ -35,6 +38,10 @@ public:
     static StaticEvent<bool>& focusChanged();
     static StaticEvent<bool>& pauseChanged();
     static StaticEvent<>& quitting();
+
+    // Desktop machines report a local network; --offline and tests set it.
+    static NetworkReachability internetReachability();
+    static void SetInternetReachability(NetworkReachability r);
 
     // The build's identifier (content settings) and opening a web address with the system.
     static std::string identifier();

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/text/Format.h"
 
@@ -10,7 +11,6 @@ namespace {
 
 struct Common {
     uint32_t seed = 0;
-    bool reachable = true;
 };
 Common& State() {
     static Common c;
@@ -71,11 +71,13 @@ std::mt19937 MakeRng(std::string_view stream) {
     return std::mt19937(seq);
 }
 
+// The engine's reachability is the one answer; the stand-ins' setting writes it.
 bool IsInternetReachable() {
-    return State().reachable;
+    return Application::internetReachability() != NetworkReachability::NotReachable;
 }
 void SetInternetReachable(bool reachable) {
-    State().reachable = reachable;
+    Application::SetInternetReachability(reachable ? NetworkReachability::ReachableViaLocalAreaNetwork
+                                                   : NetworkReachability::NotReachable);
 }
 
 void RegisterOption(const std::string& name, std::string help, OptionHandler handler) {
@@ -110,6 +112,7 @@ bool ApplyCommandLine(const std::vector<std::string>& options) {
 
 void ResetCommonSettings() {
     State() = Common{};
+    SetInternetReachable(true);
 }
 
 }  // namespace vorn::sdk
