@@ -15,7 +15,9 @@ std::string CommandLine::Usage() {
            "  --scene NAME     first scene (default: the game's)\n"
            "  --seed S         seed of the random generator\n"
            "  --data-dir DIR   where saved data lives (default: $XDG_DATA_HOME/vornrun)\n"
-           "  --offline        report no internet connection\n";
+           "  --offline        report no internet connection\n"
+           "window: --width=W --height=H, --screenshot FILE (renders --seconds, writes a PNG), --no-vsync,\n"
+           "        --frame-stats, --empty-frames\n";
 }
 
 bool CommandLine::Parse(int argc, const char* const* argv, std::string& error) {
@@ -63,6 +65,10 @@ bool CommandLine::Parse(int argc, const char* const* argv, std::string& error) {
             seed = static_cast<uint32_t>(s);
         } else if (a == "--data-dir") {
             if (!next(dataDir)) return false;
+        } else if (!hasValue && (a == "--screenshot" || a == "--width" || a == "--height")) {
+            // Window options that take a value also come as two words: --screenshot shot.png
+            if (!next(v)) return false;
+            extra.push_back(a + "=" + v);
         } else if (a.rfind("--", 0) == 0) {
             extra.push_back(hasValue ? a + "=" + value : a);
         } else {

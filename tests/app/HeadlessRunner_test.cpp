@@ -23,6 +23,9 @@ TEST(CommandLineTest, OptionsAndTheirErrors) {
     EXPECT_EQ(cmd.seed, 7u);
     EXPECT_EQ(cmd.scene, "M0");
     EXPECT_EQ(cmd.extra, (std::vector<std::string>{"--ads-fill-rate=0.5"}));
+    CommandLine shot;
+    ASSERT_TRUE(Parse({"--screenshot", "a.png", "--width", "640"}, shot, error));
+    EXPECT_EQ(shot.extra, (std::vector<std::string>{"--screenshot=a.png", "--width=640"}));
     const std::pair<std::vector<const char*>, std::string> bad[] = {
         {{"--seconds"}, "--seconds needs a value"},
         {{"--seconds", "ten"}, "--seconds needs a number"},
