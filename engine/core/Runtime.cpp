@@ -195,30 +195,48 @@ void Runtime::RunPendingStarts() {
 
 void Runtime::RunSystems(FramePhase phase) {
     auto& list = systems_[static_cast<size_t>(phase)];
+    ++systemDepth_;
+    // Systems added during a pass join after it, so the vector never moves under a running one.
     for (size_t i = 0; i < list.size(); ++i) {
-        if (!list[i].fn) continue;
-        auto fn = list[i].fn;  // a system may remove itself
+        if (list[i].removed) continue;
         try {
-            fn();
+            list[i].fn();
         } catch (const std::exception& e) {
             Log::Error(std::string("engine system failed: ") + e.what());
         }
     }
-    std::erase_if(list, [](const System& s) { return !s.fn; });
+    if (--systemDepth_ == 0) {
+        for (auto& l : systems_) std::erase_if(l, [](const System& s) { return s.removed; });
+        for (auto& [p, sys] : pendingSystems_) InsertSystem(p, std::move(sys));
+        pendingSystems_.clear();
+    }
+}
+
+void Runtime::InsertSystem(FramePhase phase, System system) {
+    auto& list = systems_[static_cast<size_t>(phase)];
+    auto at = std::upper_bound(list.begin(), list.end(), system.order,
+                               [](int o, const System& s) { return o < s.order; });
+    list.insert(at, std::move(system));
 }
 
 int Runtime::AddSystem(FramePhase phase, int order, std::function<void()> fn) {
-    auto& list = systems_[static_cast<size_t>(phase)];
-    int id = nextSystemId_++;
-    auto at = std::upper_bound(list.begin(), list.end(), order, [](int o, const System& s) { return o < s.order; });
-    list.insert(at, System{id, order, std::move(fn)});
+    const int id = nextSystemId_++;
+    System s{id, order, std::move(fn), false};
+    if (systemDepth_ > 0)
+        pendingSystems_.emplace_back(phase, std::move(s));
+    else
+        InsertSystem(phase, std::move(s));
     return id;
 }
 
 void Runtime::RemoveSystem(int id) {
+    for (auto& [p, s] : pendingSystems_)
+        if (s.id == id) s.removed = true;
     for (auto& list : systems_)
         for (auto& s : list)
-            if (s.id == id) s.fn = nullptr;
+            if (s.id == id) s.removed = true;
+    if (systemDepth_ == 0)
+        for (auto& l : systems_) std::erase_if(l, [](const System& s) { return s.removed; });
 }
 
 // ---- behaviour lists -----------------------------------------------------------------------

@@ -153,6 +153,7 @@ private:
         int id;
         int order;
         std::function<void()> fn;
+        bool removed = false;
     };
     struct InvokeEntry {
         Ref<MonoBehaviour> owner;
@@ -170,6 +171,7 @@ private:
     class ClockAdapter;
 
     void RunSystems(FramePhase phase);
+    void InsertSystem(FramePhase phase, System system);
     void RunPendingStarts();
     void RunFixedSteps();
     void RunInvokes();
@@ -203,6 +205,8 @@ private:
     std::vector<std::function<void()>> sceneSteps_;
     std::vector<std::function<void()>> commitHooks_;
     std::array<std::vector<System>, static_cast<size_t>(FramePhase::Count)> systems_;
+    std::vector<std::pair<FramePhase, System>> pendingSystems_;
+    int systemDepth_ = 0;
     int nextSystemId_ = 1;
 
     std::vector<std::pair<const std::type_info*, std::shared_ptr<void>>> modules_;

@@ -9,11 +9,11 @@ namespace vorn {
 RenderWorld::RenderWorld() {
     // Every virtual camera moves first, then every brain follows, after all other late work.
     brainSystem_ = Runtime::Current().AddSystem(FramePhase::LateUpdate, kBrainOrder, [this] {
-        const auto vcams = virtualCameras;
-        for (VirtualCamera* v : vcams) v->UpdatePose();
-        const auto list = brains;
+        passVcams_.assign(virtualCameras.begin(), virtualCameras.end());
+        for (VirtualCamera* v : passVcams_) v->UpdatePose();
+        passBrains_.assign(brains.begin(), brains.end());
         const float dt = Time::deltaTime();
-        for (CameraBrain* b : list) b->ManualUpdate(dt);
+        for (CameraBrain* b : passBrains_) b->ManualUpdate(dt);
     });
 }
 

@@ -47,6 +47,9 @@ public:
 
 private:
     int brainSystem_ = 0;
+    // Copies of the lists for one pass (a camera may leave during it); kept to reuse their storage.
+    std::vector<VirtualCamera*> passVcams_;
+    std::vector<CameraBrain*> passBrains_;
 };
 
 }  // namespace vorn

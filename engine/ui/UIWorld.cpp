@@ -122,8 +122,9 @@ void UIWorld::RemoveGraphic(Graphic* g) {
     std::erase_if(graphics_, [g](const Ref<Graphic>& r) { return !r || r.get() == g; });
 }
 
-std::vector<Canvas*> UIWorld::RootCanvasesInDrawOrder() const {
-    std::vector<Canvas*> roots;
+const std::vector<Canvas*>& UIWorld::RootCanvasesInDrawOrder() const {
+    std::vector<Canvas*>& roots = rootsScratch_;
+    roots.clear();
     for (const auto& r : canvases_)
         if (Canvas* c = r.get(); c && c->isLive() && c->isRootCanvas() && c->renderMode == RenderMode::ScreenSpaceOverlay)
             roots.push_back(c);
@@ -132,13 +133,14 @@ std::vector<Canvas*> UIWorld::RootCanvasesInDrawOrder() const {
 }
 
 void UIWorld::LayoutAll() {
-    std::vector<Ref<Canvas>> copy = canvases_;
-    for (auto& r : copy)
+    // A layout may enable or disable canvases: walk a copy (its storage is kept).
+    layoutScratch_.assign(canvases_.begin(), canvases_.end());
+    for (auto& r : layoutScratch_)
         if (Canvas* c = r.get(); c && c->isLive() && c->isRootCanvas()) c->UpdateLayout();
 }
 
 GameObject* UIWorld::RaycastTop(const Vector2& p) const {
-    auto roots = RootCanvasesInDrawOrder();
+    const auto& roots = RootCanvasesInDrawOrder();
     for (auto it = roots.rbegin(); it != roots.rend(); ++it)
         if (GameObject* hit = HitIn((*it)->transform(), p)) return hit;
     return nullptr;

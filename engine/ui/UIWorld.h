@@ -30,8 +30,8 @@ public:
     GameObject* RaycastTop(const Vector2& screenPoint) const;
     void LayoutAll();
     void DispatchPointers();
-    // Root canvases in draw order (lowest sortingOrder first).
-    std::vector<Canvas*> RootCanvasesInDrawOrder() const;
+    // Root canvases in draw order (lowest sortingOrder first); valid until the next call.
+    const std::vector<Canvas*>& RootCanvasesInDrawOrder() const;
 
 private:
     struct PointerState {
@@ -47,6 +47,8 @@ private:
     std::vector<PointerSample> injected_;
     std::vector<PointerSample> frame_;
     int layoutSystem_ = 0, pointerSystem_ = 0;
+    mutable std::vector<Canvas*> rootsScratch_;
+    std::vector<Ref<Canvas>> layoutScratch_;
 };
 
 }  // namespace vorn
