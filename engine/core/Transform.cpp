@@ -17,12 +17,24 @@ Vector3 SafeDivide(const Vector3& v, const Vector3& s) {
 void Transform::Reflect(Reflector&) {}
 
 void Transform::MarkDirty() {
+    ++localVersion_;
+    InvalidateWorld();
+}
+
+void Transform::InvalidateWorld() {
     hasChanged = true;
     // A dirty transform's children are dirty already (a clean one implies clean parents).
     if (worldDirty_) return;
     worldDirty_ = true;
-    ++version_;
-    for (Transform* c : children_) c->MarkDirty();
+    for (Transform* c : children_) c->InvalidateWorld();
+}
+
+// The sum of the local counters up the chain: it grows whenever this transform or any parent
+// is written, whether or not the world placement was recomputed in between.
+uint32_t Transform::version() const {
+    uint32_t v = 0;
+    for (const Transform* t = this; t; t = t->parent_) v += t->localVersion_;
+    return v;
 }
 
 void Transform::UpdateWorld() const {
@@ -193,6 +205,8 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     const Vector3 wp = position();
     const Quaternion wr = rotation();
     const Vector3 ws = lossyScale();
+    // A new chain could sum to an old total: jump past every total seen so far.
+    localVersion_ += version() + 1;
     Detach();
     AttachTo(parent, -1);
     if (worldPositionStays) {

@@ -80,7 +80,7 @@ public:
 
     // Bumped whenever the world placement may have changed (own write or a parent's);
     // physics and rendering compare it to pick up moves made by code.
-    uint32_t version() const { return version_; }
+    uint32_t version() const;
     bool hasChanged = false;
 
     static void Reflect(Reflector& r);
@@ -89,7 +89,8 @@ private:
     friend class GameObject;
     friend class Runtime;
     friend class ContentBuilder;
-    void MarkDirty();
+    void MarkDirty();        // own placement written
+    void InvalidateWorld();  // a parent's placement changed
     void UpdateWorld() const;
     void AttachTo(Transform* parent, int index);
     void Detach();
@@ -104,7 +105,7 @@ private:
     mutable Vector3 worldPosition_;
     mutable Quaternion worldRotation_;
     mutable Vector3 worldScale_ = Vector3::one;
-    uint32_t version_ = 0;
+    uint32_t localVersion_ = 0;
 };
 
 }  // namespace vorn

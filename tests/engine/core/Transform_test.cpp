@@ -87,9 +87,18 @@ TEST_F(TransformTest, VersionChangesWhenAParentMoves) {
     Transform* p = GameObject::Create("P")->transform();
     Transform* c = GameObject::Create("C", p)->transform();
     (void)c->position();
-    const uint32_t v = c->version();
+    uint32_t v = c->version();
     p->SetPosition({0, 1, 0});
     EXPECT_NE(c->version(), v);
+    // Also while the child has not recomputed its placement since the last move.
+    v = c->version();
+    p->SetPosition({0, 2, 0});
+    EXPECT_NE(c->version(), v);
+    // Moving under another parent never comes back to a number seen before.
+    Transform* q = GameObject::Create("Q")->transform();
+    v = c->version();
+    c->SetParent(q);
+    EXPECT_GT(c->version(), v);
 }
 
 }  // namespace
