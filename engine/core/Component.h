@@ -59,6 +59,7 @@ private:
     const TypeInfo* type_ = nullptr;
     bool awakeCalled_ = false;
     bool live_ = false;
+    bool destroying_ = false;
 };
 
 }  // namespace vorn

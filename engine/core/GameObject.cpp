@@ -107,7 +107,7 @@ template <class Pred>
 void ForEachActive(Pred pred) {
     Runtime& rt = Runtime::Current();
     for (const auto& go : rt.allObjects())
-        if (!go->isTemplate() && go->activeInHierarchy() && !go->IsDestroyRequested())
+        if (!go->isTemplate() && go->activeInHierarchy())
             if (pred(go.get())) return;
 }
 }  // namespace

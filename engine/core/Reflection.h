@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -105,10 +106,23 @@ struct Codec<bool> {
 template <class T>
 struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
     static void Read(const Json& j, T& v, LoadContext& ctx) {
-        if (j.is_number_integer() || j.is_number_unsigned()) {
-            v = j.get<T>();
-        } else if (j.is_number_float() && j.get<double>() == static_cast<double>(static_cast<T>(j.get<double>()))) {
-            v = static_cast<T>(j.get<double>());
+        using L = std::numeric_limits<T>;
+        if (j.is_number_unsigned()) {
+            const uint64_t u = j.get<uint64_t>();
+            if (u > static_cast<uint64_t>(L::max())) ctx.Fail("integer out of range");
+            v = static_cast<T>(u);
+        } else if (j.is_number_integer()) {
+            const int64_t i = j.get<int64_t>();
+            if ((L::is_signed && i < static_cast<int64_t>(L::min())) || (!L::is_signed && i < 0) ||
+                (i > 0 && static_cast<uint64_t>(i) > static_cast<uint64_t>(L::max())))
+                ctx.Fail("integer out of range");
+            v = static_cast<T>(i);
+        } else if (j.is_number_float()) {
+            // A whole float (3.0) is accepted when it fits.
+            const double d = j.get<double>();
+            if (!(d >= static_cast<double>(L::min()) && d <= static_cast<double>(L::max())) || d != static_cast<double>(static_cast<int64_t>(d)))
+                ctx.Fail("expected an integer");
+            v = static_cast<T>(d);
         } else {
             ctx.Fail("expected an integer");
         }

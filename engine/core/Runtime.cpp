@@ -328,14 +328,17 @@ void Runtime::ActivateHierarchy(GameObject* go) {
 void Runtime::DeactivateHierarchy(GameObject* go) {
     if (!go->activeInHierarchy_) return;
     go->activeInHierarchy_ = false;
-    for (size_t i = 0; i < go->components_.size(); ++i) {
+    Ref<GameObject> guard(go);  // a disable hook may destroy its own object
+    for (size_t i = 0; guard && i < go->components_.size(); ++i) {
         Component* c = go->components_[i].get();
+        Ref<Component> alive(c);
         if (c->live_) ComponentLive(c, false);
         // Deactivation stops routines, also those of disabled behaviours. Routines are keyed by
         // the MonoBehaviour pointer that started them.
-        if (auto* mb = dynamic_cast<MonoBehaviour*>(c)) routines_->StopAll(mb);
+        if (alive)
+            if (auto* mb = dynamic_cast<MonoBehaviour*>(c)) routines_->StopAll(mb);
     }
-    for (size_t i = 0; i < go->transform_->children_.size(); ++i)
+    for (size_t i = 0; guard && i < go->transform_->children_.size(); ++i)
         DeactivateHierarchy(go->transform_->children_[i]->gameObject());
 }
 
@@ -413,6 +416,12 @@ void Runtime::DestroyGameObject(GameObject* go) {
     if (!guard) return;
     go->transform_->Detach();
     ReleaseGameObject(go);
+    // Parts of the subtree that a hook moved out still go: their hooks have run.
+    for (auto& r : refs)
+        if (GameObject* g = r.get()) {
+            g->transform_->Detach();
+            ReleaseGameObject(g);
+        }
 }
 
 void Runtime::ReleaseGameObject(GameObject* go) {
@@ -433,6 +442,8 @@ void Runtime::ReleaseGameObject(GameObject* go) {
 }
 
 void Runtime::DestroyComponent(Component* c) {
+    if (c->destroying_) return;
+    c->destroying_ = true;
     GameObject* go = c->gameObject_;
     if (c->live_) ComponentLive(c, false);
     if (c->awakeCalled_ && !go->template_) Guarded(c, "OnDestroy", [c] { c->OnDestroy(); });
@@ -475,7 +486,18 @@ Scene* Runtime::CreateScene(std::string name) {
 
 void Runtime::UnloadScene(Scene* scene) {
     if (!scene || scene == persistentScene_ || scene == templateScene_) return;
-    DestroyRoots(scene);
+    // Destroy hooks may make new objects in this scene: go again until it is empty.
+    for (int pass = 0; pass < 8 && !scene->roots_.empty(); ++pass) DestroyRoots(scene);
+    if (!scene->roots_.empty()) {
+        Log::Error("scene '" + scene->name_ + "' keeps making objects while it unloads; moving them to the active one");
+        for (GameObject* go : std::vector<GameObject*>(scene->roots_)) {
+            std::erase(scene->roots_, go);
+            Scene* target = activeScene_ && activeScene_ != scene ? activeScene_ : persistentScene_;
+            target->roots_.push_back(go);
+            go->scene_ = target;
+        }
+    }
+    if (bootstrapScene_ == scene) bootstrapScene_ = nullptr;
     scene->loaded_ = false;
     if (activeScene_ == scene) activeScene_ = nullptr;
     std::erase_if(scenes_, [scene](const auto& p) { return p.get() == scene; });

@@ -91,11 +91,15 @@ bool SceneManager::LoadSceneNow(std::string_view name) {
     scene->loaded_ = true;
     rt.SetActiveScene(scene);
     for (GameObject* r : roots) ContentBuilder::SetTemplate(r, false);
-    for (GameObject* r : roots) {
-        Ref<GameObject> g(r);
-        if (g) rt.ActivateHierarchy(r);
-    }
-    sceneLoaded().Invoke(scene);
+    // An Awake may load another scene right here: hold the roots weakly and look again after.
+    std::vector<Ref<GameObject>> live(roots.begin(), roots.end());
+    const int handle = scene->handle();
+    for (auto& r : live)
+        if (GameObject* g = r.get()) rt.ActivateHierarchy(g);
+    Scene* still = nullptr;
+    for (Scene* s : rt.loadedScenes())
+        if (s->handle() == handle) still = s;
+    if (still) sceneLoaded().Invoke(still);
     return true;
 }
 

@@ -29,8 +29,13 @@ public:
         Vector2 position;
     };
     std::vector<Event> queue;
+    std::vector<Event> deferred;  // an end that came in the frame its touch began
 
     void Sample(float dt) {
+        if (!deferred.empty()) {
+            queue.insert(queue.begin(), deferred.begin(), deferred.end());
+            deferred.clear();
+        }
         contacts_.erase(std::remove_if(contacts_.begin(), contacts_.end(), [](const Contact& c) { return c.ended; }),
                         contacts_.end());
         for (auto& c : contacts_) {
@@ -45,6 +50,7 @@ public:
                     continue;
                 }
                 Contact c{e.id, {}, e.position};
+                c.touch.contactId = e.id;
                 c.touch.position = c.touch.rawPosition = e.position;
                 c.touch.phase = TouchPhase::Began;
                 c.eventThisFrame = true;
@@ -52,8 +58,14 @@ public:
                 continue;
             }
             if (it == contacts_.end()) continue;  // an unknown contact: nothing to end or move
+            const bool ends = e.phase == TouchPhase::Ended || e.phase == TouchPhase::Canceled;
+            if (ends && it->eventThisFrame && it->touch.phase == TouchPhase::Began) {
+                // A tap shorter than a frame: the touch shows Began now and ends next frame.
+                deferred.push_back(e);
+                continue;
+            }
             it->touch.position = e.position;
-            if (e.phase == TouchPhase::Ended || e.phase == TouchPhase::Canceled) {
+            if (ends) {
                 it->touch.phase = e.phase;
                 it->ended = true;
             } else if (!(it->eventThisFrame && it->touch.phase == TouchPhase::Began)) {

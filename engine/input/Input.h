@@ -18,7 +18,8 @@ namespace vorn {
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 
 struct Touch {
-    int fingerId = 0;
+    int fingerId = 0;      // index in the current list (moves down when an earlier touch ends)
+    long contactId = 0;    // the same for the whole life of the touch
     Vector2 position;
     Vector2 rawPosition;
     Vector2 deltaPosition;

@@ -61,10 +61,14 @@ void Canvas::UpdateLayout() {
         scaleFactor_ = scaler && scaler->enabled() ? scaler->ScaleFor(screen) : 1.0f;
         rt->isRoot_ = true;
         rt->rootSize_ = screen / scaleFactor_;
-        rt->pivot_ = Vector2(0.5f, 0.5f);
-        transform()->SetParent(nullptr);
-        transform()->SetPositionAndRotation(Vector3(screen.x / 2, screen.y / 2, 0), Quaternion::identity);
-        transform()->SetLocalScale(Vector3(scaleFactor_, scaleFactor_, scaleFactor_));
+        // The canvas keeps its place in the hierarchy (its parent's activation and destruction
+        // still reach it) while its world placement is the screen's.
+        Transform* t = transform();
+        t->SetPositionAndRotation(Vector3(screen.x / 2, screen.y / 2, 0), Quaternion::identity);
+        Vector3 parentScale = t->parent() ? t->parent()->lossyScale() : Vector3::one;
+        auto inv = [](float s) { return s == 0 ? 1.0f : 1.0f / s; };
+        t->SetLocalScale(Vector3(scaleFactor_ * inv(parentScale.x), scaleFactor_ * inv(parentScale.y),
+                                 scaleFactor_ * inv(parentScale.z)));
     } else {
         rt->isRoot_ = false;
         rt->ApplyLayout();

@@ -93,9 +93,12 @@ private:
 
 // What the pointers did this frame, fed by the input layer or by tests.
 struct PointerSample {
-    int id;
+    int id;  // the pointerId events report
     Vector2 position;
     PointerPhase phase;
+    long long key = kNoKey;  // what stays the same for the pointer's whole life (default: id)
+    bool fromInput = false;  // listed every frame while it lasts; gone means released
+    static constexpr long long kNoKey = -(1ll << 62);
 };
 
 class EventSystem {

@@ -20,7 +20,8 @@ RectTransform* RectTransform::parentRect() const {
 Rect RectTransform::rect() const {
     Vector2 size = sizeDelta_;
     if (isRoot_) {
-        size = rootSize_;
+        // A root canvas fills the screen around its centre, whatever pivot it was authored with.
+        return Rect(-rootSize_.x / 2, -rootSize_.y / 2, rootSize_.x, rootSize_.y);
     } else if (RectTransform* p = parentRect()) {
         const Rect pr = p->rect();
         size = Vector2(pr.width * (anchorMax_.x - anchorMin_.x), pr.height * (anchorMax_.y - anchorMin_.y)) + sizeDelta_;

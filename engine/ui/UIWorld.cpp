@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
@@ -76,15 +77,17 @@ PointerPhase FromTouch(TouchPhase p) {
 // Touches (by index), keyboard-driven touches (ids from 1000, so no index lookup finds them)
 // and the left mouse button (-1), as the input layer sampled them this frame.
 void ReadInputPointers(std::vector<PointerSample>& out) {
-    for (const Touch& t : Input::touches()) out.push_back({t.fingerId, t.position, FromTouch(t.phase)});
-    for (const Touch& t : Input::virtualTouches()) out.push_back({1000 + t.fingerId, t.position, FromTouch(t.phase)});
+    // Keys keep a finger's state when earlier fingers lift and the indices move down.
+    constexpr long long kTouchKeys = 1ll << 40, kVirtualKeys = 2ll << 40;
+    for (const Touch& t : Input::touches())
+        out.push_back({t.fingerId, t.position, FromTouch(t.phase), kTouchKeys + t.contactId, true});
+    for (const Touch& t : Input::virtualTouches())
+        out.push_back({1000 + t.fingerId, t.position, FromTouch(t.phase), kVirtualKeys + t.contactId, true});
     const Vector2 mouse(Input::mousePosition());
-    if (Input::GetMouseButtonDown(0))
-        out.push_back({-1, mouse, PointerPhase::Began});
-    else if (Input::GetMouseButtonUp(0))
-        out.push_back({-1, mouse, PointerPhase::Ended});
-    else if (Input::GetMouseButton(0))
-        out.push_back({-1, mouse, PointerPhase::Moved});
+    const bool down = Input::GetMouseButtonDown(0), up = Input::GetMouseButtonUp(0), held = Input::GetMouseButton(0);
+    if (down) out.push_back({-1, mouse, PointerPhase::Began, -1, true});
+    if (up) out.push_back({-1, mouse, PointerPhase::Ended, -1, true});  // also a press and release in one frame
+    if (held && !down) out.push_back({-1, mouse, PointerPhase::Moved, -1, true});
 }
 
 }  // namespace
@@ -150,53 +153,78 @@ void UIWorld::DispatchPointers() {
     frame_.clear();
     frame_.swap(injected_);
     if (source) source(frame_);
-    if (frame_.empty()) return;
+    if (frame_.empty() && pointers_.empty()) return;
     LayoutAll();
-    for (size_t i = 0; i < frame_.size(); ++i) Handle(frame_[i]);
+    const long frame = Time::frameCount();
+    for (size_t i = 0; i < frame_.size(); ++i) {
+        if (frame_[i].key == PointerSample::kNoKey) frame_[i].key = frame_[i].id;
+        Handle(frame_[i]);
+    }
+    // An input pointer that is no longer listed was released while nobody listened (the
+    // application was suspended): its pressed object still gets its pointer-up.
+    staleScratch_.clear();
+    for (auto& [key, st] : pointers_)
+        if (st.fromInput && st.frameSeen != frame) staleScratch_.push_back(key);
+    for (long long key : staleScratch_)
+        if (auto it = pointers_.find(key); it != pointers_.end()) Release(key, it->second, it->second.data.position, true);
 }
 
 void UIWorld::Handle(const PointerSample& s) {
-    PointerState& st = pointers_[s.id];
+    if (s.phase != PointerPhase::Began && !pointers_.count(s.key)) return;  // no press to go on from
+    PointerState& st = pointers_[s.key];
     PointerEventData& d = st.data;
+    st.frameSeen = Time::frameCount();
     if (s.phase == PointerPhase::Began) {
         st = PointerState{};
+        st.fromInput = s.fromInput;
+        st.frameSeen = Time::frameCount();
         d.pointerId = s.id;
         d.position = d.pressPosition = s.position;
         GameObject* hit = RaycastTop(s.position);
         d.pointerCurrentRaycast = hit;
+        // The pressed object takes the down event, or is the click handler when none does.
         GameObject* down = FindHandler<IPointerDownHandler>(hit);
-        GameObject* click = FindHandler<IPointerClickHandler>(hit);
-        st.clickHandler = click;
+        d.pointerPress = down ? down : FindHandler<IPointerClickHandler>(hit);
         st.dragHandler = FindHandler<IDragHandler>(hit);
-        d.pointerPress = down ? down : click;
         d.pointerDrag = st.dragHandler;
         d.eligibleForClick = true;
         Execute<IPointerDownHandler>(down, [&](IPointerDownHandler* h) { h->OnPointerDown(d); });
         return;
     }
+    d.pointerId = s.id;
     d.delta = s.position - d.position;
     d.position = s.position;
     if (s.phase == PointerPhase::Moved || s.phase == PointerPhase::Stationary) {
         if (!st.dragHandler) return;
         if (!d.dragging && (d.position - d.pressPosition).magnitude() >= EventSystem::dragThreshold) {
             d.dragging = true;
-            d.eligibleForClick = false;
             Execute<IBeginDragHandler>(st.dragHandler.get(), [&](IBeginDragHandler* h) { h->OnBeginDrag(d); });
+            // Dragging something other than the pressed object ends the press without a click.
+            if (d.pointerPress.get() != st.dragHandler.get()) {
+                Execute<IPointerUpHandler>(d.pointerPress.get(), [&](IPointerUpHandler* h) { h->OnPointerUp(d); });
+                d.eligibleForClick = false;
+                d.pointerPress = nullptr;
+            }
         }
         if (d.dragging && d.delta.sqrMagnitude() > 0)
             Execute<IDragHandler>(st.dragHandler.get(), [&](IDragHandler* h) { h->OnDrag(d); });
         return;
     }
-    // Ended or cancelled.
-    GameObject* hit = RaycastTop(s.position);
+    Release(s.key, st, s.position, s.phase == PointerPhase::Canceled);
+}
+
+void UIWorld::Release(long long key, PointerState& st, const Vector2& position, bool canceled) {
+    PointerEventData& d = st.data;
+    GameObject* hit = RaycastTop(position);
     d.pointerCurrentRaycast = hit;
     Execute<IPointerUpHandler>(d.pointerPress.get(), [&](IPointerUpHandler* h) { h->OnPointerUp(d); });
-    if (s.phase == PointerPhase::Ended && d.eligibleForClick && st.clickHandler &&
-        FindHandler<IPointerClickHandler>(hit) == st.clickHandler.get())
-        Execute<IPointerClickHandler>(st.clickHandler.get(), [&](IPointerClickHandler* h) { h->OnPointerClick(d); });
+    // A click needs the release over the click handler of the pressed object.
+    GameObject* click = FindHandler<IPointerClickHandler>(hit);
+    if (!canceled && d.eligibleForClick && click && click == d.pointerPress.get())
+        Execute<IPointerClickHandler>(click, [&](IPointerClickHandler* h) { h->OnPointerClick(d); });
     if (d.dragging)
         Execute<IEndDragHandler>(st.dragHandler.get(), [&](IEndDragHandler* h) { h->OnEndDrag(d); });
-    pointers_.erase(s.id);
+    pointers_.erase(key);
 }
 
 void EventSystem::Inject(int pointerId, const Vector2& position, PointerPhase phase) {

@@ -36,14 +36,17 @@ public:
 private:
     struct PointerState {
         PointerEventData data;
-        Ref<GameObject> clickHandler;
         Ref<GameObject> dragHandler;
+        bool fromInput = false;
+        long frameSeen = 0;
     };
     void Handle(const PointerSample& s);
+    void Release(long long key, PointerState& st, const Vector2& position, bool canceled);
 
     std::vector<Ref<Canvas>> canvases_;
     std::vector<Ref<Graphic>> graphics_;
-    std::map<int, PointerState> pointers_;
+    std::map<long long, PointerState> pointers_;
+    std::vector<long long> staleScratch_;
     std::vector<PointerSample> injected_;
     std::vector<PointerSample> frame_;
     int layoutSystem_ = 0, pointerSystem_ = 0;

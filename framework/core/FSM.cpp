@@ -61,12 +61,14 @@ void StateMachine::ToState(IState* state) {
     }
     for (const auto& t : _transitions) {
         if (t->From().get() != _currentState || t->To().get() != state) continue;
+        // Hooks may add transitions (the list can move): nothing of `t` is read after them.
         IState* leaving = _currentState;
+        IState* from = t->From().get();
         // The entering state's enter runs before the leaving state's exit.
         state->OnEnter(leaving);
         leaving->OnExit(state);
         _currentState = state;
-        _prevState = t->From().get();
+        _prevState = from;
         return;
     }
 }

@@ -49,9 +49,11 @@ void UIManager::SetResolution(int width, int height) {
 BaseUI* UIManager::SpawnUI(BaseUI* panel, GameObject* root, bool createNew) {
     if (!panel) return nullptr;
     if (!root) root = UIRoot.get();
-    GameObject* go = createNew ? Instantiate(panel->gameObject()) : panel->gameObject();
+    // A copy is made under the root at once, so it never lays out as a root canvas of its own.
+    GameObject* go = createNew ? Instantiate(panel->gameObject(), root ? root->transform() : nullptr, false)
+                               : panel->gameObject();
     if (!go) return nullptr;
-    if (root) go->transform()->SetParent(root->transform(), false);
+    if (root && go->transform()->parent() != root->transform()) go->transform()->SetParent(root->transform(), false);
     go->SetActive(false);
     go->SetName(panel->gameObject()->name());
     const auto& comps = panel->gameObject()->components();

@@ -108,3 +108,33 @@ TEST(FsmTransition, DelegatesDecideOrDefaultsApply) {
 
 }  // namespace
 }  // namespace vorn
+
+namespace vorn {
+namespace {
+
+// A state that registers more transitions when entered (the list grows under the change).
+class Growing : public FSM::State {
+public:
+    Growing(FSM::IStateMachine* m, FSM::StateMachine* machine) : State(m), machine_(machine) {}
+    void OnEnter(FSM::IState* prev) override {
+        State::OnEnter(prev);
+        for (int i = 0; i < 64; ++i) machine_->AddTransition(std::make_shared<FSM::Transition>(nullptr, nullptr));
+    }
+
+private:
+    FSM::StateMachine* machine_;
+};
+
+TEST(FsmHooks, AStateMayAddTransitionsWhileEntered) {
+    FSM::StateMachine machine(nullptr);
+    auto a = machine.CreateState<Named>("A");
+    auto b = std::make_shared<Growing>(&machine, &machine);
+    machine.AddTransition(a, b);
+    machine.ToState(a.get());
+    machine.ToState(b.get());
+    EXPECT_EQ(machine.CurrentState(), b.get());
+    EXPECT_EQ(machine.PrevState(), a.get());
+}
+
+}  // namespace
+}  // namespace vorn
