@@ -313,8 +313,8 @@ void Runtime::ActivateHierarchy(GameObject* go) {
     if (go->template_ || go->activeInHierarchy_ || !go->activeSelf_) return;
     go->activeInHierarchy_ = true;
     Ref<GameObject> guard(go);
-    for (size_t i = 0; i < go->components_.size(); ++i) {
-        if (!guard || !go->activeInHierarchy_) return;  // an Awake may deactivate or destroy its object
+    // An Awake may deactivate or destroy its object: the guard is read before anything else.
+    for (size_t i = 0; guard && go->activeInHierarchy_ && i < go->components_.size(); ++i) {
         Component* c = go->components_[i].get();
         AwakeComponent(c);
         if (guard && go->activeInHierarchy_ && i < go->components_.size() && go->components_[i].get() == c &&

@@ -113,11 +113,11 @@ namespace vorn {
 namespace {
 
 // A state that registers more transitions when entered (the list grows under the change).
-class Growing : public FSM::State {
+class Growing : public Named {
 public:
-    Growing(FSM::IStateMachine* m, FSM::StateMachine* machine) : State(m), machine_(machine) {}
+    Growing(FSM::IStateMachine* m, FSM::StateMachine* machine) : Named(m, "Growing"), machine_(machine) {}
     void OnEnter(FSM::IState* prev) override {
-        State::OnEnter(prev);
+        Named::OnEnter(prev);
         for (int i = 0; i < 64; ++i) machine_->AddTransition(std::make_shared<FSM::Transition>(nullptr, nullptr));
     }
 
