@@ -1,5 +1,6 @@
 #include "engine/core/SceneManager.h"
 
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -103,29 +104,65 @@ bool SceneManager::LoadSceneNow(std::string_view name) {
     return true;
 }
 
-void SceneManager::LoadScene(std::string_view name) {
-    std::string n(name);
-    Runtime::Current().QueueSceneSwitch([n] { LoadSceneNow(n); });
+namespace {
+// Scene operations of one runtime in request order. An async load that may not activate yet
+// holds every operation behind it, as the reference engine's queue does.
+struct SceneQueue {
+    struct Op {
+        std::string name;
+        std::shared_ptr<AsyncOperation> async;
+        bool read = false;
+    };
+    std::deque<Op> ops;
+    bool scheduled = false;
+};
+
+SceneQueue& Queue() { return Runtime::Current().Module<SceneQueue>(); }
+
+void Schedule() {
+    SceneQueue& q = Queue();
+    if (q.scheduled) return;
+    q.scheduled = true;
+    Runtime::Current().QueueSceneSwitch([] { SceneManager::ProcessQueue(); });
+}
+}  // namespace
+
+void SceneManager::ProcessQueue() {
+    SceneQueue& q = Queue();
+    q.scheduled = false;
+    while (!q.ops.empty()) {
+        SceneQueue::Op& op = q.ops.front();
+        if (!op.async) {
+            const std::string name = op.name;
+            q.ops.pop_front();
+            LoadSceneNow(name);
+            continue;
+        }
+        if (!op.read) {  // read in the frame of the request, activated in a later one
+            op.read = true;
+            op.async->progress_ = 0.9f;
+            break;
+        }
+        if (!op.async->allowSceneActivation) break;
+        const std::shared_ptr<AsyncOperation> done = op.async;
+        const std::string name = op.name;
+        q.ops.pop_front();
+        done->succeeded_ = LoadSceneNow(name);
+        done->progress_ = 1.0f;
+        done->done_ = true;
+    }
+    if (!q.ops.empty()) Schedule();
 }
 
-void SceneManager::ActivateWhenAllowed(std::shared_ptr<AsyncOperation> op, std::string name) {
-    if (!op->allowSceneActivation) {
-        Runtime::Current().QueueSceneSwitch([op, name] { ActivateWhenAllowed(op, name); });
-        return;
-    }
-    op->succeeded_ = LoadSceneNow(name);
-    op->progress_ = 1.0f;
-    op->done_ = true;
+void SceneManager::LoadScene(std::string_view name) {
+    Queue().ops.push_back({std::string(name), nullptr});
+    Schedule();
 }
 
 std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(std::string_view name) {
     auto op = std::make_shared<AsyncOperation>();
-    std::string n(name);
-    // The frame of the request reads the scene; a later frame activates it.
-    Runtime::Current().QueueSceneSwitch([op, n] {
-        op->progress_ = 0.9f;
-        Runtime::Current().QueueSceneSwitch([op, n] { ActivateWhenAllowed(op, n); });
-    });
+    Queue().ops.push_back({std::string(name), op});
+    Schedule();
     return op;
 }
 

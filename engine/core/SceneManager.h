@@ -39,8 +39,8 @@ public:
     static Scene* GetActiveScene();
     static StaticEvent<Scene*>& sceneLoaded();
 
-private:
-    static void ActivateWhenAllowed(std::shared_ptr<AsyncOperation> op, std::string name);
+    // Runs the queued loads (the frame loop calls it at the scene-switch point).
+    static void ProcessQueue();
 };
 
 }  // namespace vorn

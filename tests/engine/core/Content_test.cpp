@@ -180,6 +180,20 @@ TEST_F(ContentTest, AsyncLoadReportsDoneOnceActive) {
     EXPECT_NE(GameObject::Find("N"), nullptr);
 }
 
+TEST_F(ContentTest, AHeldAsyncLoadHoldsTheLoadsBehindIt) {
+    WriteScene("A", R"({"name": "a"})");
+    WriteScene("B", R"({"name": "b"})");
+    auto op = SceneManager::LoadSceneAsync("A");
+    op->allowSceneActivation = false;
+    SceneManager::LoadScene("B");
+    Frames(5);
+    EXPECT_EQ(GameObject::Find("b"), nullptr);
+    op->allowSceneActivation = true;
+    Frames(2);
+    EXPECT_TRUE(op->isDone());
+    EXPECT_EQ(SceneManager::GetActiveScene()->name(), "B");  // requested last, loaded last
+}
+
 TEST_F(ContentTest, ObjectsMadeBeforeTheFirstSceneJoinIt) {
     WriteScene("First", R"({"name": "F"})");
     GameObject* early = GameObject::Create("Early");
