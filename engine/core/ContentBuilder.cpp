@@ -1,5 +1,6 @@
 #include "engine/core/ContentBuilder.h"
 
+#include "engine/core/Instantiate.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
@@ -47,12 +48,7 @@ public:
             if (!p->is_string()) ctx_.Fail("expected a prefab path");
             auto* prefab = Resources::Load<GameObject>(p->get<std::string>());
             if (!prefab) ctx_.Fail("no prefab '" + p->get<std::string>() + "'");
-            std::unordered_map<const Object*, Object*> map;
-            std::vector<std::pair<const Component*, Component*>> pairs;
-            go = ContentBuilder::CloneNode(prefab, nullptr, scene_, map, pairs);
-            const Remap remap{&map};
-            for (auto& [src, dst] : pairs)
-                for (const FieldInfo& f : src->type().fields) f.copy(src, dst, remap);
+            go = detail::CloneHierarchy(prefab, scene_, true, nullptr);
         } else {
             go = rt.NewGameObject("GameObject", scene_, true);
         }

@@ -406,11 +406,7 @@ void Runtime::DestroyGameObject(GameObject* go) {
         for (size_t i = 0; i < g->components_.size(); ++i) {
             Component* c = g->components_[i].get();
             if (c->awakeCalled_ && !g->template_) Guarded(c, "OnDestroy", [c] { c->OnDestroy(); });
-            if (auto* mb = dynamic_cast<MonoBehaviour*>(c)) {
-                routines_->StopAll(mb);
-                CancelInvokes(mb, {});
-                RemoveFromLists(mb);
-            }
+            if (auto* mb = dynamic_cast<MonoBehaviour*>(c)) ForgetBehaviour(mb);
         }
     }
     if (!guard) return;
@@ -441,17 +437,20 @@ void Runtime::ReleaseGameObject(GameObject* go) {
     owned.reset();
 }
 
+// A destroyed behaviour leaves no routine, pending call or list entry behind.
+void Runtime::ForgetBehaviour(MonoBehaviour* mb) {
+    routines_->StopAll(mb);
+    CancelInvokes(mb, {});
+    RemoveFromLists(mb);
+}
+
 void Runtime::DestroyComponent(Component* c) {
     if (c->destroying_) return;
     c->destroying_ = true;
     GameObject* go = c->gameObject_;
     if (c->live_) ComponentLive(c, false);
     if (c->awakeCalled_ && !go->template_) Guarded(c, "OnDestroy", [c] { c->OnDestroy(); });
-    if (auto* mb = dynamic_cast<MonoBehaviour*>(c)) {
-        routines_->StopAll(mb);
-        CancelInvokes(mb, {});
-        RemoveFromLists(mb);
-    }
+    if (auto* mb = dynamic_cast<MonoBehaviour*>(c)) ForgetBehaviour(mb);
     go->RemoveComponent(c);
 }
 

@@ -185,6 +185,7 @@ private:
     void DestroyGameObject(GameObject* go);
     void DestroyRoots(Scene* scene);
     void DestroyComponent(Component* c);
+    void ForgetBehaviour(MonoBehaviour* mb);
     void ReleaseGameObject(GameObject* go);
     void DeliverAppHook(uint32_t hook, bool value);
     void Commit();
