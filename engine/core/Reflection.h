@@ -2,12 +2,12 @@
 // tables load content, copy objects in Instantiate, answer the automation driver's property
 // reads and call methods by name (Invoke, content-wired events, animation events).
 //
-//   class Spinner : public MonoBehaviour {
+//   class Spinner : public Script {
 //   public:
 //       float speed = 90;
 //       Ref<Transform> target;
 //       static void Reflect(Reflector& r) {
-//           MonoBehaviour::Reflect(r);          // base fields first
+//           Script::Reflect(r);          // base fields first
 //           r.Field("speed", &Spinner::speed);
 //           r.Field("target", &Spinner::target);
 //           r.Method("Stop", &Spinner::Stop);
@@ -345,7 +345,7 @@ struct TypeInfo {
     Object* (*factory)() = nullptr;  // null for abstract types
     std::vector<FieldInfo> fields;
     std::vector<MethodInfo> methods;
-    uint32_t engineHooks = 0;  // which MonoBehaviour hooks the type overrides
+    uint32_t engineHooks = 0;  // which Script hooks the type overrides
     uint32_t userFlags = 0;    // set by higher layers at registration (the tick scheduler's masks)
 
     const FieldInfo* FindField(std::string_view n) const;

@@ -135,14 +135,14 @@ void Runtime::Frame(double realDelta) {
     RunFixedSteps();
     RunSystems(FramePhase::Navigation);
     tasks_->Tick(clock.unscaledTime);
-    ForEachLive(kUpdateList, [](MonoBehaviour* b) { Guarded(b, "Update", [b] { b->Update(); }); });
+    ForEachLive(kUpdateList, [](Script* b) { Guarded(b, "Update", [b] { b->Update(); }); });
     RunSystems(FramePhase::AfterUpdate);
     routines_->Tick(RoutineSlot::Update);
     RunInvokes();
     RunSystems(FramePhase::Tweens);
     RunSystems(FramePhase::Animators);
     RunPendingStarts();
-    ForEachLive(kLateList, [](MonoBehaviour* b) { Guarded(b, "LateUpdate", [b] { b->LateUpdate(); }); });
+    ForEachLive(kLateList, [](Script* b) { Guarded(b, "LateUpdate", [b] { b->LateUpdate(); }); });
     RunSystems(FramePhase::LateUpdate);
     FlushDestroys();
     RunSystems(FramePhase::Render);
@@ -163,7 +163,7 @@ void Runtime::RunFixedSteps() {
     while (clock.fixedTime + step <= clock.time + step * 1e-4) {
         clock.fixedTime += step;
         clock.inFixedStep = true;
-        ForEachLive(kFixedList, [](MonoBehaviour* b) { Guarded(b, "FixedUpdate", [b] { b->FixedUpdate(); }); });
+        ForEachLive(kFixedList, [](Script* b) { Guarded(b, "FixedUpdate", [b] { b->FixedUpdate(); }); });
         RunSystems(FramePhase::FixedStep);
         routines_->Tick(RoutineSlot::FixedUpdate);
         clock.inFixedStep = false;
@@ -175,7 +175,7 @@ void Runtime::ForEachLive(int list, Fn fn) {
     auto& v = lists_[list];
     const size_t n = v.size();  // behaviours enabled during the pass wait for their Start
     for (size_t i = 0; i < n; ++i) {
-        MonoBehaviour* b = v[i];
+        Script* b = v[i];
         if (b && b->started_ && b->isLive()) fn(b);
     }
 }
@@ -183,7 +183,7 @@ void Runtime::ForEachLive(int list, Fn fn) {
 void Runtime::RunPendingStarts() {
     // Starts may enable more behaviours; those start in this same pass.
     for (size_t i = 0; i < pendingStart_.size(); ++i) {
-        MonoBehaviour* b = pendingStart_[i].get();
+        Script* b = pendingStart_[i].get();
         if (!b) continue;
         b->startQueued_ = false;
         if (b->started_ || !b->isLive()) continue;
@@ -241,7 +241,7 @@ void Runtime::RemoveSystem(int id) {
 
 // ---- behaviour lists -----------------------------------------------------------------------
 
-void Runtime::AddToLists(MonoBehaviour* b) {
+void Runtime::AddToLists(Script* b) {
     const uint32_t hooks = b->type().engineHooks;
     const bool want[4] = {(hooks & kHookUpdate) != 0, (hooks & kHookFixedUpdate) != 0, (hooks & kHookLateUpdate) != 0,
                           (hooks & (kHookAppFocus | kHookAppPause | kHookAppQuit)) != 0};
@@ -252,7 +252,7 @@ void Runtime::AddToLists(MonoBehaviour* b) {
     }
 }
 
-void Runtime::RemoveFromLists(MonoBehaviour* b) {
+void Runtime::RemoveFromLists(Script* b) {
     for (int k = 0; k < 4; ++k) {
         int& idx = b->listIndex_[k];
         if (idx < 0) continue;
@@ -288,7 +288,7 @@ void Runtime::AwakeComponent(Component* c) {
 void Runtime::ComponentLive(Component* c, bool live) {
     if (c->live_ == live) return;
     c->live_ = live;
-    auto* mb = dynamic_cast<MonoBehaviour*>(c);
+    auto* mb = dynamic_cast<Script*>(c);
     if (live) {
         if (mb) {
             AddToLists(mb);
@@ -334,9 +334,9 @@ void Runtime::DeactivateHierarchy(GameObject* go) {
         Ref<Component> alive(c);
         if (c->live_) ComponentLive(c, false);
         // Deactivation stops routines, also those of disabled behaviours. Routines are keyed by
-        // the MonoBehaviour pointer that started them.
+        // the Script pointer that started them.
         if (alive)
-            if (auto* mb = dynamic_cast<MonoBehaviour*>(c)) routines_->StopAll(mb);
+            if (auto* mb = dynamic_cast<Script*>(c)) routines_->StopAll(mb);
     }
     for (size_t i = 0; guard && i < go->transform_->children_.size(); ++i)
         DeactivateHierarchy(go->transform_->children_[i]->gameObject());
@@ -406,7 +406,7 @@ void Runtime::DestroyGameObject(GameObject* go) {
         for (size_t i = 0; i < g->components_.size(); ++i) {
             Component* c = g->components_[i].get();
             if (c->awakeCalled_ && !g->template_) Guarded(c, "OnDestroy", [c] { c->OnDestroy(); });
-            if (auto* mb = dynamic_cast<MonoBehaviour*>(c)) ForgetBehaviour(mb);
+            if (auto* mb = dynamic_cast<Script*>(c)) ForgetBehaviour(mb);
         }
     }
     if (!guard) return;
@@ -438,7 +438,7 @@ void Runtime::ReleaseGameObject(GameObject* go) {
 }
 
 // A destroyed behaviour leaves no routine, pending call or list entry behind.
-void Runtime::ForgetBehaviour(MonoBehaviour* mb) {
+void Runtime::ForgetBehaviour(Script* mb) {
     routines_->StopAll(mb);
     CancelInvokes(mb, {});
     RemoveFromLists(mb);
@@ -450,7 +450,7 @@ void Runtime::DestroyComponent(Component* c) {
     GameObject* go = c->gameObject_;
     if (c->live_) ComponentLive(c, false);
     if (c->awakeCalled_ && !go->template_) Guarded(c, "OnDestroy", [c] { c->OnDestroy(); });
-    if (auto* mb = dynamic_cast<MonoBehaviour*>(c)) ForgetBehaviour(mb);
+    if (auto* mb = dynamic_cast<Script*>(c)) ForgetBehaviour(mb);
     go->RemoveComponent(c);
 }
 
@@ -524,16 +524,16 @@ void Runtime::RunSceneSteps() {
 
 // ---- invokes --------------------------------------------------------------------------------
 
-void Runtime::AddInvoke(MonoBehaviour* b, const MethodInfo* m, std::string name, float delay, float rate) {
-    invokes_.push_back({Ref<MonoBehaviour>(b), b, m, std::move(name), clock.time + std::max(0.0f, delay), rate});
+void Runtime::AddInvoke(Script* b, const MethodInfo* m, std::string name, float delay, float rate) {
+    invokes_.push_back({Ref<Script>(b), b, m, std::move(name), clock.time + std::max(0.0f, delay), rate});
 }
 
-void Runtime::CancelInvokes(const MonoBehaviour* b, std::string_view name) {
+void Runtime::CancelInvokes(const Script* b, std::string_view name) {
     for (auto& e : invokes_)
         if (e.ownerKey == b && (name.empty() || e.name == name)) e.cancelled = true;
 }
 
-bool Runtime::HasInvoke(const MonoBehaviour* b, std::string_view name) const {
+bool Runtime::HasInvoke(const Script* b, std::string_view name) const {
     for (const auto& e : invokes_)
         if (!e.cancelled && e.ownerKey == b && (name.empty() || e.name == name)) return true;
     return false;
@@ -542,7 +542,7 @@ bool Runtime::HasInvoke(const MonoBehaviour* b, std::string_view name) const {
 void Runtime::RunInvokes() {
     for (size_t i = 0; i < invokes_.size(); ++i) {
         if (invokes_[i].cancelled || invokes_[i].at > clock.time) continue;
-        MonoBehaviour* owner = invokes_[i].owner.get();
+        Script* owner = invokes_[i].owner.get();
         if (!owner) {
             invokes_[i].cancelled = true;
             continue;
@@ -563,7 +563,7 @@ void Runtime::DeliverAppHook(uint32_t hook, bool value) {
     auto& v = lists_[kAppList];
     const size_t n = v.size();
     for (size_t i = 0; i < n; ++i) {
-        MonoBehaviour* b = v[i];
+        Script* b = v[i];
         if (!b || !b->isLive() || !(b->type().engineHooks & hook)) continue;
         if (hook == kHookAppFocus) Guarded(b, "OnApplicationFocus", [&] { b->OnApplicationFocus(value); });
         if (hook == kHookAppPause) Guarded(b, "OnApplicationPause", [&] { b->OnApplicationPause(value); });

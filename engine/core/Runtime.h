@@ -128,10 +128,10 @@ public:
     void AwakeComponent(Component* c);
     void QueueSceneSwitch(std::function<void()> step) { sceneSteps_.push_back(std::move(step)); }
 
-    // Invoke-by-name bookkeeping for MonoBehaviour.
-    void AddInvoke(MonoBehaviour* b, const MethodInfo* m, std::string name, float delay, float rate);
-    void CancelInvokes(const MonoBehaviour* b, std::string_view name);  // empty name: all
-    bool HasInvoke(const MonoBehaviour* b, std::string_view name) const;
+    // Invoke-by-name bookkeeping for Script.
+    void AddInvoke(Script* b, const MethodInfo* m, std::string name, float delay, float rate);
+    void CancelInvokes(const Script* b, std::string_view name);  // empty name: all
+    bool HasInvoke(const Script* b, std::string_view name) const;
 
     // Time state read by Time.
     struct Clock {
@@ -156,8 +156,8 @@ private:
         bool removed = false;
     };
     struct InvokeEntry {
-        Ref<MonoBehaviour> owner;
-        const MonoBehaviour* ownerKey;
+        Ref<Script> owner;
+        const Script* ownerKey;
         const MethodInfo* method;
         std::string name;
         double at;
@@ -179,13 +179,13 @@ private:
     void RunSceneSteps();
     template <class Fn>
     void ForEachLive(int list, Fn fn);
-    void AddToLists(MonoBehaviour* b);
-    void RemoveFromLists(MonoBehaviour* b);
+    void AddToLists(Script* b);
+    void RemoveFromLists(Script* b);
     void CompactLists();
     void DestroyGameObject(GameObject* go);
     void DestroyRoots(Scene* scene);
     void DestroyComponent(Component* c);
-    void ForgetBehaviour(MonoBehaviour* mb);
+    void ForgetBehaviour(Script* mb);
     void ReleaseGameObject(GameObject* go);
     void DeliverAppHook(uint32_t hook, bool value);
     void Commit();
@@ -198,9 +198,9 @@ private:
     Scene* bootstrapScene_ = nullptr;
     int nextSceneHandle_ = 1;
 
-    std::array<std::vector<MonoBehaviour*>, 4> lists_;  // update, fixed, late, app events
+    std::array<std::vector<Script*>, 4> lists_;  // update, fixed, late, app events
     std::array<bool, 4> listDirty_{};
-    std::vector<Ref<MonoBehaviour>> pendingStart_;
+    std::vector<Ref<Script>> pendingStart_;
     std::vector<DestroyEntry> destroyQueue_;
     std::vector<InvokeEntry> invokes_;
     std::vector<std::function<void()>> sceneSteps_;

@@ -6,7 +6,7 @@
 #include <string>
 #include <typeinfo>
 
-#include "engine/core/MonoBehaviour.h"
+#include "engine/core/Script.h"
 #include "engine/core/Reflection.h"
 
 namespace vorn {

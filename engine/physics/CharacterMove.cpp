@@ -275,9 +275,9 @@ int World::Move(CharacterController* cc, const Vector3& motion) {
             out.push_back(e);
         }
         GameObject* go = cc->gameObject();
-        std::vector<Ref<MonoBehaviour>> targets;
+        std::vector<Ref<Script>> targets;
         for (const auto& comp : go->components())
-            if (auto* mb = dynamic_cast<MonoBehaviour*>(comp.get())) targets.emplace_back(mb);
+            if (auto* mb = dynamic_cast<Script*>(comp.get())) targets.emplace_back(mb);
         std::vector<Ref<Collider>> alive;
         for (const auto& e : out) alive.emplace_back(e.collider);
         for (size_t k = 0; k < out.size(); ++k) {
@@ -285,7 +285,7 @@ int World::Move(CharacterController* cc, const Vector3& motion) {
             for (auto& t : targets) {
                 if (!self || !go->activeInHierarchy()) return flags;
                 if (!alive[k] || !alive[k]->rec()) break;  // an earlier handler removed it
-                if (MonoBehaviour* mb = t.get()) {
+                if (Script* mb = t.get()) {
                     try {
                         mb->OnControllerColliderHit(e);
                     } catch (const std::exception& ex) {

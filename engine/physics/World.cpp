@@ -27,11 +27,11 @@ uint64_t PairKey(int a, int b) {
 template <class Fn>
 void SendToBehaviours(GameObject* go, Fn fn) {
     if (!go || !go->activeInHierarchy()) return;
-    std::vector<Ref<MonoBehaviour>> targets;
+    std::vector<Ref<Script>> targets;
     for (const auto& c : go->components())
-        if (auto* mb = dynamic_cast<MonoBehaviour*>(c.get())) targets.emplace_back(mb);
+        if (auto* mb = dynamic_cast<Script*>(c.get())) targets.emplace_back(mb);
     for (auto& t : targets) {
-        MonoBehaviour* mb = t.get();
+        Script* mb = t.get();
         if (!mb || !go->activeInHierarchy()) continue;
         try {
             fn(mb);
@@ -43,7 +43,7 @@ void SendToBehaviours(GameObject* go, Fn fn) {
 
 bool HasBehaviours(GameObject* go) {
     for (const auto& c : go->components())
-        if (dynamic_cast<MonoBehaviour*>(c.get())) return true;
+        if (dynamic_cast<Script*>(c.get())) return true;
     return false;
 }
 
@@ -633,7 +633,7 @@ void World::DispatchEvents() {
     auto hasReceivers = [](Collider* c) {
         GameObject* go = MessageTarget(c);
         for (const auto& comp : go->components())
-            if (dynamic_cast<MonoBehaviour*>(comp.get())) return true;
+            if (dynamic_cast<Script*>(comp.get())) return true;
         return false;
     };
     std::vector<PairState> now;
@@ -704,7 +704,7 @@ void World::DispatchEvents() {
             Collider* self = side == 0 ? a : b;
             Collider* other = side == 0 ? b : a;
             if (!live(self) || !live(other)) break;
-            SendToBehaviours(MessageTarget(self), [&](MonoBehaviour* mb) {
+            SendToBehaviours(MessageTarget(self), [&](Script* mb) {
                 if (!live(other)) return;
                 if (ev.kind == 0)
                     mb->OnTriggerEnter(other);
@@ -745,7 +745,7 @@ void World::DispatchEvents() {
                     col.contacts.push_back(cp);
                 }
             }
-            SendToBehaviours(MessageTarget(self), [&](MonoBehaviour* mb) {
+            SendToBehaviours(MessageTarget(self), [&](Script* mb) {
                 if (!live(other)) return;
                 if (ev.kind == 0)
                     mb->OnCollisionEnter(col);

@@ -440,9 +440,9 @@ bool CheckTarget(const void* t, const char* what) {
 }
 
 Tween MoveTween(Transform* t, const Vector3& end, float duration, bool local) {
-    if (!CheckTarget(t, local ? "DOLocalMove" : "DOMove")) return {};
+    if (!CheckTarget(t, local ? "LocalMove" : "Move")) return {};
     Ref<Transform> r(t);
-    auto c = MakeValue<Vector3>(
+    auto c = MakeValue<vorn::Vector3>(
         [r, local]() { return r ? (local ? r->localPosition() : r->position()) : Vector3(); },
         [r, local](Vector3 v) {
             if (!r) return;
@@ -456,7 +456,7 @@ Tween MoveTween(Transform* t, const Vector3& end, float duration, bool local) {
 }
 
 Tween AxisMoveTween(Transform* t, int axis, float end, float duration, bool local) {
-    if (!CheckTarget(t, local ? "DOLocalMove(axis)" : "DOMove(axis)")) return {};
+    if (!CheckTarget(t, local ? "LocalMove(axis)" : "Move(axis)")) return {};
     Ref<Transform> r(t);
     auto c = MakeValue<float>(
         [r, local, axis]() { return r ? (local ? r->localPosition() : r->position())[axis] : 0.0f; },
@@ -474,7 +474,7 @@ Tween AxisMoveTween(Transform* t, int axis, float end, float duration, bool loca
 }
 
 Tween RotateTween(Transform* t, const Vector3& end, float duration, RotateMode mode, bool local) {
-    if (!CheckTarget(t, local ? "DOLocalRotate" : "DORotate")) return {};
+    if (!CheckTarget(t, local ? "LocalRotate" : "Rotate")) return {};
     auto c = std::make_shared<detail::RotateCore>();
     c->tr = t;
     c->local = local;
@@ -484,7 +484,7 @@ Tween RotateTween(Transform* t, const Vector3& end, float duration, RotateMode m
 }
 
 Tween QuaternionTween(Transform* t, const Quaternion& end, float duration, bool local) {
-    if (!CheckTarget(t, "DORotateQuaternion")) return {};
+    if (!CheckTarget(t, "RotateQuaternion")) return {};
     auto c = std::make_shared<detail::QuaternionCore>();
     c->tr = t;
     c->local = local;
@@ -493,7 +493,7 @@ Tween QuaternionTween(Transform* t, const Quaternion& end, float duration, bool 
 }
 
 Tween JumpTween(Transform* t, const Vector3& end, float power, int jumps, float duration, bool local) {
-    if (!CheckTarget(t, local ? "DOLocalJump" : "DOJump")) return {};
+    if (!CheckTarget(t, local ? "LocalJump" : "Jump")) return {};
     auto c = std::make_shared<detail::JumpCore>();
     c->tr = t;
     c->local = local;
@@ -645,45 +645,45 @@ WaitUntil Tween::WaitForCompletion() const {
 
 // ---- shortcuts -------------------------------------------------------------------------------
 
-Tween Tween::DOMove(Transform* t, const Vector3& end, float d) {
+Tween Tween::Move(Transform* t, const vorn::Vector3& end, float d) {
     return MoveTween(t, end, d, false);
 }
-Tween Tween::DOMoveX(Transform* t, float end, float d) {
+Tween Tween::MoveX(Transform* t, float end, float d) {
     return AxisMoveTween(t, 0, end, d, false);
 }
-Tween Tween::DOMoveY(Transform* t, float end, float d) {
+Tween Tween::MoveY(Transform* t, float end, float d) {
     return AxisMoveTween(t, 1, end, d, false);
 }
-Tween Tween::DOMoveZ(Transform* t, float end, float d) {
+Tween Tween::MoveZ(Transform* t, float end, float d) {
     return AxisMoveTween(t, 2, end, d, false);
 }
-Tween Tween::DOLocalMove(Transform* t, const Vector3& end, float d) {
+Tween Tween::LocalMove(Transform* t, const vorn::Vector3& end, float d) {
     return MoveTween(t, end, d, true);
 }
-Tween Tween::DOLocalMoveX(Transform* t, float end, float d) {
+Tween Tween::LocalMoveX(Transform* t, float end, float d) {
     return AxisMoveTween(t, 0, end, d, true);
 }
-Tween Tween::DOLocalMoveY(Transform* t, float end, float d) {
+Tween Tween::LocalMoveY(Transform* t, float end, float d) {
     return AxisMoveTween(t, 1, end, d, true);
 }
-Tween Tween::DOLocalMoveZ(Transform* t, float end, float d) {
+Tween Tween::LocalMoveZ(Transform* t, float end, float d) {
     return AxisMoveTween(t, 2, end, d, true);
 }
-Tween Tween::DORotate(Transform* t, const Vector3& e, float d, RotateMode m) {
+Tween Tween::Rotate(Transform* t, const vorn::Vector3& e, float d, RotateMode m) {
     return RotateTween(t, e, d, m, false);
 }
-Tween Tween::DOLocalRotate(Transform* t, const Vector3& e, float d, RotateMode m) {
+Tween Tween::LocalRotate(Transform* t, const vorn::Vector3& e, float d, RotateMode m) {
     return RotateTween(t, e, d, m, true);
 }
-Tween Tween::DORotateQuaternion(Transform* t, const Quaternion& e, float d) {
+Tween Tween::RotateQuaternion(Transform* t, const Quaternion& e, float d) {
     return QuaternionTween(t, e, d, false);
 }
-Tween Tween::DOLocalRotateQuaternion(Transform* t, const Quaternion& e, float d) {
+Tween Tween::LocalRotateQuaternion(Transform* t, const Quaternion& e, float d) {
     return QuaternionTween(t, e, d, true);
 }
 
-Tween Tween::DOLookAt(Transform* t, const Vector3& towards, float duration, const Vector3& up) {
-    if (!CheckTarget(t, "DOLookAt")) return {};
+Tween Tween::LookAt(Transform* t, const vorn::Vector3& towards, float duration, const vorn::Vector3& up) {
+    if (!CheckTarget(t, "LookAt")) return {};
     auto c = std::make_shared<detail::QuaternionCore>();
     c->tr = t;
     c->lookAt = true;
@@ -692,30 +692,30 @@ Tween Tween::DOLookAt(Transform* t, const Vector3& towards, float duration, cons
     return Register(c, duration, t);
 }
 
-Tween Tween::DOScale(Transform* t, const Vector3& end, float duration) {
-    if (!CheckTarget(t, "DOScale")) return {};
+Tween Tween::Scale(Transform* t, const vorn::Vector3& end, float duration) {
+    if (!CheckTarget(t, "Scale")) return {};
     Ref<Transform> r(t);
-    auto c = MakeValue<Vector3>([r]() { return r ? r->localScale() : Vector3::one; },
-                                [r](Vector3 v) {
+    auto c = MakeValue<vorn::Vector3>([r]() { return r ? r->localScale() : vorn::Vector3::one; },
+                                [r](vorn::Vector3 v) {
                                     if (r) r->SetLocalScale(v);
                                 },
                                 end);
     return Register(c, duration, t);
 }
 
-Tween Tween::DOScale(Transform* t, float end, float duration) {
-    return DOScale(t, Vector3(end, end, end), duration);
+Tween Tween::Scale(Transform* t, float end, float duration) {
+    return Scale(t, vorn::Vector3(end, end, end), duration);
 }
 
-Tween Tween::DOJump(Transform* t, const Vector3& end, float power, int jumps, float d) {
+Tween Tween::Jump(Transform* t, const vorn::Vector3& end, float power, int jumps, float d) {
     return JumpTween(t, end, power, jumps, d, false);
 }
-Tween Tween::DOLocalJump(Transform* t, const Vector3& end, float power, int jumps, float d) {
+Tween Tween::LocalJump(Transform* t, const vorn::Vector3& end, float power, int jumps, float d) {
     return JumpTween(t, end, power, jumps, d, true);
 }
 
-Tween Tween::DOFade(ITweenAlpha* target, float end, float duration) {
-    if (!CheckTarget(target, "DOFade")) return {};
+Tween Tween::Fade(ITweenAlpha* target, float end, float duration) {
+    if (!CheckTarget(target, "Fade")) return {};
     auto* obj = dynamic_cast<Object*>(target);
     Ref<Object> alive(obj);
     auto c = MakeValue<float>([target, alive, obj]() { return !obj || alive ? target->GetAlpha() : 0.0f; },
@@ -801,9 +801,9 @@ Sequence& Sequence::InsertCallback(float atPosition, std::function<void()> fn) {
     return *this;
 }
 
-// ---- DOVirtual / DOTween ---------------------------------------------------------------------
+// ---- value tweens and static entry points ---------------------------------------------------
 
-Tween DOVirtual::Float(float from, float to, float duration, std::function<void(float)> fn) {
+Tween Tween::Float(float from, float to, float duration, std::function<void(float)> fn) {
     auto c = MakeValue<float>([from] { return from; },
                               [fn = std::move(fn)](float v) {
                                   if (fn) fn(v);
@@ -812,7 +812,7 @@ Tween DOVirtual::Float(float from, float to, float duration, std::function<void(
     return Register(c, duration, nullptr);
 }
 
-Tween DOVirtual::Vector3(const vorn::Vector3& from, const vorn::Vector3& to, float duration,
+Tween Tween::Vector3(const vorn::Vector3& from, const vorn::Vector3& to, float duration,
                          std::function<void(vorn::Vector3)> fn) {
     auto c = MakeValue<vorn::Vector3>([from] { return from; },
                                       [fn = std::move(fn)](vorn::Vector3 v) {
@@ -822,7 +822,7 @@ Tween DOVirtual::Vector3(const vorn::Vector3& from, const vorn::Vector3& to, flo
     return Register(c, duration, nullptr);
 }
 
-Tween DOVirtual::Color(const vorn::Color& from, const vorn::Color& to, float duration,
+Tween Tween::Color(const vorn::Color& from, const vorn::Color& to, float duration,
                        std::function<void(vorn::Color)> fn) {
     auto c = MakeValue<vorn::Color>([from] { return from; },
                                     [fn = std::move(fn)](vorn::Color v) {
@@ -832,7 +832,7 @@ Tween DOVirtual::Color(const vorn::Color& from, const vorn::Color& to, float dur
     return Register(c, duration, nullptr);
 }
 
-Tween DOVirtual::DelayedCall(float delay, std::function<void()> callback, bool ignoreTimeScale) {
+Tween Tween::DelayedCall(float delay, std::function<void()> callback, bool ignoreTimeScale) {
     auto c = std::make_shared<TweenCore>();
     c->ease = Ease::Linear;
     c->unscaled = ignoreTimeScale;
@@ -840,26 +840,26 @@ Tween DOVirtual::DelayedCall(float delay, std::function<void()> callback, bool i
     return Register(c, delay, nullptr);
 }
 
-float DOVirtual::EasedValue(float from, float to, float t, Ease ease) {
+float Tween::EasedValue(float from, float to, float t, Ease ease) {
     return from + (to - from) * EaseEvaluate(ease == Ease::Unset ? Ease::OutQuad : ease, t);
 }
 
-Tween DOTween::To(std::function<float()> g, std::function<void(float)> s, float end, float d) {
+Tween Tween::To(std::function<float()> g, std::function<void(float)> s, float end, float d) {
     return Register(MakeValue<float>(std::move(g), std::move(s), end), d, nullptr);
 }
-Tween DOTween::To(std::function<Vector2()> g, std::function<void(Vector2)> s, const Vector2& end, float d) {
+Tween Tween::To(std::function<Vector2()> g, std::function<void(Vector2)> s, const Vector2& end, float d) {
     return Register(MakeValue<Vector2>(std::move(g), std::move(s), end), d, nullptr);
 }
-Tween DOTween::To(std::function<vorn::Vector3()> g, std::function<void(vorn::Vector3)> s,
+Tween Tween::To(std::function<vorn::Vector3()> g, std::function<void(vorn::Vector3)> s,
                   const vorn::Vector3& end, float d) {
     return Register(MakeValue<vorn::Vector3>(std::move(g), std::move(s), end), d, nullptr);
 }
-Tween DOTween::To(std::function<vorn::Color()> g, std::function<void(vorn::Color)> s, const vorn::Color& end,
+Tween Tween::To(std::function<vorn::Color()> g, std::function<void(vorn::Color)> s, const vorn::Color& end,
                   float d) {
     return Register(MakeValue<vorn::Color>(std::move(g), std::move(s), end), d, nullptr);
 }
 
-vorn::Sequence DOTween::Sequence() {
+vorn::Sequence Tween::Sequence() {
     auto c = std::make_shared<detail::SequenceCore>();
     Manager().Add(c);
     return vorn::Sequence(c);
@@ -881,18 +881,18 @@ int ForMatching(Match match, bool complete) {
 }
 }  // namespace
 
-int DOTween::Kill(const Object* target, bool complete) {
+int Tween::KillTarget(const Object* target, bool complete) {
     if (!target) return 0;
     return ForMatching([target](const TweenCore& t) { return t.hasTarget && t.target.get() == target; },
                        complete);
 }
-int DOTween::Kill(const std::string& id, bool complete) {
+int Tween::KillId(const std::string& id, bool complete) {
     return ForMatching([&id](const TweenCore& t) { return !id.empty() && t.id == id; }, complete);
 }
-int DOTween::KillAll(bool complete) {
+int Tween::KillAll(bool complete) {
     return ForMatching([](const TweenCore&) { return true; }, complete);
 }
-int DOTween::Complete(const Object* target) {
+int Tween::CompleteTarget(const Object* target) {
     auto* m = Runtime::TryCurrent() ? Runtime::Current().FindModule<TweenManager>() : nullptr;
     if (!m || !target) return 0;
     std::vector<std::shared_ptr<TweenCore>> hits;
@@ -902,14 +902,14 @@ int DOTween::Complete(const Object* target) {
     for (const auto& t : hits) t->CompleteNow();
     return static_cast<int>(hits.size());
 }
-bool DOTween::IsTweening(const Object* target) {
+bool Tween::IsTweening(const Object* target) {
     auto* m = Runtime::TryCurrent() ? Runtime::Current().FindModule<TweenManager>() : nullptr;
     if (!m || !target) return false;
     for (const auto& t : m->tweens())
         if (!t->killed && t->playing && t->hasTarget && t->target.get() == target) return true;
     return false;
 }
-int DOTween::TotalActiveTweens() {
+int Tween::TotalActiveTweens() {
     auto* m = Runtime::TryCurrent() ? Runtime::Current().FindModule<TweenManager>() : nullptr;
     if (!m) return 0;
     int n = 0;
@@ -917,10 +917,10 @@ int DOTween::TotalActiveTweens() {
         if (!t->killed && !t->nested) ++n;
     return n;
 }
-void DOTween::SetDefaultEase(Ease ease) {
+void Tween::SetDefaultEase(Ease ease) {
     Manager().defaultEase = ease == Ease::Unset ? Ease::OutQuad : ease;
 }
-Ease DOTween::defaultEaseType() {
+Ease Tween::defaultEaseType() {
     return Manager().defaultEase;
 }
 

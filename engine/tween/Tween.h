@@ -1,9 +1,9 @@
 // Tweens: timed changes of transforms and values, driven once per frame by the runtime's
 // TweenManager (FramePhase::Tweens, after routines, before animators).
-//   Tween t = Tween::DOLocalMove(door, Vector3(0, 2, 0), 1.5f).SetEase(Ease::Linear).OnComplete([] {...});
-//   Tween::DOLocalRotate(blades, Vector3(0, -360, 0), 1,
-//   RotateMode::FastBeyond360).SetRelative().SetLoops(-1); DOVirtual::Float(1, 0, 5, [this](float v) {
-//   ring->fill = v; }).SetEase(Ease::Linear); DOVirtual::DelayedCall(1, [] {...});          // unscaled time
+//   Tween t = Tween::LocalMove(door, Vector3(0, 2, 0), 1.5f).SetEase(Ease::Linear).OnComplete([] {...});
+//   Tween::LocalRotate(blades, Vector3(0, -360, 0), 1,
+//   RotateMode::FastBeyond360).SetRelative().SetLoops(-1); Tween::Float(1, 0, 5, [this](float v) {
+//   ring->fill = v; }).SetEase(Ease::Linear); Tween::DelayedCall(1, [] {...});          // unscaled time
 //   unless told otherwise co_await t.WaitForCompletion();               // inside a Routine; a kill releases
 //   it too
 // Rules:
@@ -37,6 +37,7 @@
 namespace vorn {
 
 class AnimationCurve;
+class Sequence;
 class GameObject;
 class Transform;
 
@@ -78,7 +79,7 @@ public:
     Tween& SetRelative(bool relative = true);
     // Killed when `owner` is destroyed (not when it is deactivated).
     Tween& SetLink(GameObject* owner);
-    // The object DOTween::Kill(target) finds it by (the shortcuts set it).
+    // The object Tween::KillTarget(target) finds it by (the shortcuts set it).
     Tween& SetTarget(Object* target);
     Tween& SetId(std::string id);
 
@@ -109,36 +110,69 @@ public:
     WaitUntil WaitForCompletion() const;
 
     // ---- shortcuts (a null target logs an error and gives a dead handle) ----
-    static Tween DOMove(Transform* t, const Vector3& end, float duration);
-    static Tween DOMoveX(Transform* t, float end, float duration);
-    static Tween DOMoveY(Transform* t, float end, float duration);
-    static Tween DOMoveZ(Transform* t, float end, float duration);
-    static Tween DOLocalMove(Transform* t, const Vector3& end, float duration);
-    static Tween DOLocalMoveX(Transform* t, float end, float duration);
-    static Tween DOLocalMoveY(Transform* t, float end, float duration);
-    static Tween DOLocalMoveZ(Transform* t, float end, float duration);
-    static Tween DORotate(Transform* t, const Vector3& endEuler, float duration,
+    static Tween Move(Transform* t, const vorn::Vector3& end, float duration);
+    static Tween MoveX(Transform* t, float end, float duration);
+    static Tween MoveY(Transform* t, float end, float duration);
+    static Tween MoveZ(Transform* t, float end, float duration);
+    static Tween LocalMove(Transform* t, const vorn::Vector3& end, float duration);
+    static Tween LocalMoveX(Transform* t, float end, float duration);
+    static Tween LocalMoveY(Transform* t, float end, float duration);
+    static Tween LocalMoveZ(Transform* t, float end, float duration);
+    static Tween Rotate(Transform* t, const vorn::Vector3& endEuler, float duration,
                           RotateMode mode = RotateMode::Fast);
-    static Tween DOLocalRotate(Transform* t, const Vector3& endEuler, float duration,
+    static Tween LocalRotate(Transform* t, const vorn::Vector3& endEuler, float duration,
                                RotateMode mode = RotateMode::Fast);
-    static Tween DORotateQuaternion(Transform* t, const Quaternion& end, float duration);
-    static Tween DOLocalRotateQuaternion(Transform* t, const Quaternion& end, float duration);
+    static Tween RotateQuaternion(Transform* t, const Quaternion& end, float duration);
+    static Tween LocalRotateQuaternion(Transform* t, const Quaternion& end, float duration);
     // Turns to look at a world point (the direction is taken when the tween starts).
-    static Tween DOLookAt(Transform* t, const Vector3& towards, float duration,
-                          const Vector3& up = Vector3::up);
-    static Tween DOScale(Transform* t, const Vector3& end, float duration);
-    static Tween DOScale(Transform* t, float end, float duration);
+    static Tween LookAt(Transform* t, const vorn::Vector3& towards, float duration,
+                          const vorn::Vector3& up = vorn::Vector3::up);
+    static Tween Scale(Transform* t, const vorn::Vector3& end, float duration);
+    static Tween Scale(Transform* t, float end, float duration);
     // X and Z go linearly; Y hops jumpPower above the straight line numJumps times (at least once).
     // The whole jump is then eased (OutQuad unless SetEase says otherwise).
-    static Tween DOJump(Transform* t, const Vector3& end, float jumpPower, int numJumps, float duration);
-    static Tween DOLocalJump(Transform* t, const Vector3& end, float jumpPower, int numJumps, float duration);
-    static Tween DOFade(ITweenAlpha* target, float end, float duration);
+    static Tween Jump(Transform* t, const vorn::Vector3& end, float jumpPower, int numJumps, float duration);
+    static Tween LocalJump(Transform* t, const vorn::Vector3& end, float jumpPower, int numJumps, float duration);
+    static Tween Fade(ITweenAlpha* target, float end, float duration);
+
+    // ---- value tweens (default ease OutQuad, scaled time) ----
+    static Tween Float(float from, float to, float duration, std::function<void(float)> onVirtualUpdate);
+    static Tween Vector3(const vorn::Vector3& from, const vorn::Vector3& to, float duration,
+                         std::function<void(vorn::Vector3)> onVirtualUpdate);
+    static Tween Color(const vorn::Color& from, const vorn::Color& to, float duration,
+                       std::function<void(vorn::Color)> onVirtualUpdate);
+    // Ignores the time scale by default.
+    static Tween DelayedCall(float delay, std::function<void()> callback, bool ignoreTimeScale = true);
+    static float EasedValue(float from, float to, float lifetimePercentage, Ease ease);
+
+    // Generic getter/setter tweens (default ease OutQuad).
+    static Tween To(std::function<float()> getter, std::function<void(float)> setter, float end,
+                    float duration);
+    static Tween To(std::function<Vector2()> getter, std::function<void(Vector2)> setter, const Vector2& end,
+                    float duration);
+    static Tween To(std::function<vorn::Vector3()> getter, std::function<void(vorn::Vector3)> setter,
+                    const vorn::Vector3& end, float duration);
+    static Tween To(std::function<vorn::Color()> getter, std::function<void(vorn::Color)> setter,
+                    const vorn::Color& end, float duration);
+    static vorn::Sequence Sequence();
+
+    // By target object or id; returns how many tweens were affected. (Named apart from the
+    // instance Kill/Complete, which a text argument would otherwise bind to.)
+    static int KillTarget(const Object* target, bool complete = false);
+    static int KillId(const std::string& id, bool complete = false);
+    static int KillAll(bool complete = false);
+    static int CompleteTarget(const Object* target);
+    static bool IsTweening(const Object* target);
+    static int TotalActiveTweens();
+    // The ease of tweens that set none (OutQuad); per runtime.
+    static void SetDefaultEase(Ease ease);
+    static Ease defaultEaseType();
 
     // Engine side: wraps a tween made by the manager.
     explicit Tween(std::shared_ptr<detail::TweenCore> core) : core_(core) {}
 
 protected:
-    friend class Sequence;
+    friend class vorn::Sequence;
     std::shared_ptr<detail::TweenCore> Lock() const { return core_.lock(); }
     std::weak_ptr<detail::TweenCore> core_;
 };
@@ -158,46 +192,9 @@ public:
     Sequence& InsertCallback(float atPosition, std::function<void()> fn);
 
 private:
-    friend struct DOTween;
-    friend struct DOVirtual;
+    friend class Tween;
     using Tween::Tween;
     bool Add(const Tween& t, float at, bool prepend);
-};
-
-struct DOVirtual {
-    // Default ease OutQuad, scaled time.
-    static Tween Float(float from, float to, float duration, std::function<void(float)> onVirtualUpdate);
-    static Tween Vector3(const vorn::Vector3& from, const vorn::Vector3& to, float duration,
-                         std::function<void(vorn::Vector3)> onVirtualUpdate);
-    static Tween Color(const vorn::Color& from, const vorn::Color& to, float duration,
-                       std::function<void(vorn::Color)> onVirtualUpdate);
-    // Ignores the time scale by default.
-    static Tween DelayedCall(float delay, std::function<void()> callback, bool ignoreTimeScale = true);
-    static float EasedValue(float from, float to, float lifetimePercentage, Ease ease);
-};
-
-struct DOTween {
-    // Generic getter/setter tweens (default ease OutQuad).
-    static Tween To(std::function<float()> getter, std::function<void(float)> setter, float end,
-                    float duration);
-    static Tween To(std::function<Vector2()> getter, std::function<void(Vector2)> setter, const Vector2& end,
-                    float duration);
-    static Tween To(std::function<vorn::Vector3()> getter, std::function<void(vorn::Vector3)> setter,
-                    const vorn::Vector3& end, float duration);
-    static Tween To(std::function<vorn::Color()> getter, std::function<void(vorn::Color)> setter,
-                    const vorn::Color& end, float duration);
-    static vorn::Sequence Sequence();
-
-    // By target object or id; returns how many tweens were affected.
-    static int Kill(const Object* target, bool complete = false);
-    static int Kill(const std::string& id, bool complete = false);
-    static int KillAll(bool complete = false);
-    static int Complete(const Object* target);
-    static bool IsTweening(const Object* target);
-    static int TotalActiveTweens();
-    // The ease of tweens that set none (OutQuad); per runtime.
-    static void SetDefaultEase(Ease ease);
-    static Ease defaultEaseType();
 };
 
 }  // namespace vorn

@@ -1,5 +1,5 @@
 // TweenManager: the per-runtime list of running tweens (Runtime::Current().Module<TweenManager>()),
-// updated in FramePhase::Tweens. Game code goes through Tween, Sequence, DOVirtual and DOTween.
+// updated in FramePhase::Tweens. Game code goes through Tween and Sequence.
 #pragma once
 
 #include <memory>

@@ -56,7 +56,7 @@ public:
     static void Reflect(Reflector& r);
 };
 
-// Fades with Tween::DOFade(group, end, duration).
+// Fades with Tween::Fade(group, end, duration).
 class CanvasGroup final : public Behaviour, public ITweenAlpha {
 public:
     float alpha = 1;

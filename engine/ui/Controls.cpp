@@ -7,7 +7,7 @@
 namespace vorn {
 
 void Selectable::Reflect(Reflector& r) {
-    MonoBehaviour::Reflect(r);
+    Script::Reflect(r);
     r.Field("interactable", &Selectable::interactable)
         .Field("targetGraphic", &Selectable::targetGraphic)
         .Field("normalColor", &Selectable::normalColor)
@@ -90,7 +90,7 @@ void Slider::OnDrag(PointerEventData& e) {
 }
 
 void ScrollRect::Reflect(Reflector& r) {
-    MonoBehaviour::Reflect(r);
+    Script::Reflect(r);
     r.Field("content", &ScrollRect::content)
         .Field("viewport", &ScrollRect::viewport)
         .Field("horizontal", &ScrollRect::horizontal)

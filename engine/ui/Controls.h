@@ -7,7 +7,7 @@
 
 namespace vorn {
 
-class Selectable : public MonoBehaviour {
+class Selectable : public Script {
 public:
     bool interactable = true;
     Ref<Graphic> targetGraphic;
@@ -65,7 +65,7 @@ private:
     float value_ = 0;
 };
 
-class ScrollRect final : public MonoBehaviour, public IBeginDragHandler, public IDragHandler, public IEndDragHandler {
+class ScrollRect final : public Script, public IBeginDragHandler, public IDragHandler, public IEndDragHandler {
 public:
     Ref<RectTransform> content;
     Ref<RectTransform> viewport;  // own rectangle when null

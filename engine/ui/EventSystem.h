@@ -3,7 +3,7 @@
 // that graphic up through its parents, with a handler for it. PointerUp goes to the object
 // that took the press even when the pointer has left it; a click needs the release over the
 // same click handler and no drag.
-//   class Pad : public MonoBehaviour, public IPointerDownHandler, public IDragHandler { ... };
+//   class Pad : public Script, public IPointerDownHandler, public IDragHandler { ... };
 #pragma once
 
 #include "engine/core/Core.h"
@@ -61,7 +61,7 @@ namespace vorn {
 
 // Calls its entries per event in registration order. It takes every pointer event, so none
 // reaches its parents.
-class EventTrigger final : public MonoBehaviour,
+class EventTrigger final : public Script,
                            public IPointerDownHandler,
                            public IPointerUpHandler,
                            public IPointerClickHandler,

@@ -238,7 +238,7 @@ void EventSystem::SetPointerSource(std::function<void(std::vector<PointerSample>
 GameObject* EventSystem::RaycastTop(const Vector2& p) { return UIWorld::Get().RaycastTop(p); }
 
 void EventTrigger::Reflect(Reflector& r) {
-    MonoBehaviour::Reflect(r);
+    Script::Reflect(r);
     r.Field("triggers", &EventTrigger::triggers);
 }
 

@@ -16,7 +16,7 @@
 
 namespace vorn {
 
-class TickBehaviour : public MonoBehaviour {
+class TickBehaviour : public Script {
 public:
     ~TickBehaviour() override;
 
@@ -36,7 +36,7 @@ public:
     // Told true after each registration and false after each unregistration.
     Event<bool> OnRegisterCallback;
 
-    static void Reflect(Reflector& r) { MonoBehaviour::Reflect(r); }
+    static void Reflect(Reflector& r) { Script::Reflect(r); }
 
 private:
     void Register();

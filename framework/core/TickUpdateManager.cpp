@@ -32,7 +32,7 @@ bool RemoveFrom(std::vector<TickBehaviour*>& list, TickBehaviour* b) {
 }  // namespace
 
 void TickUpdateManager::Reflect(Reflector& r) {
-    MonoBehaviour::Reflect(r);
+    Script::Reflect(r);
     r.Field("SlowUpdateTime", &TickUpdateManager::SlowUpdateTime);
 }
 

@@ -10,7 +10,7 @@
 
 namespace vorn {
 
-class TickUpdateManager final : public MonoBehaviour {
+class TickUpdateManager final : public Script {
 public:
     // Creates the persistent "TickUpdateManager" object (a start-up hook before the first scene).
     static void Init();

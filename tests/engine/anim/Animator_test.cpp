@@ -42,14 +42,14 @@ constexpr const char* kController = R"({"asset": "AnimatorController", "data": {
     {"from": "Run", "to": "Strike", "conditions": [{"parameter": "Attack"},
                                                    {"parameter": "Level", "mode": "Greater", "threshold": 1}]}]}})";
 
-class Listener : public MonoBehaviour {
+class Listener : public Script {
 public:
     test::CallLog* log = nullptr;
     void Step(int foot) { log->Add("step" + std::to_string(foot)); }
     void Say(std::string s) { log->Add("say:" + s); }
     void Volume(float v) { log->Add("volume:" + std::to_string(v).substr(0, 4)); }
     static void Reflect(Reflector& r) {
-        MonoBehaviour::Reflect(r);
+        Script::Reflect(r);
         r.Method("Step", &Listener::Step).Method("Say", &Listener::Say).Method("Volume", &Listener::Volume);
     }
 };

@@ -6,7 +6,7 @@
 namespace vorn {
 namespace {
 
-class Linker : public MonoBehaviour {
+class Linker : public Script {
 public:
     float speed = 1;
     Ref<GameObject> other;
@@ -16,7 +16,7 @@ public:
     int received = 0;
     void Receive(int v) { received += v; }
     static void Reflect(Reflector& r) {
-        MonoBehaviour::Reflect(r);
+        Script::Reflect(r);
         r.Field("speed", &Linker::speed)
             .Field("other", &Linker::other)
             .Field("peer", &Linker::peer)

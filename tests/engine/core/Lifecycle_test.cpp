@@ -14,7 +14,7 @@ void Note(const std::string& s) {
     if (g_log) g_log->Add(s);
 }
 
-class Probe : public MonoBehaviour {
+class Probe : public Script {
 public:
     std::string id = "p";
     Ref<GameObject> spawnOnUpdate;  // template to instantiate in the first Update
@@ -41,7 +41,7 @@ public:
         }
     }
     static void Reflect(Reflector& r) {
-        MonoBehaviour::Reflect(r);
+        Script::Reflect(r);
         r.Field("id", &Probe::id);
         r.Method("Ping", &Probe::Ping);
     }
@@ -49,7 +49,7 @@ public:
 VORN_COMPONENT(Probe)
 
 // Overrides nothing: never enters the update lists.
-class Quiet : public MonoBehaviour {};
+class Quiet : public Script {};
 
 class LifecycleTest : public test::EngineTest {
 protected:
@@ -194,7 +194,7 @@ TEST_F(LifecycleTest, DeactivatingParentDisablesChildrenAndActiveInHierarchy) {
 }
 
 TEST_F(LifecycleTest, ExceptionInUpdateIsLoggedAndOthersStillRun) {
-    struct Thrower : MonoBehaviour {
+    struct Thrower : Script {
         void Update() override { throw std::runtime_error("boom"); }
     };
     GameObject::Create("T")->AddComponent<Thrower>();

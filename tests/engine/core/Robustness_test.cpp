@@ -7,30 +7,30 @@
 namespace vorn {
 namespace {
 
-class SelfKill : public MonoBehaviour {
+class SelfKill : public Script {
 public:
     void OnDisable() override { Object::DestroyImmediate(gameObject()); }
 };
 
-class Tally : public MonoBehaviour {
+class Tally : public Script {
 public:
     static inline int disables = 0;
     void OnDisable() override { ++disables; }
 };
 
-class LoadsMenu : public MonoBehaviour {
+class LoadsMenu : public Script {
 public:
     void Awake() override { SceneManager::LoadSceneNow("Menu"); }
 };
 VORN_COMPONENT(LoadsMenu)
 
-class MakesOrphan : public MonoBehaviour {
+class MakesOrphan : public Script {
 public:
     void OnDestroy() override { GameObject::Create("orphan"); }
 };
 VORN_COMPONENT(MakesOrphan)
 
-class MovesChildOut : public MonoBehaviour {
+class MovesChildOut : public Script {
 public:
     Ref<Transform> child;
     void OnDisable() override {
@@ -107,7 +107,7 @@ TEST_F(RobustnessTest, DelayedDestroyKeepsTheObjectFindableUntilItGoes) {
     EXPECT_EQ(GameObject::Find("Later"), nullptr);
 }
 
-class Counts : public MonoBehaviour {
+class Counts : public Script {
 public:
     int small = 0;
     static void Reflect(Reflector& r) { r.Field("small", &Counts::small); }

@@ -9,7 +9,7 @@ namespace {
 std::vector<std::string> g_seen;
 void Seen(const std::string& s) { g_seen.push_back(s); }
 
-class Slots : public MonoBehaviour {
+class Slots : public Script {
 public:
     int mode = 0;
     bool started = false;
@@ -68,7 +68,7 @@ TEST_F(RoutineSlotTest, FixedWaitResumesAfterTheNextPhysicsStep) {
     EXPECT_EQ(Run(2), "FixedUpdate Update LateUpdate | FixedUpdate resumed Update LateUpdate ");
 }
 
-class Waiter : public MonoBehaviour {
+class Waiter : public Script {
 public:
     float resumedAt = -1;
     Routine Wait(float t) {

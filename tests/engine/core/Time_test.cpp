@@ -7,7 +7,7 @@ namespace {
 
 int g_fixed = 0;
 float g_fixedDelta = 0;
-struct FixedCounter : MonoBehaviour {
+struct FixedCounter : Script {
     void FixedUpdate() override {
         ++g_fixed;
         g_fixedDelta = Time::deltaTime();

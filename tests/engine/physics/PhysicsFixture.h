@@ -14,7 +14,7 @@
 namespace vorn::test {
 
 // Counts physics messages per kind and other object name ("enter:Trigger").
-class Recorder : public MonoBehaviour {
+class Recorder : public Script {
 public:
     std::map<std::string, int> counts;
     std::vector<std::string> order;

@@ -264,7 +264,7 @@ TEST_F(PhysicsBodyTest, CollisionCarriesContactsFromTheReceiversSide) {
     ball->transform()->SetPosition({0, 2, 0});
     ball->AddComponent<SphereCollider>()->SetRadius(0.5f);
     Body(ball, false);
-    struct Probe : MonoBehaviour {
+    struct Probe : Script {
         Vector3 normal, relative;
         int enters = 0;
         void OnCollisionEnter(const Collision& c) override {
@@ -445,7 +445,7 @@ namespace vorn::test {
 namespace {
 
 // Walks along +x at `speed` with a small push down, as the player's movement does.
-class SceneWalker : public MonoBehaviour {
+class SceneWalker : public Script {
 public:
     float speed = 5;
     int enters = 0, exits = 0, stays = 0;
@@ -457,7 +457,7 @@ public:
     void OnTriggerStay(Collider*) override { ++stays; }
     void OnTriggerExit(Collider*) override { ++exits; }
     static void Reflect(Reflector& r) {
-        MonoBehaviour::Reflect(r);
+        Script::Reflect(r);
         r.Field("speed", &SceneWalker::speed);
     }
 };

@@ -152,7 +152,7 @@ TEST_F(TriggerTest, ActivationRules) {
 }
 
 // Deactivates its own object on Enter; must then get nothing else in that step.
-class SelfDisabler : public MonoBehaviour {
+class SelfDisabler : public Script {
 public:
     int calls = 0;
     void OnTriggerEnter(Collider*) override {

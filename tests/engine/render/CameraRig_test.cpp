@@ -16,7 +16,7 @@ void ExpectNear(const Vector3& a, const Vector3& b, float eps = 1e-3f) {
 }
 
 // Moves its object in LateUpdate, as game code that places a camera target late would.
-class LateMover : public MonoBehaviour {
+class LateMover : public Script {
 public:
     void LateUpdate() override { transform()->Translate(Vector3(1, 0, 0), Space::World); }
 };

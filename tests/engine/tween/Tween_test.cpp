@@ -25,7 +25,7 @@ void ExpectNear(const Vector3& a, const Vector3& b, float eps = 1e-3f) {
 
 TEST_F(TweenTest, VirtualFloatUsesOutQuadByDefault) {
     float v = -1;
-    DOVirtual::Float(0, 10, 1, [&](float x) { v = x; });
+    Tween::Float(0, 10, 1, [&](float x) { v = x; });
     Step(5);
     EXPECT_NEAR(v, 7.5f, 1e-3f);
     Step(5);
@@ -34,7 +34,7 @@ TEST_F(TweenTest, VirtualFloatUsesOutQuadByDefault) {
 
 TEST_F(TweenTest, MoveReadsTheStartOnItsFirstUpdateAndEndsExactly) {
     Transform* t = Make();
-    Tween tw = Tween::DOMove(t, Vector3(10, 0, 0), 1).SetEase(Ease::Linear);
+    Tween tw = Tween::Move(t, Vector3(10, 0, 0), 1).SetEase(Ease::Linear);
     t->SetPosition(Vector3(0, 5, 0));  // before the first update: becomes the start
     Step(5);
     ExpectNear(t->position(), Vector3(5, 2.5f, 0));
@@ -46,8 +46,8 @@ TEST_F(TweenTest, MoveReadsTheStartOnItsFirstUpdateAndEndsExactly) {
 TEST_F(TweenTest, DelayedCallIgnoresTimeScaleByDefault) {
     Time::SetTimeScale(0);
     int unscaled = 0, scaled = 0;
-    DOVirtual::DelayedCall(0.5f, [&] { ++unscaled; });
-    DOVirtual::DelayedCall(
+    Tween::DelayedCall(0.5f, [&] { ++unscaled; });
+    Tween::DelayedCall(
         0.5f, [&] { ++scaled; }, false);
     Step(10);
     EXPECT_EQ(unscaled, 1);
@@ -61,8 +61,8 @@ TEST_F(TweenTest, UnscaledTweenRunsWhileTimeStandsStill) {
     Time::SetTimeScale(0);
     Transform* a = Make();
     Transform* b = Make();
-    Tween::DOLocalMoveX(a, 1, 0.5f).SetUpdate(true);
-    Tween::DOLocalMoveX(b, 1, 0.5f);
+    Tween::LocalMoveX(a, 1, 0.5f).SetUpdate(true);
+    Tween::LocalMoveX(b, 1, 0.5f);
     Step(6);
     EXPECT_FLOAT_EQ(a->localPosition().x, 1);
     EXPECT_FLOAT_EQ(b->localPosition().x, 0);
@@ -70,7 +70,7 @@ TEST_F(TweenTest, UnscaledTweenRunsWhileTimeStandsStill) {
 
 TEST_F(TweenTest, CallbackOrderOverLoops) {
     Transform* t = Make();
-    Tween::DOLocalMoveX(t, 1, 0.2f)
+    Tween::LocalMoveX(t, 1, 0.2f)
         .SetLoops(3)
         .OnStart([&] { log.Add("start"); })
         .OnStepComplete([&] { log.Add("step"); })
@@ -85,7 +85,7 @@ TEST_F(TweenTest, CallbackOrderOverLoops) {
 
 TEST_F(TweenTest, EndlessLoopsNeverComplete) {
     int steps = 0, completes = 0;
-    Tween tw = DOVirtual::Float(0, 1, 0.2f, [](float) {})
+    Tween tw = Tween::Float(0, 1, 0.2f, [](float) {})
                    .SetLoops(-1)
                    .OnStepComplete([&] { ++steps; })
                    .OnComplete([&] { ++completes; });
@@ -102,7 +102,7 @@ TEST_F(TweenTest, EndlessLoopsNeverComplete) {
 
 TEST_F(TweenTest, YoyoEndsWhereItStartedAfterAnEvenCount) {
     Transform* t = Make();
-    Tween::DOLocalMoveX(t, 4, 0.5f).SetEase(Ease::Linear).SetLoops(2, LoopType::Yoyo);
+    Tween::LocalMoveX(t, 4, 0.5f).SetEase(Ease::Linear).SetLoops(2, LoopType::Yoyo);
     Step(5);
     EXPECT_NEAR(t->localPosition().x, 4, 1e-4f);
     Step(2);
@@ -121,7 +121,7 @@ TEST_F(TweenTest, KillWithAndWithoutComplete) {
          {Case{0, 5, "kill"}, Case{1, 10, "update complete kill"}, Case{2, 10, "update complete kill"}}) {
         Transform* t = Make();
         log.Clear();
-        Tween tw = Tween::DOLocalMoveX(t, 10, 1).SetEase(Ease::Linear);
+        Tween tw = Tween::LocalMoveX(t, 10, 1).SetEase(Ease::Linear);
         Step(5);
         tw.OnUpdate([&] { log.Add("update"); }).OnComplete([&] { log.Add("complete"); }).OnKill([&] {
             log.Add("kill");
@@ -140,7 +140,7 @@ TEST_F(TweenTest, KillWithAndWithoutComplete) {
 TEST_F(TweenTest, CompleteBeforeTheFirstUpdateStillReachesARelativeEnd) {
     Transform* t = Make();
     t->SetLocalPosition(Vector3(0, 3, 0));
-    Tween::DOLocalMoveY(t, 2, 1).SetRelative().SetDelay(5).Complete();
+    Tween::LocalMoveY(t, 2, 1).SetRelative().SetDelay(5).Complete();
     EXPECT_FLOAT_EQ(t->localPosition().y, 5);
 }
 
@@ -151,14 +151,14 @@ TEST_F(TweenTest, DeadHandlesAreNoOps) {
     EXPECT_FALSE(none.IsActive());
     EXPECT_FALSE(static_cast<bool>(none));
     LogCapture cap;
-    Tween bad = Tween::DOMove(nullptr, Vector3::one, 1);
+    Tween bad = Tween::Move(nullptr, Vector3::one, 1);
     EXPECT_FALSE(bad.IsActive());
-    EXPECT_TRUE(cap.Contains(LogLevel::Error, "DOMove"));
+    EXPECT_TRUE(cap.Contains(LogLevel::Error, "Move"));
 }
 
 TEST_F(TweenTest, DestroyedTargetKillsTheTween) {
     GameObject* go = GameObject::Create("Target");
-    Tween tw = Tween::DOMove(go->transform(), Vector3(1, 0, 0), 1)
+    Tween tw = Tween::Move(go->transform(), Vector3(1, 0, 0), 1)
                    .OnComplete([&] { log.Add("complete"); })
                    .OnKill([&] { log.Add("kill"); });
     Step(2);
@@ -171,7 +171,7 @@ TEST_F(TweenTest, DestroyedTargetKillsTheTween) {
 TEST_F(TweenTest, LinkKillsOnDestroyNotOnDeactivate) {
     GameObject* owner = GameObject::Create("Owner");
     float v = 0;
-    Tween tw = DOVirtual::Float(0, 1, 1, [&](float x) { v = x; }).SetEase(Ease::Linear).SetLink(owner);
+    Tween tw = Tween::Float(0, 1, 1, [&](float x) { v = x; }).SetEase(Ease::Linear).SetLink(owner);
     Step(2);
     owner->SetActive(false);
     Step(2);
@@ -185,7 +185,7 @@ TEST_F(TweenTest, LinkKillsOnDestroyNotOnDeactivate) {
 
 TEST_F(TweenTest, TweensRunOnWhileTheTargetIsInactive) {
     Transform* t = Make();
-    Tween::DOLocalMoveX(t, 1, 0.5f);
+    Tween::LocalMoveX(t, 1, 0.5f);
     t->gameObject()->SetActive(false);
     Step(5);
     EXPECT_FLOAT_EQ(t->localPosition().x, 1);
@@ -194,7 +194,7 @@ TEST_F(TweenTest, TweensRunOnWhileTheTargetIsInactive) {
 TEST_F(TweenTest, DelayDefersStartValues) {
     Transform* t = Make();
     int starts = 0;
-    Tween::DOLocalMoveY(t, 2, 0.5f).SetRelative().SetDelay(1).OnStart([&] { ++starts; });
+    Tween::LocalMoveY(t, 2, 0.5f).SetRelative().SetDelay(1).OnStart([&] { ++starts; });
     Step(5);
     t->SetLocalPosition(Vector3(0, 10, 0));  // moved during the delay
     Step(5);
@@ -250,7 +250,7 @@ TEST_F(TweenTest, RotateModes) {
     for (const auto& c : cases) {
         Transform* t = Make(c.name);
         t->SetEulerAngles(c.startEuler);
-        Tween tw = Tween::DORotate(t, c.end, 1, c.mode).SetEase(Ease::Linear).SetRelative(c.relative);
+        Tween tw = Tween::Rotate(t, c.end, 1, c.mode).SetEase(Ease::Linear).SetRelative(c.relative);
         Step(5);
         ExpectNear(t->forward(), c.midForward, 1e-3f);
         Step(5);
@@ -262,7 +262,7 @@ TEST_F(TweenTest, LocalRotateLeavesTheParentAlone) {
     Transform* parent = Make("P");
     parent->SetEulerAngles(Vector3(0, 90, 0));
     Transform* child = GameObject::Create("C", parent)->transform();
-    Tween::DOLocalRotate(child, Vector3(0, 90, 0), 0.5f);
+    Tween::LocalRotate(child, Vector3(0, 90, 0), 0.5f);
     Step(5);
     EXPECT_LT(Quaternion::Angle(child->localRotation(), Quaternion::Euler(0, 90, 0)), 0.05f);
     EXPECT_LT(Quaternion::Angle(child->rotation(), Quaternion::Euler(0, 180, 0)), 0.05f);
@@ -270,7 +270,7 @@ TEST_F(TweenTest, LocalRotateLeavesTheParentAlone) {
 
 TEST_F(TweenTest, JumpReachesItsApexHalfWayAndLandsOnTheEnd) {
     Transform* t = Make();
-    Tween::DOJump(t, Vector3(4, 0, 0), 2, 1, 1).SetEase(Ease::Linear);
+    Tween::Jump(t, Vector3(4, 0, 0), 2, 1, 1).SetEase(Ease::Linear);
     Step(5);
     ExpectNear(t->position(), Vector3(2, 2, 0));
     Step(5);
@@ -279,7 +279,7 @@ TEST_F(TweenTest, JumpReachesItsApexHalfWayAndLandsOnTheEnd) {
 
 TEST_F(TweenTest, JumpWithSeveralHopsAndAHeightChange) {
     Transform* t = Make();
-    Tween::DOJump(t, Vector3(0, 1, 0), 1, 2, 1).SetEase(Ease::Linear);
+    Tween::Jump(t, Vector3(0, 1, 0), 1, 2, 1).SetEase(Ease::Linear);
     Step(5);  // between the hops: only the eased height change remains
     EXPECT_NEAR(t->position().y, 0.75f, 1e-3f);
     Step(5);
@@ -288,7 +288,7 @@ TEST_F(TweenTest, JumpWithSeveralHopsAndAHeightChange) {
 
 TEST_F(TweenTest, ScaleAndCustomCurve) {
     Transform* t = Make();
-    Tween::DOScale(t, 3, 1).SetEase(AnimationCurve::Linear(0, 0, 1, 1));
+    Tween::Scale(t, 3, 1).SetEase(AnimationCurve::Linear(0, 0, 1, 1));
     Step(5);
     ExpectNear(t->localScale(), Vector3(2, 2, 2));
 }
@@ -301,23 +301,23 @@ struct Group final : Object, ITweenAlpha {
 
 TEST_F(TweenTest, FadeDrivesAnyAlphaTarget) {
     Group g;
-    Tween::DOFade(&g, 0, 1).SetEase(Ease::Linear);
+    Tween::Fade(&g, 0, 1).SetEase(Ease::Linear);
     Step(5);
     EXPECT_NEAR(g.a, 0.5f, 1e-4f);
-    EXPECT_EQ(DOTween::Kill(&g), 1);
+    EXPECT_EQ(Tween::KillTarget(&g), 1);
 }
 
 TEST_F(TweenTest, KillByTarget) {
     Transform* t = Make();
-    Tween a = Tween::DOMoveX(t, 1, 1);
-    Tween b = Tween::DOScale(t, 2, 1);
-    EXPECT_TRUE(DOTween::IsTweening(t));
-    EXPECT_EQ(DOTween::Kill(t, true), 2);
+    Tween a = Tween::MoveX(t, 1, 1);
+    Tween b = Tween::Scale(t, 2, 1);
+    EXPECT_TRUE(Tween::IsTweening(t));
+    EXPECT_EQ(Tween::KillTarget(t, true), 2);
     EXPECT_FALSE(a.IsActive() || b.IsActive());
     EXPECT_FLOAT_EQ(t->position().x, 1);
 }
 
-class Waiter : public MonoBehaviour {
+class Waiter : public Script {
 public:
     Tween tween;
     bool resumed = false;
@@ -330,7 +330,7 @@ public:
 TEST_F(TweenTest, RoutineWaitsForCompletionOrKill) {
     for (bool kill : {false, true}) {
         auto* w = GameObject::Create("W")->AddComponent<Waiter>();
-        w->tween = DOVirtual::Float(0, 1, 1, [](float) {});
+        w->tween = Tween::Float(0, 1, 1, [](float) {});
         w->StartCoroutine(w->Wait());
         Step(5);
         EXPECT_FALSE(w->resumed);
@@ -343,12 +343,12 @@ TEST_F(TweenTest, RoutineWaitsForCompletionOrKill) {
 TEST_F(TweenTest, SequenceOrdersItsParts) {
     Transform* a = Make("A");
     Transform* b = Make("B");
-    Sequence s = DOTween::Sequence();
-    s.Append(Tween::DOLocalMoveX(a, 1, 0.5f).SetEase(Ease::Linear))
-        .Join(Tween::DOLocalMoveX(b, 1, 0.5f).SetEase(Ease::Linear))
+    Sequence s = Tween::Sequence();
+    s.Append(Tween::LocalMoveX(a, 1, 0.5f).SetEase(Ease::Linear))
+        .Join(Tween::LocalMoveX(b, 1, 0.5f).SetEase(Ease::Linear))
         .AppendInterval(0.3f)
         .AppendCallback([&] { log.Add("callback"); })
-        .Append(Tween::DOLocalMoveX(a, 3, 0.2f).SetEase(Ease::Linear));
+        .Append(Tween::LocalMoveX(a, 3, 0.2f).SetEase(Ease::Linear));
     s.OnComplete([&] { log.Add("complete"); });
     EXPECT_FLOAT_EQ(s.Duration(), 1.0f);
     Step(5);
@@ -366,9 +366,9 @@ TEST_F(TweenTest, SequenceOrdersItsParts) {
 
 TEST_F(TweenTest, LoopingSequenceReplaysItsPartsAndCallbacks) {
     Transform* a = Make("A");
-    Sequence s = DOTween::Sequence();
+    Sequence s = Tween::Sequence();
     s.AppendCallback([&] { log.Add("begin"); })
-        .Append(Tween::DOLocalMoveX(a, 1, 0.2f).SetEase(Ease::Linear).OnComplete([&] { log.Add("moved"); }))
+        .Append(Tween::LocalMoveX(a, 1, 0.2f).SetEase(Ease::Linear).OnComplete([&] { log.Add("moved"); }))
         .AppendInterval(0.1f);
     s.SetLoops(2).OnStepComplete([&] { log.Add("lap"); }).OnComplete([&] { log.Add("done"); });
     Step(2);
@@ -381,8 +381,8 @@ TEST_F(TweenTest, LoopingSequenceReplaysItsPartsAndCallbacks) {
 
 TEST_F(TweenTest, TweenMadeInACallbackStartsNextFrame) {
     Transform* t = Make();
-    Tween::DOLocalMoveX(t, 1, 0.1f).SetEase(Ease::Linear).OnComplete([&] {
-        Tween::DOLocalMoveX(t, 3, 0.2f).SetEase(Ease::Linear);
+    Tween::LocalMoveX(t, 1, 0.1f).SetEase(Ease::Linear).OnComplete([&] {
+        Tween::LocalMoveX(t, 3, 0.2f).SetEase(Ease::Linear);
     });
     Step(1);
     EXPECT_FLOAT_EQ(t->localPosition().x, 1);

@@ -11,7 +11,7 @@
 namespace vorn {
 namespace {
 
-class Presses : public MonoBehaviour, public IPointerDownHandler, public IPointerUpHandler {
+class Presses : public Script, public IPointerDownHandler, public IPointerUpHandler {
 public:
     int downs = 0, ups = 0;
     void OnPointerDown(PointerEventData&) override { ++downs; }

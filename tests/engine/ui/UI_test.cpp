@@ -213,7 +213,7 @@ TEST(RichTextTest, RunsFromTags) {
 }
 
 TEST_F(UiTest, CanvasFromContentWiresButtonEvents) {
-    struct Counter : MonoBehaviour {
+    struct Counter : Script {
         int n = 0;
         void Add(int v) { n += v; }
         static void Reflect(Reflector& r) { r.Method("Add", &Counter::Add); }
@@ -241,7 +241,7 @@ namespace {
 TEST(CanvasGroupFade, TweensDriveTheGroupAlpha) {
     Runtime rt;
     auto* g = GameObject::Create("G")->AddComponent<CanvasGroup>();
-    Tween::DOFade(g, 0, 1).SetEase(Ease::Linear);
+    Tween::Fade(g, 0, 1).SetEase(Ease::Linear);
     rt.RunFrames(30, 1.0 / 60);
     EXPECT_NEAR(g->alpha, 0.5f, 0.02f);
     rt.RunFrames(31, 1.0 / 60);

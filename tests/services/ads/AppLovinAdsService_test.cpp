@@ -307,11 +307,11 @@ TEST_F(AppLovinTest, PaidImpressionsReachTracking) {
 }
 
 // Counts its own frames, to see the game stand still behind an ad.
-class AdsFrameCounter : public MonoBehaviour {
+class AdsFrameCounter : public Script {
 public:
     int updates = 0;
     void Update() override { ++updates; }
-    static void Reflect(Reflector& r) { MonoBehaviour::Reflect(r); }
+    static void Reflect(Reflector& r) { Script::Reflect(r); }
 };
 VORN_COMPONENT(AdsFrameCounter)
 

@@ -1,9 +1,9 @@
-// MonoBehaviour: the base of scripted components. Override the hooks you need; the engine
+// Script: the base of scripted components. Override the hooks you need; the engine
 // calls only the hooks a type overrides (found when the type is first used, from the type of
 // `&T::Update`), so an object that does not override Update costs nothing in that pass.
 // Hooks must be public in subclasses.
 //
-//   class Door : public MonoBehaviour {
+//   class Door : public Script {
 //   public:
 //       void Start() override { StartCoroutine(Open()); }
 //       Routine Open() { co_await WaitForSeconds(1); transform()->Translate({0, 2, 0}); }
@@ -32,9 +32,9 @@ enum EngineHook : uint32_t {
     kHookAppQuit = 1u << 6,
 };
 
-class MonoBehaviour : public Behaviour {
+class Script : public Behaviour {
 public:
-    ~MonoBehaviour() override;
+    ~Script() override;
 
     virtual void Start() {}
     virtual void Update() {}
@@ -83,19 +83,19 @@ private:
 // Which hooks T overrides: a hook's member-pointer type names the class that declares it.
 template <class T>
 constexpr uint32_t EngineHooksOf() {
-    if constexpr (!std::is_base_of_v<MonoBehaviour, T>) {
+    if constexpr (!std::is_base_of_v<Script, T>) {
         return 0;
     } else {
         uint32_t m = 0;
-        if constexpr (!std::is_same_v<decltype(&T::Start), void (MonoBehaviour::*)()>) m |= kHookStart;
-        if constexpr (!std::is_same_v<decltype(&T::Update), void (MonoBehaviour::*)()>) m |= kHookUpdate;
-        if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (MonoBehaviour::*)()>) m |= kHookFixedUpdate;
-        if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (MonoBehaviour::*)()>) m |= kHookLateUpdate;
-        if constexpr (!std::is_same_v<decltype(&T::OnApplicationFocus), void (MonoBehaviour::*)(bool)>)
+        if constexpr (!std::is_same_v<decltype(&T::Start), void (Script::*)()>) m |= kHookStart;
+        if constexpr (!std::is_same_v<decltype(&T::Update), void (Script::*)()>) m |= kHookUpdate;
+        if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Script::*)()>) m |= kHookFixedUpdate;
+        if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Script::*)()>) m |= kHookLateUpdate;
+        if constexpr (!std::is_same_v<decltype(&T::OnApplicationFocus), void (Script::*)(bool)>)
             m |= kHookAppFocus;
-        if constexpr (!std::is_same_v<decltype(&T::OnApplicationPause), void (MonoBehaviour::*)(bool)>)
+        if constexpr (!std::is_same_v<decltype(&T::OnApplicationPause), void (Script::*)(bool)>)
             m |= kHookAppPause;
-        if constexpr (!std::is_same_v<decltype(&T::OnApplicationQuit), void (MonoBehaviour::*)()>)
+        if constexpr (!std::is_same_v<decltype(&T::OnApplicationQuit), void (Script::*)()>)
             m |= kHookAppQuit;
         return m;
     }
