@@ -40,7 +40,7 @@ void AudioClip::Reflect(Reflector& r) {
 std::unique_ptr<AudioClip> AudioClip::Create(std::string name, long frames, int channels, int frequency) {
     auto c = std::make_unique<AudioClip>();
     c->SetName(std::move(name));
-    auto d = std::make_shared<AudioData>();
+    auto d = std::make_shared<AudioSamples>();
     d->channels = std::clamp(channels, 1, 2);
     d->frequency = std::clamp(frequency, 1000, 192000);
     d->samples.assign((size_t)std::max(0L, frames) * d->channels, 0.0f);
@@ -61,14 +61,14 @@ float AudioClip::length() const {
     return d->frequency > 0 ? (float)((double)d->frames() / d->frequency) : 0.0f;
 }
 
-std::shared_ptr<const AudioData> AudioClip::data() const {
+std::shared_ptr<const AudioSamples> AudioClip::data() const {
     if (!data_) Build();
     return data_;
 }
 
 bool AudioClip::SetData(const std::vector<float>& interleaved, long offsetFrames) {
     if (!data_) Build();
-    auto copy = std::make_shared<AudioData>(*data_);  // the mixer may still read the old buffer
+    auto copy = std::make_shared<AudioSamples>(*data_);  // the mixer may still read the old buffer
     const size_t at = (size_t)std::max(0L, offsetFrames) * copy->channels;
     if (at + interleaved.size() > copy->samples.size()) return false;
     std::copy(interleaved.begin(), interleaved.end(), copy->samples.begin() + at);
@@ -130,7 +130,7 @@ bool SafeContentPath(const std::string& rel) {
 }  // namespace
 
 void AudioClip::Build() const {
-    auto d = std::make_shared<AudioData>();
+    auto d = std::make_shared<AudioSamples>();
     d->frequency = std::clamp(sampleRate, 8000, 96000);
     if (!wav.empty()) {
         std::string error;
@@ -201,7 +201,7 @@ std::unique_ptr<AudioClip> AudioClip::FromWav(std::string name, const std::vecto
     const size_t bytesPer = bits / 8;
     const size_t count = dataSize / bytesPer;
     auto clip = Create(std::move(name), (long)(count / channels), channels, rate);
-    auto& out = std::const_pointer_cast<AudioData>(clip->data_)->samples;
+    auto& out = std::const_pointer_cast<AudioSamples>(clip->data_)->samples;
     for (size_t i = 0; i < (count / channels) * channels; ++i) {
         const unsigned char* p = b.data() + dataAt + i * bytesPer;
         float v = 0;

@@ -29,7 +29,7 @@ struct Tone {
     static void Reflect(StructReflector<Tone>& r);
 };
 
-struct AudioData {
+struct AudioSamples {
     int frequency = 48000;
     int channels = 1;
     std::vector<float> samples;  // interleaved
@@ -50,7 +50,7 @@ public:
     int frequency() const { return data()->frequency; }
     int channels() const { return data()->channels; }
     // Shared with the mixer thread, which may keep playing it after the clip is destroyed.
-    std::shared_ptr<const AudioData> data() const;
+    std::shared_ptr<const AudioSamples> data() const;
     bool SetData(const std::vector<float>& interleaved, long offsetFrames);
 
     std::vector<Tone> tones;
@@ -62,7 +62,7 @@ public:
 
 private:
     void Build() const;
-    mutable std::shared_ptr<AudioData> data_;
+    mutable std::shared_ptr<AudioSamples> data_;
 };
 
 }  // namespace vorn

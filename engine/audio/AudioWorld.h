@@ -16,7 +16,7 @@ class AudioListener;
 class AudioBackend {
 public:
     virtual ~AudioBackend() = default;
-    virtual void Start(int voice, std::shared_ptr<const AudioData> data, double startSeconds, bool loop, float pitch) = 0;
+    virtual void Start(int voice, std::shared_ptr<const AudioSamples> data, double startSeconds, bool loop, float pitch) = 0;
     virtual void Stop(int voice) = 0;
     virtual void SetPaused(int voice, bool paused) = 0;
     // Left and right gains, applied by the mixer with a short ramp.

@@ -11,7 +11,7 @@ namespace vorn {
 struct SdlAudio::Impl {
     struct Voice {
         int id;
-        std::shared_ptr<const AudioData> data;
+        std::shared_ptr<const AudioSamples> data;
         double position;  // frames of the clip
         double step;      // clip frames per device frame
         bool loop;
@@ -30,7 +30,7 @@ struct SdlAudio::Impl {
         std::fill(out, out + frames * 2, 0.0f);
         for (Voice& v : self->voices) {
             if (v.paused || !v.data) continue;
-            const AudioData& d = *v.data;
+            const AudioSamples& d = *v.data;
             const long n = d.frames();
             if (n <= 0) {
                 v.data.reset();
@@ -112,7 +112,7 @@ SdlAudio::~SdlAudio() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-void SdlAudio::Start(int voice, std::shared_ptr<const AudioData> data, double startSeconds, bool loop, float pitch) {
+void SdlAudio::Start(int voice, std::shared_ptr<const AudioSamples> data, double startSeconds, bool loop, float pitch) {
     if (!data) return;
     Impl::Voice v{voice, data, startSeconds * data->frequency, (double)data->frequency / impl_->rate * pitch, loop};
     SDL_LockAudioDevice(impl_->device);
@@ -121,7 +121,7 @@ void SdlAudio::Start(int voice, std::shared_ptr<const AudioData> data, double st
 }
 
 void SdlAudio::Stop(int voice) {
-    std::shared_ptr<const AudioData> keep;  // freed outside the lock
+    std::shared_ptr<const AudioSamples> keep;  // freed outside the lock
     SDL_LockAudioDevice(impl_->device);
     if (auto* v = impl_->Find(voice)) {
         keep = std::move(v->data);

@@ -15,7 +15,7 @@ public:
     static std::shared_ptr<SdlAudio> Open(std::string* error = nullptr);
     ~SdlAudio() override;
 
-    void Start(int voice, std::shared_ptr<const AudioData> data, double startSeconds, bool loop, float pitch) override;
+    void Start(int voice, std::shared_ptr<const AudioSamples> data, double startSeconds, bool loop, float pitch) override;
     void Stop(int voice) override;
     void SetPaused(int voice, bool paused) override;
     void SetGains(int voice, float left, float right) override;

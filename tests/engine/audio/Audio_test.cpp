@@ -190,7 +190,7 @@ TEST_F(AudioTest, LinearFallOffToTheMaximumDistance) {
 TEST_F(AudioTest, BackEndReceivesStartsStopsAndGains) {
     struct Recorder : AudioBackend {
         std::vector<std::string> calls;
-        void Start(int v, std::shared_ptr<const AudioData>, double, bool loop, float) override {
+        void Start(int v, std::shared_ptr<const AudioSamples>, double, bool loop, float) override {
             calls.push_back("start" + std::to_string(v) + (loop ? "L" : ""));
         }
         void Stop(int v) override { calls.push_back("stop" + std::to_string(v)); }
