@@ -7,6 +7,7 @@
 #include "engine/text/Format.h"
 #include "framework/core/TickUpdateManager.h"
 #include "framework/core/Vorn.h"
+#include "sdk/common/BoundedJson.h"
 
 namespace vorn {
 
@@ -104,8 +105,9 @@ std::optional<AdsSetting> AdsSetting::FromJson(const std::string& text, std::str
         if (error) *error = std::move(why);
         return std::nullopt;
     };
-    nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-    if (j.is_discarded()) return fail("not JSON");
+    std::string why;
+    nlohmann::json j = sdk::ParseBoundedJson(text, sdk::kMaxConfigBytes, sdk::kMaxConfigDepth, &why);
+    if (j.is_discarded()) return fail(why);
     if (!j.is_object()) return fail("not a JSON object");
     AdsSetting s;
     FieldReader r{j, {}};

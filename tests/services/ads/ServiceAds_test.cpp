@@ -44,7 +44,9 @@ TEST(AdsSettingJson, RoundTripAndDefaultsForMissingFields) {
 }
 
 TEST(AdsSettingJson, RejectsMalformedText) {
-    const char* bad[] = {"",
+    const std::string deep = R"({"Extra": )" + std::string(100000, '[') + std::string(100000, ']') + "}";
+    const std::string bad[] = {"",
+                         deep,
                          "{",
                          "[1,2]",
                          "\"text\"",
@@ -55,10 +57,11 @@ TEST(AdsSettingJson, RejectsMalformedText) {
                          R"({"MaxClickBanner": 2.5})",
                          R"({"IntervalShowInterstitial": "20"})",
                          R"({"BannerPosition": "TopLeft"})"};
-    for (const char* text : bad) {
+    for (const std::string& text : bad) {
+        SCOPED_TRACE(text.substr(0, 40));
         std::string why;
-        EXPECT_FALSE(AdsSetting::FromJson(text, &why).has_value()) << text;
-        EXPECT_FALSE(why.empty()) << text;
+        EXPECT_FALSE(AdsSetting::FromJson(text, &why).has_value());
+        EXPECT_FALSE(why.empty());
     }
 }
 
