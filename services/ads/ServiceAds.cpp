@@ -138,6 +138,11 @@ ServiceAds::~ServiceAds() {
     Adapter().reset();  // the adapter works for this service only
 }
 
+void ServiceAds::SetBuildBannerPosition(vorn::BannerPosition position) {
+    buildBannerPosition_ = position;
+    Setting.BannerPosition = position;
+}
+
 void ServiceAds::Register(std::shared_ptr<IAdsService> adsService) {
     Adapter() = std::move(adsService);
 }
@@ -175,6 +180,7 @@ Task<void> ServiceAds::InitializeSteps(ServiceAds* self, std::shared_ptr<bool> a
         else
             Vorn::LogWarning("Stored AdsSetting ignored (" + why + "), using the defaults");
     }
+    if (self->buildBannerPosition_) self->Setting.BannerPosition = *self->buildBannerPosition_;
 
     if (auto& fetch = Links().FetchRemoteConfig) {
         Task<void> fetched = fetch();
@@ -192,6 +198,7 @@ Task<void> ServiceAds::InitializeSteps(ServiceAds* self, std::shared_ptr<bool> a
                 Vorn::LogWarning("Remote AdsSetting ignored (" + why + "), keeping the policy in force");
         }
     }
+    if (self->buildBannerPosition_) self->Setting.BannerPosition = *self->buildBannerPosition_;
 
     DateTime parsed;
     if (!storedRefocus.empty() && DateTime::TryParse(storedRefocus, parsed))
