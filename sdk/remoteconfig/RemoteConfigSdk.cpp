@@ -378,6 +378,13 @@ const bool kOptions = [] {
                            return "needs success, failure or pending";
                        return {};
                    });
+    RegisterOption("--remote-config-timeout", "=SECONDS real time a whole http fetch may take",
+                   [](const std::string& v) -> std::string {
+                       double d = 0;
+                       if (!ParseDouble(v, d) || !(d > 0) || d > 86400) return "needs a number of seconds in (0, 86400]";
+                       S().settings.httpTimeoutSeconds = d;
+                       return {};
+                   });
     RegisterOption("--remote-config-latency", "=SECONDS time from the read to the end of a fetch",
                    [](const std::string& v) -> std::string {
                        double d = 0;

@@ -269,6 +269,16 @@ TEST_F(RemoteConfigSdkTest, AnHttpFetchEndsByItsDeadline) {
     }
 }
 
+TEST_F(RemoteConfigSdkTest, TheFetchDeadlineIsAnOption) {
+    EXPECT_TRUE(ApplyCommandLine({"--remote-config-timeout=0.25"}));
+    EXPECT_DOUBLE_EQ(RemoteConfigSdk::Settings().httpTimeoutSeconds, 0.25);
+    for (const char* bad : {"--remote-config-timeout=0", "--remote-config-timeout=-1", "--remote-config-timeout=abc",
+                            "--remote-config-timeout=1e300", "--remote-config-timeout=nan"}) {
+        EXPECT_FALSE(ApplyCommandLine({bad})) << bad;
+        EXPECT_DOUBLE_EQ(RemoteConfigSdk::Settings().httpTimeoutSeconds, 0.25) << bad;
+    }
+}
+
 // A server that never answers holds the fetch; a Reset neither waits for it nor lets it run on.
 TEST_F(RemoteConfigSdkTest, AResetAbandonsAFetchUnderWay) {
     test::HttpTestServer server([](test::HttpTestServer::Conn& c) { c.WaitForHangUp(); });
