@@ -8,14 +8,15 @@ namespace vorn {
 
 std::string CommandLine::Usage() {
     return "usage: vornrun [--headless] [--seconds N] [--frame-time S] [--scene NAME] [--seed S]\n"
-           "               [--data-dir DIR] [--offline]\n"
+           "               [--data-dir DIR] [--offline] [--dev]\n"
            "  --headless       run without a window at a fixed frame time, as fast as possible\n"
            "  --seconds N      simulated seconds to run headless (default 10)\n"
            "  --frame-time S   seconds per headless frame (default 1/60)\n"
-           "  --scene NAME     first scene (default: the game's)\n"
+           "  --scene NAME     first scene (default: Start, the game; Sandbox and UIDemo are demos)\n"
            "  --seed S         seed of the random generator\n"
            "  --data-dir DIR   where saved data lives (default: $XDG_DATA_HOME/vornrun)\n"
            "  --offline        report no internet connection\n"
+           "  --dev            developer keys: I starts 10 s of jetpack in a run\n"
            "window: --width=W --height=H, --screenshot FILE (renders --seconds, writes a PNG), --no-vsync,\n"
            "        --frame-stats, --empty-frames\n";
 }
@@ -49,6 +50,8 @@ bool CommandLine::Parse(int argc, const char* const* argv, std::string& error) {
             help = true;
         } else if (a == "--offline") {
             offline = true;
+        } else if (a == "--dev") {
+            dev = true;
         } else if (a == "--seconds") {
             if (!next(v)) return false;
             if (!ParseDouble(v, seconds) || seconds < 0) return error = "--seconds needs a number >= 0", false;

@@ -16,6 +16,7 @@ struct CommandLine {
     std::optional<uint32_t> seed;
     std::string dataDir;  // empty: the XDG data folder
     bool offline = false;
+    bool dev = false;  // developer keyboard shortcuts (key I: jetpack)
     std::vector<std::string> extra;  // options for later subsystems (--ads-fill-rate=..., ...)
 
     // Parses argv; on a bad option returns false and sets `error`.

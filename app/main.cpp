@@ -7,6 +7,7 @@
 #include "sdk/common/SdkSettings.h"
 #include "engine/core/Log.h"
 #include "engine/text/Format.h"
+#include "game/flow/ControllerGame.h"
 #if VORN_HAVE_WINDOW
 #include "app/window/WindowRunner.h"
 #endif
@@ -24,8 +25,10 @@ int main(int argc, char** argv) {
         return 0;
     }
     vorn::ConfigureSdk(cmd);
+    vorn::ControllerGame::devShortcuts = cmd.dev;
+    // The game's own start-up scene unless another is asked for.
+    const std::string scene = cmd.scene.empty() ? "Start" : cmd.scene;
     if (!cmd.headless) {
-        const std::string scene = cmd.scene.empty() ? "Sandbox" : cmd.scene;
 #if VORN_HAVE_WINDOW
         return vorn::RunWindowed(cmd, scene);
 #endif
@@ -33,7 +36,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vornrun: this build has no window back end; run with --headless\n");
         return 2;
     }
-    const vorn::RunReport report = vorn::RunHeadless(cmd, cmd.scene.empty() ? "Sandbox" : cmd.scene);
+    const vorn::RunReport report = vorn::RunHeadless(cmd, scene);
     if (!report.ok) return 1;
     std::printf("%s", vorn::FormatReport(report).c_str());
     return 0;

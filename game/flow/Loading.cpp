@@ -13,6 +13,11 @@ struct LoadingState {
 };
 }  // namespace
 
+bool Loading::IsGameStart() {
+    const Scene* scene = SceneManager::GetActiveScene();
+    return scene && scene->name() == kFirstScene;
+}
+
 void Loading::Init() { UIManager::ShowPanel<LoadingPanel>(0); }
 
 void Loading::LoadPrefab() {
@@ -32,7 +37,11 @@ void Loading::LoadPrefab() {
 
 // After the audio manager (below 500) and the service adapters (500-540), before API.Init
 // (600): the managers the templates carry exist when the services start.
-VORN_STARTUP_HOOK(AfterSceneLoad, 550, "Loading.Init", [] { Loading::Init(); })
-VORN_STARTUP_HOOK(AfterSceneLoad, 560, "Loading.LoadPrefab", [] { Loading::LoadPrefab(); })
+VORN_STARTUP_HOOK(AfterSceneLoad, 550, "Loading.Init", [] {
+    if (Loading::IsGameStart()) Loading::Init();
+})
+VORN_STARTUP_HOOK(AfterSceneLoad, 560, "Loading.LoadPrefab", [] {
+    if (Loading::IsGameStart()) Loading::LoadPrefab();
+})
 
 }  // namespace vorn

@@ -7,6 +7,11 @@ namespace vorn {
 
 class Loading {
 public:
+    // The game's first scene. The hooks act only when it is the one the application started
+    // with, so the sandbox and demo scenes run without the game over them.
+    static constexpr const char* kFirstScene = "Start";
+    static bool IsGameStart();
+
     // Shows LoadingPanel with show duration 0, which starts the start-up sequence.
     static void Init();
     // One instance of every template under "Loading", in the order the resources list them.

@@ -26,8 +26,13 @@ void MenuPanel::SpawnMode() {
     if (!chooseModeTemplate || !content || !ManagerGame::isInitialized()) return;
     chooseModeTemplate->gameObject()->SetActive(false);
     const int modes = ManagerGame::Instance()->MapMax();
+    // Cards side by side, centred, as wide as the template.
+    const auto* cardRect = chooseModeTemplate->GetComponent<RectTransform>();
+    const float step = (cardRect ? cardRect->sizeDelta().x : 400) + 40;
     for (int id = 0; id < modes; ++id) {
         ChooseMode* card = Instantiate(chooseModeTemplate.get(), content.get());
+        if (auto* r = card->GetComponent<RectTransform>())
+            r->SetAnchoredPosition(Vector2((id - (modes - 1) * 0.5f) * step, 0));
         card->gameObject()->SetActive(true);
         card->gameObject()->SetName("Mode " + std::to_string(id));
         card->SetMode(id);
