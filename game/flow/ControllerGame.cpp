@@ -138,8 +138,18 @@ void ControllerGame::ShowCurtainAndLoad(std::function<void()> complete) {
 Routine ControllerGame::IELoadScenePlayGame() {
     const UtilityGamePlay* gp = DataManager::GamePlayUtility();
     const std::string scene = "M" + std::to_string(gp ? gp->Profile.Map : 0);
+    if (!SceneManager::SceneExists(scene)) {
+        Log::Error("[ControllerGame] no scene \"" + scene + "\" to load");
+        co_return;
+    }
     SceneManager::LoadScene(scene);
-    co_await NextFrame();
+    // The switch happens at the end of a frame; a load asked outside a frame's Update lands one
+    // frame later, so wait for the scene itself rather than for a count of frames.
+    auto loaded = [scene] {
+        const Scene* active = SceneManager::GetActiveScene();
+        return active && active->name() == scene;
+    };
+    co_await WaitUntil(loaded);
     InitPlayer(CheckPointCurrent(false), true);
 }
 

@@ -16,14 +16,13 @@ void MenuPanel::Reflect(Reflector& r) {
 
 void MenuPanel::OnEnable() {
     BaseUI::OnEnable();
-    if (!spawned_) {
-        spawned_ = true;
-        SpawnMode();
-    }
+    if (!spawned_) SpawnMode();
 }
 
 void MenuPanel::SpawnMode() {
+    // The panel is made (and enabled once) before the catalogue exists: the cards wait for it.
     if (!chooseModeTemplate || !content || !ManagerGame::isInitialized()) return;
+    spawned_ = true;
     chooseModeTemplate->gameObject()->SetActive(false);
     const int modes = ManagerGame::Instance()->MapMax();
     // Cards side by side, centred, as wide as the template.
