@@ -64,8 +64,10 @@ void ClipCurve::Prepare(float length, bool loop) {
     }
     if (n < 2) return;
 
+    // Quaternions of other keys are brought to this key's side before they are compared.
+    auto near = [&](const glm::vec4& v, const glm::vec4& ref) { return rotation ? Aligned(v, ref) : v; };
     const bool wrap = loop && n >= 3 && keys_.front().time == 0 && std::abs(keys_.back().time - length) < 1e-5f &&
-                      glm::length(values_.front() - Aligned(values_.back(), values_.front())) < 1e-4f;
+                      glm::length(values_.front() - near(values_.back(), values_.front())) < 1e-4f;
     auto chord = [&](size_t i) { return (values_[i + 1] - values_[i]) / (times_[i + 1] - times_[i]); };
     // Catmull-Rom slope, flattened where a component peaks so the curve never overshoots a key.
     auto autoTangent = [&](size_t i) {
@@ -75,7 +77,7 @@ void ClipCurve::Prepare(float length, bool loop) {
             prev = values_[i - 1];
             tp = times_[i - 1];
         } else if (wrap) {
-            prev = Aligned(values_[n - 2], values_[i]);
+            prev = near(values_[n - 2], values_[i]);
             tp = times_[n - 2] - length;
         } else {
             return glm::vec4(0);
@@ -84,7 +86,7 @@ void ClipCurve::Prepare(float length, bool loop) {
             next = values_[i + 1];
             tn = times_[i + 1];
         } else if (wrap) {
-            next = Aligned(values_[1], values_[i]);
+            next = near(values_[1], values_[i]);
             tn = times_[1] + length;
         } else {
             return glm::vec4(0);
