@@ -15,6 +15,13 @@ namespace vorn {
 
 RunReport RunHeadless(const CommandLine& cmd, const std::string& firstScene) {
     RunReport report;
+    // The command line refuses these; a caller that builds its own must not make the frame
+    // count overflow.
+    if (!(cmd.seconds >= 0 && cmd.seconds <= CommandLine::kMaxSeconds && cmd.frameTime >= CommandLine::kMinFrameTime &&
+          cmd.frameTime <= 1)) {
+        Log::Error("headless run: seconds or frame time out of range");
+        return report;
+    }
     const std::string dataDir = cmd.dataDir.empty() ? DefaultDataDir() : cmd.dataDir;
     std::error_code ec;
     std::filesystem::create_directories(dataDir, ec);

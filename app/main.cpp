@@ -23,7 +23,11 @@ int main(int argc, char** argv) {
         std::printf("%s%s", vorn::CommandLine::Usage().c_str(), vorn::sdk::OptionsUsage().c_str());
         return 0;
     }
-    vorn::ConfigureSdk(cmd);
+    if (!vorn::ConfigureSdk(cmd, error)) {
+        std::fprintf(stderr, "vornrun: %s\n%s%s", error.c_str(), vorn::CommandLine::Usage().c_str(),
+                     vorn::sdk::OptionsUsage().c_str());
+        return 2;
+    }
     if (!cmd.headless) {
         const std::string scene = cmd.scene.empty() ? "Sandbox" : cmd.scene;
 #if VORN_HAVE_WINDOW

@@ -28,17 +28,28 @@ TEST(CommandLineTest, OptionsAndTheirErrors) {
     EXPECT_EQ(shot.extra, (std::vector<std::string>{"--screenshot=a.png", "--width=640"}));
     const std::pair<std::vector<const char*>, std::string> bad[] = {
         {{"--seconds"}, "--seconds needs a value"},
-        {{"--seconds", "ten"}, "--seconds needs a number"},
+        {{"--seconds", "ten"}, "--seconds needs a number from 0 to 1000000"},
+        {{"--seconds", "1e300"}, "--seconds needs a number from 0 to 1000000"},
+        {{"--seconds=-1"}, "--seconds needs a number from 0 to 1000000"},
         {{"--seed", "-1"}, "--seed needs a whole number"},
-        {{"--frame-time", "0"}, "--frame-time needs a number in (0, 1]"},
+        {{"--frame-time", "0"}, "--frame-time needs a number from 0.0001 to 1"},
+        {{"--frame-time", "1e-300"}, "--frame-time needs a number from 0.0001 to 1"},
+        {{"--frame-time=2"}, "--frame-time needs a number from 0.0001 to 1"},
+        {{"--scene", ""}, "--scene needs a scene name"},
+        {{"--scene="}, "--scene needs a scene name"},
+        {{"--data-dir", ""}, "--data-dir needs a folder"},
+        {{"--data-dir="}, "--data-dir needs a folder"},
         {{"stray"}, "unexpected argument 'stray'"},
     };
     for (const auto& [args, expected] : bad) {
         CommandLine c;
         std::string e;
-        EXPECT_FALSE(Parse(args, c, e));
-        EXPECT_NE(e.find(expected), std::string::npos) << e;
+        EXPECT_FALSE(Parse(args, c, e)) << args[0];
+        EXPECT_EQ(e, expected);
     }
+    CommandLine edges;
+    ASSERT_TRUE(Parse({"--seconds", "1000000", "--frame-time", "0.0001"}, edges, error)) << error;
+    EXPECT_DOUBLE_EQ(edges.seconds / edges.frameTime, 1e10);
 }
 
 TEST(HeadlessRunnerTest, RunsTheSandboxAndReports) {
