@@ -30,7 +30,7 @@ RunReport RunHeadless(const CommandLine& cmd, const std::string& firstScene) {
         return report;
     }
     Application::SetPersistentDataPath(dataDir);
-    PlayerPrefs::Open(dataDir + "/prefs.db");
+    const bool opened = PlayerPrefs::Open(dataDir + "/prefs.db");
     Random::InitState(cmd.seed.value_or(static_cast<uint32_t>(
         std::chrono::steady_clock::now().time_since_epoch().count())));
 
@@ -51,13 +51,17 @@ RunReport RunHeadless(const CommandLine& cmd, const std::string& firstScene) {
         report.simulatedSeconds = report.frames * cmd.frameTime;
         rt.Shutdown();
     }
-    PlayerPrefs::Close();
+    report.saved = PlayerPrefs::Close() && opened;
     report.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     report.peakMemoryKiB = usage.ru_maxrss;
     report.ok = true;
     return report;
+}
+
+int ExitCode(const RunReport& r) {
+    return r.ok && r.saved ? 0 : 1;
 }
 
 std::string FormatReport(const RunReport& r) {

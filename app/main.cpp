@@ -40,5 +40,6 @@ int main(int argc, char** argv) {
     const vorn::RunReport report = vorn::RunHeadless(cmd, cmd.scene.empty() ? "Sandbox" : cmd.scene);
     if (!report.ok) return 1;
     std::printf("%s", vorn::FormatReport(report).c_str());
-    return 0;
+    if (!report.saved) std::fprintf(stderr, "vornrun: the settings store could not save this run's data\n");
+    return vorn::ExitCode(report);
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "app/CommandLine.h"
 #include "engine/core/Log.h"
 #include "support/EngineFixture.h"
@@ -64,6 +66,24 @@ TEST(HeadlessRunnerTest, RunsTheSandboxAndReports) {
     EXPECT_EQ(r.frames, 120);
     EXPECT_NEAR(r.simulatedSeconds, 2.0, 1e-9);
     EXPECT_NE(FormatReport(r).find("frames run: 120"), std::string::npos);
+    EXPECT_TRUE(r.saved);
+    EXPECT_EQ(ExitCode(r), 0);
+}
+
+TEST(HeadlessRunnerTest, AStoreThatCannotBeOpenedFailsTheRunAfterIt) {
+    test::TempDir data;
+    std::filesystem::create_directories(data.path() + "/prefs.db");  // a folder in the store's place
+    CommandLine cmd;
+    cmd.seconds = 0.5;
+    cmd.seed = 1;
+    cmd.dataDir = data.path();
+    LogCapture cap;
+    const RunReport r = RunHeadless(cmd, "Sandbox");
+    EXPECT_TRUE(r.ok);  // the game ran from memory
+    EXPECT_EQ(r.frames, 30);
+    EXPECT_FALSE(r.saved);
+    EXPECT_EQ(ExitCode(r), 1);
+    EXPECT_EQ(cap.Count("PlayerPrefs: cannot open " + data.path() + "/prefs.db"), 1);
 }
 
 TEST(HeadlessRunnerTest, MissingSceneFailsCleanly) {
