@@ -8,6 +8,11 @@
 namespace vorn {
 
 struct CommandLine {
+    // Bounds of the headless run, so that the frame count (seconds / frame time) stays a
+    // sane whole number.
+    static constexpr double kMaxSeconds = 1e6;
+    static constexpr double kMinFrameTime = 1e-4;
+
     bool headless = false;
     bool help = false;
     double seconds = 10.0;

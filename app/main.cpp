@@ -24,7 +24,11 @@ int main(int argc, char** argv) {
         std::printf("%s%s", vorn::CommandLine::Usage().c_str(), vorn::sdk::OptionsUsage().c_str());
         return 0;
     }
-    vorn::ConfigureSdk(cmd);
+    if (!vorn::ConfigureSdk(cmd, error)) {
+        std::fprintf(stderr, "vornrun: %s\n%s%s", error.c_str(), vorn::CommandLine::Usage().c_str(),
+                     vorn::sdk::OptionsUsage().c_str());
+        return 2;
+    }
     vorn::ControllerGame::devShortcuts = cmd.dev;
     // The game's own start-up scene unless another is asked for.
     const std::string scene = cmd.scene.empty() ? "Start" : cmd.scene;
@@ -39,5 +43,6 @@ int main(int argc, char** argv) {
     const vorn::RunReport report = vorn::RunHeadless(cmd, scene);
     if (!report.ok) return 1;
     std::printf("%s", vorn::FormatReport(report).c_str());
-    return 0;
+    if (!report.saved) std::fprintf(stderr, "vornrun: the settings store could not save this run's data\n");
+    return vorn::ExitCode(report);
 }
