@@ -125,6 +125,9 @@ void PoolManager::ReturnToPool(const std::string& tag, GameObject* o) {
     q->second.emplace_back(o);
     o->SetActive(false);
     std::erase_if(onResetPools, [o](const ResetListener& l) { return l.owner.get() == o; });
+    // Pending calls survive deactivation: an effect handed back early must not be taken back
+    // later from its next user.
+    if (auto* effect = o->GetComponent<PoolEffect>()) effect->CancelInvoke("HidePool");
 }
 
 void PoolManager::ResetPool(const std::string& tag) {
@@ -160,7 +163,11 @@ void PoolEffect::Awake() {
     nameObject = first == std::string::npos ? std::string() : n.substr(first, last - first + 1);
 }
 
-void PoolEffect::OnRequestedFromPool() { Invoke("HidePool", timeHide); }
+// One pending return at a time, counted from the latest hand-out.
+void PoolEffect::OnRequestedFromPool() {
+    CancelInvoke("HidePool");
+    Invoke("HidePool", timeHide);
+}
 
 void PoolEffect::HidePool() {
     if (PoolManager* m = PoolManager::Instance()) m->ReturnToPool(nameObject, gameObject());

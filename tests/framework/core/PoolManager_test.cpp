@@ -104,6 +104,24 @@ TEST_F(PoolTest, PooledEffectReturnsItselfAfterItsTime) {
     EXPECT_TRUE(m->onResetPools.empty());
 }
 
+TEST_F(PoolTest, EarlyReturnCancelsTheEffectsPendingSelfReturn) {
+    PoolManager* m = MakeManager(R"([{"tag": "Fx", "prefab": {"resource": "Fx"}, "amount": 1}])");
+    GameObject* fx = m->GetFromPool("Fx", {}, Quaternion::identity);
+    auto* effect = fx->GetComponent<PoolEffect>();
+    Frames(60);  // 1.0 s: its owner hands it back early
+    m->ReturnToPool("Fx", fx);
+    EXPECT_FALSE(effect->IsInvoking("HidePool"));
+    Frames(30);  // 1.5 s: out again, for a full timeHide from now
+    ASSERT_EQ(m->GetFromPool("Fx", {}, Quaternion::identity), fx);
+    Frames(36);  // 2.1 s
+    EXPECT_TRUE(fx->activeSelf()) << "taken back by the first hand-out's timer";
+    Frames(78);  // 3.4 s
+    EXPECT_TRUE(fx->activeSelf());
+    Frames(8);  // 3.53 s
+    EXPECT_FALSE(fx->activeSelf());
+    EXPECT_EQ(m->poolDictionary["Fx"].size(), 1u);
+}
+
 TEST_F(PoolTest, SingletonIsFoundAgainAfterASceneLoad) {
     content().Write("scenes/S1.json", R"({"objects": [{"name": "B1", "components": [{"type": "Boss"}]}]})");
     content().Write("scenes/S2.json", R"({"objects": [{"name": "B2", "components": [{"type": "Boss"}]}]})");
