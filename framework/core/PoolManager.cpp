@@ -55,7 +55,14 @@ void PoolManager::CreatePools() {
         parents[p.tag] = holder->transform();
         activeObjects[p.tag];
         auto& queue = poolDictionary[p.tag];
-        for (int i = 0; i < p.amount; ++i) {
+        int amount = p.amount;
+        if (amount > Pool::maxAmount) {
+            // Content is checked when read; a list filled in code is held to the same cap.
+            Log::Error("pool " + p.tag + ": amount " + std::to_string(amount) + " is above the cap of " +
+                       std::to_string(Pool::maxAmount) + " objects; making " + std::to_string(Pool::maxAmount));
+            amount = Pool::maxAmount;
+        }
+        for (int i = 0; i < amount; ++i) {
             GameObject* o = Instantiate(p.prefab.get(), holder->transform());
             if (!o) break;
             o->SetActive(false);

@@ -122,6 +122,31 @@ TEST_F(PoolTest, EarlyReturnCancelsTheEffectsPendingSelfReturn) {
     EXPECT_EQ(m->poolDictionary["Fx"].size(), 1u);
 }
 
+TEST_F(PoolTest, PoolSizesBeyondTheCapAreContentErrors) {
+    for (const char* amount : {"1e9", "10001", "-1"}) {
+        content().Write("scenes/Pools.json", std::string(R"({"objects": [{"name": "Pools", "components": [
+            {"type": "PoolManager", "pools": [{"tag": "Box", "prefab": {"resource": "Box"}, "amount": )") +
+                                                 amount + "}]}]}]}");
+        LogCapture cap;
+        EXPECT_FALSE(SceneManager::LoadSceneNow("Pools")) << amount;
+        ASSERT_EQ(cap.Lines().size(), 1u) << amount;
+        const std::string& line = cap.Lines()[0].text;
+        EXPECT_NE(line.find("scenes/Pools.json"), std::string::npos) << line;
+        EXPECT_NE(line.find("/pools/0/amount: pool amount "), std::string::npos) << line;
+        EXPECT_NE(line.find("outside 0..10000 (the cap on pool sizes)"), std::string::npos) << line;
+        EXPECT_EQ(GameObject::Find("Pools"), nullptr) << line;
+    }
+}
+
+TEST_F(PoolTest, PoolListFilledInCodeIsHeldToTheCap) {
+    auto* m = GameObject::Create("Pools")->AddComponent<PoolManager>();
+    m->pools = {Pool{"Box", Resources::Load<GameObject>("Box"), Pool::maxAmount + 5}};
+    LogCapture cap;
+    m->CreatePools();
+    EXPECT_TRUE(cap.Contains(LogLevel::Error, "pool Box: amount 10005 is above the cap of 10000 objects"));
+    EXPECT_EQ(m->poolDictionary["Box"].size(), static_cast<size_t>(Pool::maxAmount));
+}
+
 TEST_F(PoolTest, SingletonIsFoundAgainAfterASceneLoad) {
     content().Write("scenes/S1.json", R"({"objects": [{"name": "B1", "components": [{"type": "Boss"}]}]})");
     content().Write("scenes/S2.json", R"({"objects": [{"name": "B2", "components": [{"type": "Boss"}]}]})");
