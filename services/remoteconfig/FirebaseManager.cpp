@@ -116,7 +116,7 @@ std::optional<std::map<std::string, nlohmann::json>> ReadCache(const std::string
         Vorn::LogWarning("Remote local cannot be read");
         return std::nullopt;
     }
-    auto plain = CryptoHelper::Decrypt(*cipher);
+    auto plain = CryptoHelper::Decrypt(*cipher, path);
     if (!plain) {
         Vorn::LogWarning("Remote local cannot be decrypted");
         return std::nullopt;
