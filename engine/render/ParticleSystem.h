@@ -159,7 +159,7 @@ public:
     bool isPaused() const { return paused_; }
     bool isStopped() const { return !playing_ && !paused_; }
     // Playing, or particles may still be alive.
-    bool IsAlive() const { return active_; }
+    bool IsAlive() const { return active_ && (playing_ || paused_ || clock_ < aliveUntil_); }
     // Seconds into the current cycle (after the start delay).
     float time() const { return time_; }
     // Particles alive now; always 0 where nothing draws.
