@@ -156,6 +156,7 @@ void ParticleSystem::Reflect(Reflector& r) {
         .Field("renderMode", &ParticleSystem::renderMode)
         .Field("meshPrimitive", &ParticleSystem::meshPrimitive)
         .Field("mesh", &ParticleSystem::mesh_)
+        .Field("meshScale", &ParticleSystem::meshScale)
         .Method("Play", &ParticleSystem::Play)
         .Method("Clear", &ParticleSystem::Clear)
         .Method("Pause", &ParticleSystem::Pause)
@@ -464,7 +465,7 @@ const Mesh* ParticleSystem::MeshInstances(std::vector<MeshInstance>& out) const 
         if (colorOverLifetime.enabled) c = c * colorOverLifetime.color.Evaluate(t);
         float size = p.startSize;
         if (sizeOverLifetime.enabled && sizeOverLifetime.size.length() > 0) size *= sizeOverLifetime.size.Evaluate(t);
-        out.push_back({WorldPosition(p), base * Quaternion::Euler(0, p.rotation, 0), Vector3::one * size, c});
+        out.push_back({WorldPosition(p), base * Quaternion::Euler(p.rotation, p.rotation * 0.5f, 0), meshScale * size, c});
     }
     return m;
 }

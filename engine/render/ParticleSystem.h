@@ -12,6 +12,8 @@
 //   "colorOverLifetime": {"enabled": true, "color": [{"time": 0, "color": [1,1,1,1]}, {"time": 1, "color": [1,1,1,0]}]},
 //   "sizeOverLifetime": {"enabled": true, "size": [[0, 1], [1, 0.2]]},
 //   "renderMode": "Billboard", "materials": [{"resource": "Materials/Spark"}]}
+// Mesh mode ("renderMode": "Mesh", "meshPrimitive": "Cylinder" or "mesh": {"resource": ...},
+// "meshScale": [1, 0.1, 1]) draws the mesh lit per particle, tumbling by its rotation.
 // A range is a number, [min, max] or {"min", "max"} (random between the two per particle); a
 // colour range is a colour or {"min", "max"}. Shapes emit along their local +z (cone,
 // hemisphere, box) or outwards (sphere); rotate the object or the shape to aim them.
@@ -144,6 +146,7 @@ public:
     ParticleSizeOverLifetime sizeOverLifetime;
     ParticleSystemRenderMode renderMode = ParticleSystemRenderMode::Billboard;
     PrimitiveType meshPrimitive = PrimitiveType::None;  // the mesh of Mesh mode, unless `mesh` is set
+    Vector3 meshScale = Vector3::one;  // Mesh mode: per-axis scale on top of the size (flat coins)
 
     void Play();
     // Stops emitting; the particles alive finish their lives unless cleared.

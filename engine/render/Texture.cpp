@@ -87,7 +87,10 @@ void Texture2D::Generate() const {
                 p = ((x / c) % 2) ? b : a;
             else if (pattern == "gradient")
                 p = Color::Lerp(colorA, colorB, height_ > 1 ? y / float(height_ - 1) : 0);
-            else if (pattern == "radial") {
+            else if (pattern == "band") {
+                const float d = std::fabs((y + 0.5f) / height_ * 2 - 1);
+                p = Color::Lerp(colorA, colorB, d * d * (3 - 2 * d));
+            } else if (pattern == "radial") {
                 const float dx = (x + 0.5f) / width_ * 2 - 1, dy = (y + 0.5f) / height_ * 2 - 1;
                 const float d = std::min(1.0f, std::sqrt(dx * dx + dy * dy));
                 p = Color::Lerp(colorA, colorB, d * d * (3 - 2 * d));
