@@ -67,6 +67,7 @@ public:
 
     Bounds bounds() const override;
     void BuildGeometry(const CameraView& view, EffectBuffer& out) const override;
+    size_t maxGeometryVertices() const override { return (positions_.size() + 1) * 2; }
 
     static void Reflect(Reflector& r);
 
@@ -90,6 +91,7 @@ public:
 
     Bounds bounds() const override;
     void BuildGeometry(const CameraView& view, EffectBuffer& out) const override;
+    size_t maxGeometryVertices() const override { return (points_.capacity() + 1) * 2; }
 
     void OnEnable() override;
     void OnDisable() override;

@@ -27,6 +27,7 @@
 
 #include "engine/core/TypeOf.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -181,6 +182,7 @@ public:
     bool buildsGeometry() const override { return true; }
     void BuildGeometry(const CameraView& view, EffectBuffer& out) const override;
     const Mesh* MeshInstances(std::vector<MeshInstance>& out) const override;
+    size_t maxGeometryVertices() const override { return (size_t)std::max(maxParticles, 0) * 4; }
 
     void Awake() override;
     void OnEnable() override;

@@ -83,6 +83,9 @@ public:
     virtual bool buildsGeometry() const { return false; }
     virtual void BuildGeometry(const CameraView& view, EffectBuffer& out) const {}
     virtual const Mesh* MeshInstances(std::vector<MeshInstance>& out) const { return nullptr; }
+    // The most vertices (or mesh instances) BuildGeometry can add now, so back ends can size
+    // their buffers once instead of growing them mid-run.
+    virtual size_t maxGeometryVertices() const { return 0; }
 
     bool castShadows = true;
     bool receiveShadows = true;

@@ -518,6 +518,15 @@ void GlRenderer::Render(RenderWorld& world, int width, int height) {
         I.fxGeometry.Clear();
         I.instances.clear();
         I.ranges.assign(items.size(), EffectRange{});
+        // Room for the most every effect can draw, so a bigger burst later needs no new memory.
+        size_t most = 0;
+        for (const DrawItem& d : items)
+            if (d.renderer->buildsGeometry()) most += d.renderer->maxGeometryVertices();
+        if (I.fxGeometry.vertices.capacity() < most) {
+            I.fxGeometry.vertices.reserve(most);
+            I.fxGeometry.indices.reserve(most * 3);
+        }
+        if (I.instances.capacity() < most / 4) I.instances.reserve(most / 4);
         for (size_t k = 0; k < items.size(); ++k) {
             Renderer* r = items[k].renderer;
             if (!r->buildsGeometry()) continue;
