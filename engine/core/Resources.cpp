@@ -134,7 +134,7 @@ Object* Resources::LoadObject(std::string_view path, bool quiet) {
     Json doc;
     try {
         doc = Json::parse(text);
-    } catch (const Json::parse_error& e) {
+    } catch (const Json::exception& e) {  // parse errors and out-of-range numbers (1e400)
         if (!quiet) Log::Error(file + ": malformed JSON: " + e.what());
         return nullptr;
     }

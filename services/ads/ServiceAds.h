@@ -112,6 +112,12 @@ public:
     ServiceAds();
     ~ServiceAds() override;
 
+    // The banner position of the build information. It wins over the stored and the remote
+    // policy for the whole run: the build knows its own screen layout, the policy is shared by
+    // every build. A build information without one leaves the position to the policy.
+    void SetBuildBannerPosition(vorn::BannerPosition position);
+    std::optional<vorn::BannerPosition> BuildBannerPosition() const { return buildBannerPosition_; }
+
     // The registered adapter (one per process; null to unregister).
     static void Register(std::shared_ptr<IAdsService> adsService);
     static IAdsService* adsService();
@@ -164,6 +170,7 @@ private:
     void StoreLastTimeRefocusShow() const;
 
     std::shared_ptr<bool> alive_;  // false once destroyed: a late resume of the set-up stops
+    std::optional<vorn::BannerPosition> buildBannerPosition_;
 
     // Listener ids in the scheduler's pause and quit lists; 0 when not subscribed.
     int pauseListener_ = 0, quitListener_ = 0;
