@@ -1,5 +1,6 @@
 // Mesh: triangle lists with normals and uvs, the primitive shapes, and authored meshes
 // loaded from content ({"asset": "Mesh", "data": {"vertices": [...], "triangles": [...]}}).
+// The level shapes (Wedge, Torus, Stairs, RoundedBox) also come in other sizes: Shapes.h.
 #pragma once
 
 #include "engine/core/TypeOf.h"
@@ -10,10 +11,11 @@
 #include "engine/core/Asset.h"
 #include "engine/math/Geometry.h"
 #include "engine/math/Vector.h"
+#include "engine/render/Shapes.h"
 
 namespace vorn {
 
-enum class PrimitiveType { None = -1, Sphere, Capsule, Cylinder, Cube, Plane, Quad, Cone };
+enum class PrimitiveType { None = -1, Sphere, Capsule, Cylinder, Cube, Plane, Quad, Cone, Wedge, Torus, Stairs, RoundedBox };
 
 class Mesh : public Asset {
 public:
@@ -34,6 +36,8 @@ public:
 
     // Shared, never destroyed primitive meshes (unit sized like the reference engine's).
     static Mesh* Primitive(PrimitiveType type);
+    // The same with sizes (level shapes only; the others ignore them), shared per distinct sizes.
+    static Mesh* Primitive(PrimitiveType type, const ShapeParams& shape);
 
     static void Reflect(Reflector& r);
 
@@ -48,4 +52,6 @@ private:
 VORN_ENUM_NAMES(vorn::PrimitiveType, {"None", vorn::PrimitiveType::None}, {"Sphere", vorn::PrimitiveType::Sphere},
                 {"Capsule", vorn::PrimitiveType::Capsule}, {"Cylinder", vorn::PrimitiveType::Cylinder},
                 {"Cube", vorn::PrimitiveType::Cube}, {"Plane", vorn::PrimitiveType::Plane}, {"Quad", vorn::PrimitiveType::Quad},
-                {"Cone", vorn::PrimitiveType::Cone})
+                {"Cone", vorn::PrimitiveType::Cone}, {"Wedge", vorn::PrimitiveType::Wedge},
+                {"Torus", vorn::PrimitiveType::Torus}, {"Stairs", vorn::PrimitiveType::Stairs},
+                {"RoundedBox", vorn::PrimitiveType::RoundedBox})
