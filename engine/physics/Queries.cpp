@@ -517,7 +517,10 @@ void Codec<LayerMask>::Read(const Json& j, LayerMask& v, LoadContext& ctx) {
         v.value = static_cast<int>(1u << layerOf(j));
     } else if (j.is_array()) {
         int m = 0;
-        for (const Json& e : j) m |= static_cast<int>(1u << layerOf(e));
+        for (size_t i = 0; i < j.size(); ++i) {
+            LoadContext::Scope s(ctx, i);
+            m |= static_cast<int>(1u << layerOf(j[i]));
+        }
         v.value = m;
     } else {
         ctx.Fail("expected a layer mask: a number, a layer name or a list of names");
