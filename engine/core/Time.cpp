@@ -42,7 +42,9 @@ void Time::SetMaximumDeltaTime(float value) {
 long Time::frameCount() { return C().frameCount; }
 float Time::realtimeSinceStartup() { return static_cast<float>(C().realtime); }
 bool Time::inFixedTimeStep() { return C().inFixedStep; }
-float Time::configuredFixedDeltaTime() { return C().configuredFixedDeltaTime; }
+float Time::configuredFixedDeltaTime() {
+    return C().configuredFixedDeltaTime;
+}
 
 bool Time::LoadSettingsText(const std::string& text, const std::string& file) {
     const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
@@ -57,7 +59,8 @@ bool Time::LoadSettingsText(const std::string& text, const std::string& file) {
         if (!j.contains(keys[i])) continue;
         const auto& v = j[keys[i]];
         if (!v.is_number() || !(v.get<double>() > 0) || !std::isfinite(v.get<double>())) {
-            Log::Error(file + ": /" + keys[i] + ": expected a positive number of seconds; time settings unchanged");
+            Log::Error(file + ": /" + keys[i] +
+                       ": expected a positive number of seconds; time settings unchanged");
             return false;
         }
         values[i] = v.get<float>();
@@ -66,7 +69,8 @@ bool Time::LoadSettingsText(const std::string& text, const std::string& file) {
         if (it.key() != keys[0] && it.key() != keys[1])
             Log::Warning(file + ": /" + it.key() + ": unknown setting ignored");
     if (values[1] < values[0]) {
-        Log::Error(file + ": /maximumDeltaTime: must not be shorter than fixedDeltaTime; time settings unchanged");
+        Log::Error(file +
+                   ": /maximumDeltaTime: must not be shorter than fixedDeltaTime; time settings unchanged");
         return false;
     }
     auto& c = C();

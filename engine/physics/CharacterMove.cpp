@@ -215,7 +215,8 @@ int World::Move(CharacterController* cc, const Vector3& motion) {
             edge.m_collisionFilterMask = mask;
             world_->rayTest(edge.m_rayFromWorld, edge.m_rayToWorld, edge);
             const float rise = edge.m_hitPointWorld.y() - (pos.y() - halfH);
-            if (edge.hasHit() && edge.m_hitNormalWorld.y() >= cosLimit && rise <= cc->stepOffset() + skin) return true;
+            if (edge.hasHit() && edge.m_hitNormalWorld.y() >= cosLimit && rise <= cc->stepOffset() + skin)
+                return true;
         }
         // Else ask straight down below the middle.
         GroundRay ray(obj, p, p - btVector3(0, halfH + 2 * skin + 0.05f, 0));

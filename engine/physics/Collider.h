@@ -36,7 +36,7 @@ struct ShapeDesc {
     const std::vector<Vector3>* vertices = nullptr;  // mesh, convex (hull points)
     const std::vector<Bounds>* boxes = nullptr;      // boxes: the parts, in local space
     const std::vector<int>* triangles = nullptr;     // mesh, three indices per triangle
-    uint32_t meshVersion = 0;  // mesh, convex, boxes: changes when the lists do
+    uint32_t meshVersion = 0;                        // mesh, convex, boxes: changes when the lists do
     bool upright = false;  // character controller: ignores the object's rotation
     bool operator==(const ShapeDesc& o) const;
 };

@@ -1,3 +1,5 @@
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -10,8 +12,6 @@
 #include "engine/physics/detail/World.h"
 #include "engine/render/Renderer.h"
 
-#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
-
 namespace vorn {
 
 using physics_detail::World;
@@ -19,7 +19,8 @@ using physics_detail::World;
 bool ShapeDesc::operator==(const ShapeDesc& o) const {
     return kind == o.kind && center == o.center && size == o.size && radius == o.radius &&
            height == o.height && direction == o.direction && vertices == o.vertices &&
-           triangles == o.triangles && boxes == o.boxes && meshVersion == o.meshVersion && upright == o.upright;
+           triangles == o.triangles && boxes == o.boxes && meshVersion == o.meshVersion &&
+           upright == o.upright;
 }
 
 // ---- Collider -------------------------------------------------------------------------------
@@ -121,16 +122,19 @@ bool ConvexDistance(const Collider& c, const Vector3& p, float& distance, Vector
     else
         return false;
     btGjkEpaSolver2::sResults res;
-    const btScalar d = btGjkEpaSolver2::SignedDistance(physics_detail::ToBt(p), 0,
-                                                       static_cast<const btConvexShape*>(r->shape.get()), t, res);
-    if (res.status != btGjkEpaSolver2::sResults::Separated && res.status != btGjkEpaSolver2::sResults::Penetrating)
+    const btScalar d = btGjkEpaSolver2::SignedDistance(
+        physics_detail::ToBt(p), 0, static_cast<const btConvexShape*>(r->shape.get()), t, res);
+    if (res.status != btGjkEpaSolver2::sResults::Separated &&
+        res.status != btGjkEpaSolver2::sResults::Penetrating)
         return false;
     distance = d;
     nearest = physics_detail::FromBt(res.witnesses[0]);
     return true;
 }
 // Box `b` of a compound of boxes, scaled, in the shape's frame.
-Bounds ScaledBox(const Bounds& b, const Vector3& s) { return Bounds(Vector3::Scale(b.center, s), Vector3::Scale(b.size(), s)); }
+Bounds ScaledBox(const Bounds& b, const Vector3& s) {
+    return Bounds(Vector3::Scale(b.center, s), Vector3::Scale(b.size(), s));
+}
 }  // namespace
 
 Vector3 Collider::ClosestPoint(const Vector3& p) const {
@@ -209,7 +213,8 @@ bool Collider::ContainsPoint(const Vector3& p) const {
                 for (const Bounds& b : *f.d.boxes) {
                     const Bounds sb = ScaledBox(b, f.s);
                     const Vector3 o = local - sb.center;
-                    if (std::fabs(o.x) < sb.extents.x && std::fabs(o.y) < sb.extents.y && std::fabs(o.z) < sb.extents.z)
+                    if (std::fabs(o.x) < sb.extents.x && std::fabs(o.y) < sb.extents.y &&
+                        std::fabs(o.z) < sb.extents.z)
                         return true;
                 }
             return false;

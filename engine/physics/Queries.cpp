@@ -218,7 +218,8 @@ void AddRound(const btTransform& t, float rad, float half, int axis, std::vector
         }
 }
 // The hull's triangles, turned to face away from its centre.
-void AddHull(const btTransform& t, const btConvexHullShape* hullShape, std::vector<Vector3>& v, std::vector<int>& tris) {
+void AddHull(const btTransform& t, const btConvexHullShape* hullShape, std::vector<Vector3>& v,
+             std::vector<int>& tris) {
     btShapeHull hull(hullShape);
     if (!hull.buildHull(0) || hull.numTriangles() == 0) return;
     const int base = static_cast<int>(v.size());
@@ -228,7 +229,8 @@ void AddHull(const btTransform& t, const btConvexHullShape* hullShape, std::vect
     for (int i = 0; i < hull.numVertices(); ++i) v.push_back(FromBt(t * hull.getVertexPointer()[i]));
     const unsigned int* idx = hull.getIndexPointer();
     for (int k = 0; k < hull.numTriangles(); ++k) {
-        const int a = static_cast<int>(idx[3 * k]), b = static_cast<int>(idx[3 * k + 1]), c = static_cast<int>(idx[3 * k + 2]);
+        const int a = static_cast<int>(idx[3 * k]), b = static_cast<int>(idx[3 * k + 1]),
+                  c = static_cast<int>(idx[3 * k + 2]);
         const btVector3* p = hull.getVertexPointer();
         const bool out = (p[b] - p[a]).cross(p[c] - p[a]).dot(p[a] - centre) >= 0;
         tris.insert(tris.end(), {base + a, base + (out ? b : c), base + (out ? c : b)});
@@ -273,13 +275,15 @@ void World::Collect(int mask, std::vector<Vector3>& verts, std::vector<int>& tri
                 break;
             }
             case ShapeDesc::Kind::Convex:
-                if (auto* hull = dynamic_cast<btConvexHullShape*>(r.shape.get())) AddHull(t, hull, verts, tris);
+                if (auto* hull = dynamic_cast<btConvexHullShape*>(r.shape.get()))
+                    AddHull(t, hull, verts, tris);
                 break;
             case ShapeDesc::Kind::Boxes: {
                 auto* comp = static_cast<btCompoundShape*>(r.shape.get());
                 for (int i = 0; i < comp->getNumChildShapes(); ++i)
                     AddBox(t * comp->getChildTransform(i),
-                           static_cast<btBoxShape*>(comp->getChildShape(i))->getHalfExtentsWithMargin(), verts, tris);
+                           static_cast<btBoxShape*>(comp->getChildShape(i))->getHalfExtentsWithMargin(),
+                           verts, tris);
                 break;
             }
         }

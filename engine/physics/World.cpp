@@ -142,7 +142,8 @@ void World::BuildShape(ColliderRec& r) {
     r.mesh.reset();
     r.meshVerts.clear();
     r.meshIdx.clear();
-    std::vector<std::unique_ptr<btCollisionShape>> oldParts = std::move(r.parts);  // the old compound may still use them
+    std::vector<std::unique_ptr<btCollisionShape>> oldParts =
+        std::move(r.parts);  // the old compound may still use them
     r.parts.clear();
     switch (d.kind) {
         case ShapeDesc::Kind::Box: {
@@ -197,7 +198,8 @@ void World::BuildShape(ColliderRec& r) {
         case ShapeDesc::Kind::Convex: {
             const auto* v = d.vertices;
             if (!v || v->empty()) {
-                Log::Warning("ConvexCollider on " + r.go->name() + " has no points and no mesh; it collides with nothing");
+                Log::Warning("ConvexCollider on " + r.go->name() +
+                             " has no points and no mesh; it collides with nothing");
                 r.shape = std::make_unique<btEmptyShape>();
                 break;
             }
@@ -213,7 +215,8 @@ void World::BuildShape(ColliderRec& r) {
             break;
         }
         case ShapeDesc::Kind::Boxes: {
-            auto comp = std::make_unique<btCompoundShape>(true, d.boxes ? static_cast<int>(d.boxes->size()) : 0);
+            auto comp =
+                std::make_unique<btCompoundShape>(true, d.boxes ? static_cast<int>(d.boxes->size()) : 0);
             if (d.boxes)
                 for (const Bounds& b : *d.boxes) {
                     Vector3 h = Vector3::Scale(b.extents, s);

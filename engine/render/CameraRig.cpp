@@ -17,7 +17,6 @@ VORN_COMPONENT(CameraBrain)
 VORN_COMPONENT(VirtualCameraCycle)
 VORN_COMPONENT(FollowBody)
 
-
 CameraPose CameraPose::Lerp(const CameraPose& a, const CameraPose& b, float t) {
     return {Vector3::LerpUnclamped(a.position, b.position, t), Quaternion::SlerpUnclamped(a.rotation, b.rotation, t),
             a.fieldOfView + (b.fieldOfView - a.fieldOfView) * t};
@@ -145,9 +144,11 @@ void FollowBody::Place(Transform* target, float dt, Vector3& position, Quaternio
                            DampLag(lag.z, vel.z, damping.z, dt));
         pivot_ = at + turn * next;
         if (rotationDamping > 0) {
-            const Vector3 rlag = RotationVector(Quaternion::Inverse(lastRot_) * rot_);  // at the frame's start
+            const Vector3 rlag =
+                RotationVector(Quaternion::Inverse(lastRot_) * rot_);  // at the frame's start
             const Vector3 spin = RotationVector(Quaternion::Inverse(lastRot_) * turn) / dt;
-            const Vector3 rnext(DampLag(rlag.x, spin.x, rotationDamping, dt), DampLag(rlag.y, spin.y, rotationDamping, dt),
+            const Vector3 rnext(DampLag(rlag.x, spin.x, rotationDamping, dt),
+                                DampLag(rlag.y, spin.y, rotationDamping, dt),
                                 DampLag(rlag.z, spin.z, rotationDamping, dt));
             rot_ = Quaternion::Normalize(turn * FromRotationVector(rnext));
         } else {
@@ -174,8 +175,8 @@ void FollowBody::Place(Transform* target, float dt, Vector3& position, Quaternio
         // The hand first (a shoulder against a wall), then the arm behind it.
         const Vector3 toHand = hand - pivot_;
         const float reach = toHand.magnitude();
-        if (reach > 1e-4f && Physics::SphereCast(pivot_, cameraRadius, toHand / reach, hit, reach, collisionLayers,
-                                                 QueryTriggerInteraction::Ignore)) {
+        if (reach > 1e-4f && Physics::SphereCast(pivot_, cameraRadius, toHand / reach, hit, reach,
+                                                 collisionLayers, QueryTriggerInteraction::Ignore)) {
             hand = pivot_ + toHand / reach * hit.distance;
             collided_ = true;
         }
@@ -188,7 +189,8 @@ void FollowBody::Place(Transform* target, float dt, Vector3& position, Quaternio
     if (fresh)
         distance_ = wanted;
     else
-        distance_ = wanted < distance_ ? Approach(distance_, wanted, pullInTime, dt) : Approach(distance_, wanted, easeOutTime, dt);
+        distance_ = wanted < distance_ ? Approach(distance_, wanted, pullInTime, dt)
+                                       : Approach(distance_, wanted, easeOutTime, dt);
     position = hand + back * distance_;
     rotation = rot_;
 }
@@ -196,7 +198,10 @@ void FollowBody::Place(Transform* target, float dt, Vector3& position, Quaternio
 // ---- brain ------------------------------------------------------------------------------------
 
 void CameraBlend::Reflect(StructReflector<CameraBlend>& r) {
-    r.Field("from", &CameraBlend::from).Field("to", &CameraBlend::to).Field("time", &CameraBlend::time).Field("style", &CameraBlend::style);
+    r.Field("from", &CameraBlend::from)
+        .Field("to", &CameraBlend::to)
+        .Field("time", &CameraBlend::time)
+        .Field("style", &CameraBlend::style);
 }
 
 void CameraBrain::Reflect(Reflector& r) {
@@ -206,7 +211,8 @@ void CameraBrain::Reflect(Reflector& r) {
         .Field("customBlends", &CameraBrain::customBlends);
 }
 
-void CameraBrain::BlendBetween(const VirtualCamera* from, const VirtualCamera* to, float& time, BlendStyle& style) const {
+void CameraBrain::BlendBetween(const VirtualCamera* from, const VirtualCamera* to, float& time,
+                               BlendStyle& style) const {
     time = defaultBlendTime;
     style = defaultBlendStyle;
     const std::string& a = from ? from->gameObject()->name() : std::string();

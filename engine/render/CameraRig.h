@@ -126,7 +126,8 @@ public:
     // The most specific match wins (both names, then the target's, then the source's);
     // no match: the default blend.
     std::vector<CameraBlend> customBlends;
-    void BlendBetween(const VirtualCamera* from, const VirtualCamera* to, float& time, BlendStyle& style) const;
+    void BlendBetween(const VirtualCamera* from, const VirtualCamera* to, float& time,
+                      BlendStyle& style) const;
 
     float defaultBlendTimeValue() const { return defaultBlendTime; }
     void SetDefaultBlendTime(float seconds) { defaultBlendTime = seconds < 0 ? 0 : seconds; }

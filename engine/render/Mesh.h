@@ -15,7 +15,20 @@
 
 namespace vorn {
 
-enum class PrimitiveType { None = -1, Sphere, Capsule, Cylinder, Cube, Plane, Quad, Cone, Wedge, Torus, Stairs, RoundedBox };
+enum class PrimitiveType {
+    None = -1,
+    Sphere,
+    Capsule,
+    Cylinder,
+    Cube,
+    Plane,
+    Quad,
+    Cone,
+    Wedge,
+    Torus,
+    Stairs,
+    RoundedBox
+};
 
 class Mesh : public Asset {
 public:
@@ -49,9 +62,10 @@ private:
 
 }  // namespace vorn
 
-VORN_ENUM_NAMES(vorn::PrimitiveType, {"None", vorn::PrimitiveType::None}, {"Sphere", vorn::PrimitiveType::Sphere},
-                {"Capsule", vorn::PrimitiveType::Capsule}, {"Cylinder", vorn::PrimitiveType::Cylinder},
-                {"Cube", vorn::PrimitiveType::Cube}, {"Plane", vorn::PrimitiveType::Plane}, {"Quad", vorn::PrimitiveType::Quad},
+VORN_ENUM_NAMES(vorn::PrimitiveType, {"None", vorn::PrimitiveType::None},
+                {"Sphere", vorn::PrimitiveType::Sphere}, {"Capsule", vorn::PrimitiveType::Capsule},
+                {"Cylinder", vorn::PrimitiveType::Cylinder}, {"Cube", vorn::PrimitiveType::Cube},
+                {"Plane", vorn::PrimitiveType::Plane}, {"Quad", vorn::PrimitiveType::Quad},
                 {"Cone", vorn::PrimitiveType::Cone}, {"Wedge", vorn::PrimitiveType::Wedge},
                 {"Torus", vorn::PrimitiveType::Torus}, {"Stairs", vorn::PrimitiveType::Stairs},
                 {"RoundedBox", vorn::PrimitiveType::RoundedBox})

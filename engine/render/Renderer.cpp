@@ -105,7 +105,9 @@ Bounds Renderer::bounds() const {
 }
 
 void MeshFilter::Reflect(Reflector& r) {
-    r.Field("mesh", &MeshFilter::mesh_).Field("primitive", &MeshFilter::primitive).Field("shape", &MeshFilter::shape);
+    r.Field("mesh", &MeshFilter::mesh_)
+        .Field("primitive", &MeshFilter::primitive)
+        .Field("shape", &MeshFilter::shape);
 }
 
 Mesh* MeshFilter::mesh() const {

@@ -39,9 +39,12 @@ void Codec<ShapeParams>::Read(const Json& j, ShapeParams& v, LoadContext& ctx) {
 }
 
 Json Codec<ShapeParams>::Write(const ShapeParams& v) {
-    return Json{{"steps", v.steps},           {"width", v.width},
-                {"height", v.height},         {"depth", v.depth},
-                {"radius", v.radius},         {"tubeRadius", v.tubeRadius},
+    return Json{{"steps", v.steps},
+                {"width", v.width},
+                {"height", v.height},
+                {"depth", v.depth},
+                {"radius", v.radius},
+                {"tubeRadius", v.tubeRadius},
                 {"cornerRadius", v.cornerRadius}};
 }
 
@@ -110,7 +113,8 @@ void BuildWedge(Gen& g, const ShapeParams& p) {
     g.Face({-x, -y, -z}, {-x, y, z}, {x, y, z}, {x, -y, -z}, Vector3(0, p.depth, -p.height).normalized());
     for (float s : {-1.0f, 1.0f}) {
         const Vector3 n = Vector3::right * s;
-        g.Tri(g.Add({s * x, -y, -z}, n, {0, 0}), g.Add({s * x, -y, z}, n, {1, 0}), g.Add({s * x, y, z}, n, {1, 1}));
+        g.Tri(g.Add({s * x, -y, -z}, n, {0, 0}), g.Add({s * x, -y, z}, n, {1, 0}),
+              g.Add({s * x, y, z}, n, {1, 1}));
     }
 }
 
@@ -123,14 +127,14 @@ void BuildStairs(Gen& g, const ShapeParams& p) {
     auto yAt = [&](int i) { return -y + p.height * i / n; };
     for (int i = 0; i < n; ++i) {
         const float z0 = zAt(i), z1 = zAt(i + 1), y0 = yAt(i), y1 = yAt(i + 1);
-        g.Face({-x, y1, z0}, {-x, y1, z1}, {x, y1, z1}, {x, y1, z0}, Vector3::up);        // tread
-        g.Face({-x, y0, z0}, {-x, y1, z0}, {x, y1, z0}, {x, y0, z0}, Vector3::back);      // riser
-        g.Face({-x, -y, z0}, {-x, -y, z1}, {x, -y, z1}, {x, -y, z0}, Vector3::down);      // bottom
-        g.Face({-x, y0, z}, {-x, y1, z}, {x, y1, z}, {x, y0, z}, Vector3::forward);       // back
+        g.Face({-x, y1, z0}, {-x, y1, z1}, {x, y1, z1}, {x, y1, z0}, Vector3::up);    // tread
+        g.Face({-x, y0, z0}, {-x, y1, z0}, {x, y1, z0}, {x, y0, z0}, Vector3::back);  // riser
+        g.Face({-x, -y, z0}, {-x, -y, z1}, {x, -y, z1}, {x, -y, z0}, Vector3::down);  // bottom
+        g.Face({-x, y0, z}, {-x, y1, z}, {x, y1, z}, {x, y0, z}, Vector3::forward);   // back
         for (int j = 0; j <= i; ++j)
             for (float s : {-1.0f, 1.0f})
-                g.Face({s * x, yAt(j), z0}, {s * x, yAt(j + 1), z0}, {s * x, yAt(j + 1), z1}, {s * x, yAt(j), z1},
-                       Vector3::right * s);
+                g.Face({s * x, yAt(j), z0}, {s * x, yAt(j + 1), z0}, {s * x, yAt(j + 1), z1},
+                       {s * x, yAt(j), z1}, Vector3::right * s);
     }
 }
 
@@ -143,7 +147,8 @@ void BuildTorus(Gen& g, const ShapeParams& p) {
         for (int k = 0; k <= kTube; ++k) {
             const float v = k / static_cast<float>(kTube) * 2 * Mathf::PI;
             const Vector3 d = radial * std::cos(v) + Vector3::up * std::sin(v);
-            g.Add(radial * p.radius + d * p.tubeRadius, d, {i / static_cast<float>(kRing), k / static_cast<float>(kTube)});
+            g.Add(radial * p.radius + d * p.tubeRadius, d,
+                  {i / static_cast<float>(kRing), k / static_cast<float>(kTube)});
         }
     }
     const int row = kTube + 1;
@@ -170,7 +175,8 @@ void BuildRoundedBox(Gen& g, const ShapeParams& p) {
         for (int k = 1; k <= kArc; ++k) s.push_back(e + r * std::tan(k * Mathf::PI / 4 / kArc));
         return s;
     };
-    const Vector3 faces[6] = {Vector3::right, Vector3::left, Vector3::up, Vector3::down, Vector3::forward, Vector3::back};
+    const Vector3 faces[6] = {Vector3::right, Vector3::left,    Vector3::up,
+                              Vector3::down,  Vector3::forward, Vector3::back};
     for (const Vector3& f : faces) {
         Vector3 up = std::fabs(f.y) > 0.5f ? Vector3::forward : Vector3::up;
         const Vector3 right = Vector3::Cross(up, f);
@@ -187,7 +193,9 @@ void BuildRoundedBox(Gen& g, const ShapeParams& p) {
                 const Vector3 out = q - c;
                 const Vector3 n = r > 1e-5f && out.sqrMagnitude() > 0 ? out.normalized() : f;
                 const Vector3 pos = r > 1e-5f ? c + n * r : q;
-                g.Add(pos, n, {(su[i] - su.front()) / (su.back() - su.front()), (sv[j] - sv.front()) / (sv.back() - sv.front())});
+                g.Add(pos, n,
+                      {(su[i] - su.front()) / (su.back() - su.front()),
+                       (sv[j] - sv.front()) / (sv.back() - sv.front())});
             }
         const int row = static_cast<int>(su.size());
         for (int j = 0; j + 1 < static_cast<int>(sv.size()); ++j)
@@ -256,8 +264,8 @@ Mesh* Mesh::Primitive(PrimitiveType type, const ShapeParams& shape) {
     // Leaked like the unit primitives: shared by every runtime; a course has a few sizes.
     using Key = std::tuple<int, int, float, float, float, float, float, float>;
     static std::map<Key, Mesh*> cache;
-    const Key key{static_cast<int>(type), shape.steps, shape.width, shape.height, shape.depth,
-                  shape.radius, shape.tubeRadius, shape.cornerRadius};
+    const Key key{static_cast<int>(type), shape.steps,      shape.width,       shape.height, shape.depth,
+                  shape.radius,           shape.tubeRadius, shape.cornerRadius};
     auto it = cache.find(key);
     if (it != cache.end()) return it->second;
     auto m = std::make_unique<Mesh>();

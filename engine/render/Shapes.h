@@ -1,7 +1,9 @@
 // Sizes of the generated level shapes (wedge, torus, stairs, rounded box). A MeshFilter takes
 // them beside its primitive; the defaults give the unit shapes of Mesh::Primitive(type):
-//   {"type": "MeshFilter", "primitive": "Stairs", "shape": {"steps": 6, "width": 2, "height": 1.5, "depth": 3}}
-//   {"type": "MeshFilter", "primitive": "RoundedBox", "shape": {"width": 4, "height": 0.5, "depth": 4, "cornerRadius": 0.12}}
+//   {"type": "MeshFilter", "primitive": "Stairs", "shape": {"steps": 6, "width": 2, "height": 1.5, "depth":
+//   3}}
+//   {"type": "MeshFilter", "primitive": "RoundedBox", "shape": {"width": 4, "height": 0.5, "depth": 4,
+//   "cornerRadius": 0.12}}
 //   {"type": "MeshFilter", "primitive": "Torus", "shape": {"radius": 1.2, "tubeRadius": 0.2}}
 // Every shape is centred on its bounds. The wedge and the stairs rise towards +z (forward):
 // a character walking forward climbs them.

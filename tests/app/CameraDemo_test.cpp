@@ -27,9 +27,11 @@ TEST(CameraDemoTest, FollowCameraStopsInFrontOfTheWallAndEasesBackOut) {
     EXPECT_LT(body->currentDistance(), 3.5f);
     // In front of the wall: the camera's sphere is clear of it, and the wall is right behind.
     const Vector3 at = cam->position();
-    EXPECT_FALSE(Physics::CheckSphere(at, body->cameraRadius * 0.95f, body->collisionLayers, QueryTriggerInteraction::Ignore));
+    EXPECT_FALSE(Physics::CheckSphere(at, body->cameraRadius * 0.95f, body->collisionLayers,
+                                      QueryTriggerInteraction::Ignore));
     bool wallJustBeyond = false;
-    for (Collider* c : Physics::OverlapSphere(at, body->cameraRadius + 0.05f, body->collisionLayers, QueryTriggerInteraction::Ignore))
+    for (Collider* c : Physics::OverlapSphere(at, body->cameraRadius + 0.05f, body->collisionLayers,
+                                              QueryTriggerInteraction::Ignore))
         wallJustBeyond |= c->gameObject()->name().rfind("Wall", 0) == 0;
     EXPECT_TRUE(wallJustBeyond);
     EXPECT_LT(Vector3::Distance(at, target->position()), 4.0f);

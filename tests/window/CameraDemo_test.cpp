@@ -47,7 +47,8 @@ TEST(CameraDemoWindowTest, FollowCameraInFrontOfTheWall) {
         std::vector<uint8_t> px;
         ASSERT_TRUE(renderer.ReadPixels(w, h, px));
         std::set<uint32_t> colours;
-        for (size_t i = 0; i + 3 < px.size(); i += 4) colours.insert(px[i] | (px[i + 1] << 8) | (px[i + 2] << 16));
+        for (size_t i = 0; i + 3 < px.size(); i += 4)
+            colours.insert(px[i] | (px[i + 1] << 8) | (px[i + 2] << 16));
         EXPECT_GT(colours.size(), 200u) << "the frame looks blank";
         // Rows from the bottom: the left fifth at mid height is the cream wall up close, the top
         // right is the sky.

@@ -2,8 +2,8 @@
 // parts, queries, walking up stairs, navigation geometry and content.
 #include <gtest/gtest.h>
 
-#include "engine/render/Renderer.h"
 #include "PhysicsFixture.h"
+#include "engine/render/Renderer.h"
 
 namespace vorn {
 namespace {
@@ -22,7 +22,8 @@ public:
 
 class ShapeColliderTest : public test::PhysicsTest {
 protected:
-    GameObject* Shape(const std::string& name, PrimitiveType type, const Vector3& pos, const ShapeParams& p = {}) {
+    GameObject* Shape(const std::string& name, PrimitiveType type, const Vector3& pos,
+                      const ShapeParams& p = {}) {
         GameObject* go = GameObject::Create(name);
         go->transform()->SetPosition(pos);
         auto* f = go->AddComponent<MeshFilter>();
@@ -37,7 +38,8 @@ TEST_F(ShapeColliderTest, DynamicHullsRestOnTheFloorWithUpwardContacts) {
         PrimitiveType type;
         float halfHeight;
     };
-    for (const Case& c : {Case{PrimitiveType::Cylinder, 1.0f}, Case{PrimitiveType::Cone, 0.5f}, Case{PrimitiveType::Wedge, 0.5f}}) {
+    for (const Case& c : {Case{PrimitiveType::Cylinder, 1.0f}, Case{PrimitiveType::Cone, 0.5f},
+                          Case{PrimitiveType::Wedge, 0.5f}}) {
         test::TempDir unused;
         Runtime local(RuntimeOptions{unused.path(), {}});
         Time::SetFixedDeltaTime(kStep);
@@ -186,8 +188,8 @@ TEST_F(ShapeColliderTest, StairsTakeTheirMeshSizesOrTheirOwn) {
     b->SetShape(p);
     Physics::SyncTransforms();
     EXPECT_NEAR(b->bounds().size().z, 6, 0.05f);
-    EXPECT_TRUE(b->ContainsPoint({10, -0.4f, -2.5f}));   // first step
-    EXPECT_FALSE(b->ContainsPoint({10, 0.4f, -2.5f}));   // above the first tread
+    EXPECT_TRUE(b->ContainsPoint({10, -0.4f, -2.5f}));  // first step
+    EXPECT_FALSE(b->ContainsPoint({10, 0.4f, -2.5f}));  // above the first tread
     EXPECT_NEAR(b->ClosestPoint({10, 3, 2.5f}).y, 0.5f, 1e-4f);
 }
 
@@ -206,7 +208,8 @@ TEST_F(ShapeColliderTest, NavigationSeesStepsAndHullsAsOutwardTriangles) {
         const Vector3 a = v[t[i]], b = v[t[i + 1]], c = v[t[i + 2]];
         const Vector3 n = Vector3::Cross(b - a, c - a);
         if (i < 6 * 36) continue;  // the boxes' winding is the box collider's, tested elsewhere
-        EXPECT_GT(Vector3::Dot(n, (a + b + c) / 3.0f - Vector3(5, 1, 0)), 0) << "hull triangle " << (i - 6 * 36) / 3;
+        EXPECT_GT(Vector3::Dot(n, (a + b + c) / 3.0f - Vector3(5, 1, 0)), 0)
+            << "hull triangle " << (i - 6 * 36) / 3;
     }
     int treads = 0;
     for (size_t i = 0; i < 6 * 36; i += 3) {

@@ -1,10 +1,11 @@
 // The camera rig: follow with an offset in the target's frame, look-at, priorities and ties,
 // ease-in-out blends, cuts, deactivation, destroyed targets and late-frame ordering.
+#include "engine/render/CameraRig.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
-#include "engine/render/CameraRig.h"
 #include "support/EngineFixture.h"
 
 namespace vorn {
@@ -355,11 +356,11 @@ TEST_F(CameraRigTest, CustomBlendsPerPairFallBackToTheDefault) {
                            {"CamCar", "*", 0.5f, BlendStyle::Linear},
                            {"CamCar", "CamFollow", 1, BlendStyle::EaseInOut}};
     const Case cases[] = {
-        {"CamFollow", "CamCar", 12},          // the exact pair: a cut
-        {"CamBoss", "CamCar", 3},             // any to the car: linear over 1 s
-        {"CamCar", "CamBoss", 6},             // the car to any: linear over 0.5 s
-        {"CamCar", "CamFollow", 12 * 0.15625f},  // the exact pair beats "CamCar to any"
-        {"CamBoss", "CamFollow", 12 * 0.15625f}, // no match: the default, ease-in-out over 1 s
+        {"CamFollow", "CamCar", 12},              // the exact pair: a cut
+        {"CamBoss", "CamCar", 3},                 // any to the car: linear over 1 s
+        {"CamCar", "CamBoss", 6},                 // the car to any: linear over 0.5 s
+        {"CamCar", "CamFollow", 12 * 0.15625f},   // the exact pair beats "CamCar to any"
+        {"CamBoss", "CamFollow", 12 * 0.15625f},  // no match: the default, ease-in-out over 1 s
     };
     for (const Case& c : cases) {
         VirtualCamera* a = MakeVcam(c.from, {0, 0, 0}, 50);

@@ -77,7 +77,8 @@ TEST_P(ShapeTest, WindingAgreesWithTheNormals) {
         const int a = m->triangles[i], b = m->triangles[i + 1], c = m->triangles[i + 2];
         const Vector3 f = Vector3::Cross(m->vertices[b] - m->vertices[a], m->vertices[c] - m->vertices[a]);
         ASSERT_GT(f.magnitude(), 1e-9f) << "degenerate triangle " << i / 3;
-        for (int v : {a, b, c}) ASSERT_GT(Vector3::Dot(f.normalized(), m->normals[v]), 0.2f) << "triangle " << i / 3;
+        for (int v : {a, b, c})
+            ASSERT_GT(Vector3::Dot(f.normalized(), m->normals[v]), 0.2f) << "triangle " << i / 3;
     }
 }
 
@@ -157,7 +158,8 @@ TEST_F(ShapeContentTest, BadSizesNameTheFileAndPath) {
     const char* bad[] = {R"({"steps": 0})", R"({"width": -2})", R"({"depth": "deep"})", R"({"size": 3})"};
     for (const char* shape : bad) {
         content().Write("scenes/Bad.json", std::string(R"({"objects": [{"name": "X", "components": [
-            {"type": "MeshFilter", "primitive": "Stairs", "shape": )") + shape + "}]}]}");
+            {"type": "MeshFilter", "primitive": "Stairs", "shape": )") +
+                                               shape + "}]}]}");
         LogCapture cap;
         EXPECT_FALSE(SceneManager::LoadSceneNow("Bad")) << shape;
         EXPECT_TRUE(cap.Contains("Bad.json")) << shape;
