@@ -23,9 +23,9 @@ struct BoxSpec {
 };
 // A floor and four walls close enough that the camera is pulled in for part of the lap.
 const std::vector<BoxSpec>& Yard() {
-    static const std::vector<BoxSpec> boxes = {{{0, -0.5f, 0}, {40, 1, 40}}, {{0, 2, 8}, {20, 4, 1}},
-                                               {{0, 2, -8}, {20, 4, 1}},     {{8, 2, 0}, {1, 4, 20}},
-                                               {{-8, 2, 0}, {1, 4, 20}},     {{2, 0.5f, 2}, {1, 1, 1}}};
+    static const std::vector<BoxSpec> boxes = {{{0, -0.5f, 0}, {40, 1, 40}}, {{0, 2, 6.5f}, {20, 4, 1}},
+                                               {{0, 2, -6.5f}, {20, 4, 1}},  {{6.5f, 2, 0}, {1, 4, 20}},
+                                               {{-6.5f, 2, 0}, {1, 4, 20}},  {{2, 0.5f, 2}, {1, 1, 1}}};
     return boxes;
 }
 
