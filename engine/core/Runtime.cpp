@@ -46,7 +46,7 @@ private:
 Runtime::Runtime(RuntimeOptions options) {
     previous_ = g_current;
     g_current = this;
-    clock.fixedDeltaTime = options.fixedDeltaTime;
+    clock.fixedDeltaTime = clock.configuredFixedDeltaTime = options.fixedDeltaTime;
     clock.maximumDeltaTime = options.maximumDeltaTime;
     Application::SetContentPath(options.contentPath.empty() ? std::string(VORN_CONTENT_DIR) : options.contentPath);
     if (!options.dataPath.empty()) Application::SetPersistentDataPath(options.dataPath);

@@ -139,6 +139,7 @@ public:
         double time = 0, deltaTime = 0, unscaledTime = 0, unscaledDeltaTime = 0;
         double fixedTime = 0, realtime = 0;
         float fixedDeltaTime = 0.02f, timeScale = 1, maximumDeltaTime = 1.0f / 3.0f;
+        float configuredFixedDeltaTime = 0.02f;  // the start value or Settings/Time.json's
         long frameCount = 0;
         bool inFixedStep = false;
     };
