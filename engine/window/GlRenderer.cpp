@@ -439,6 +439,7 @@ void GlRenderer::Render(RenderWorld& world, int width, int height) {
             glDrawElements(GL_TRIANGLES, g->count, GL_UNSIGNED_INT, nullptr);
             ++drawCalls_;
         }
+        if (afterCamera && !cam->targetTexture()) afterCamera(*cam);
     }
     glBindVertexArray(0);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
