@@ -216,11 +216,14 @@ std::vector<GameObject*> ContentBuilder::BuildScene(const Json& doc, const std::
         if (!doc.is_object()) b.ctx().Fail("expected {\"objects\": [...]}");
         auto objs = doc.find("objects");
         if (objs == doc.end() || !objs->is_array()) b.ctx().Fail("expected {\"objects\": [...]}");
-        LoadContext::Scope s(b.ctx(), "objects");
-        for (size_t i = 0; i < objs->size(); ++i) {
-            LoadContext::Scope si(b.ctx(), i);
-            b.BuildObject((*objs)[i], nullptr);
+        {
+            LoadContext::Scope s(b.ctx(), "objects");
+            for (size_t i = 0; i < objs->size(); ++i) {
+                LoadContext::Scope si(b.ctx(), i);
+                b.BuildObject((*objs)[i], nullptr);
+            }
         }
+        // Fields come back to their own stored paths (from the document's root).
         b.ReadAllFields();
     } catch (...) {
         b.Discard();
@@ -234,8 +237,10 @@ GameObject* ContentBuilder::BuildPrefab(const Json& doc, const std::string& file
     GameObject* root = nullptr;
     try {
         if (!doc.is_object() || !doc.contains("gameObject")) b.ctx().Fail("expected {\"gameObject\": {...}}");
-        LoadContext::Scope s(b.ctx(), "gameObject");
-        root = b.BuildObject(doc["gameObject"], nullptr);
+        {
+            LoadContext::Scope s(b.ctx(), "gameObject");
+            root = b.BuildObject(doc["gameObject"], nullptr);
+        }
         b.ReadAllFields();
     } catch (...) {
         b.Discard();
