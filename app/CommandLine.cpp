@@ -8,14 +8,15 @@ namespace vorn {
 
 std::string CommandLine::Usage() {
     return "usage: vornrun [--headless] [--seconds N] [--frame-time S] [--scene NAME] [--seed S]\n"
-           "               [--data-dir DIR] [--offline]\n"
+           "               [--data-dir DIR] [--offline] [--dev]\n"
            "  --headless       run without a window at a fixed frame time, as fast as possible\n"
-           "  --seconds N      simulated seconds to run headless (default 10)\n"
-           "  --frame-time S   seconds per headless frame (default 1/60)\n"
-           "  --scene NAME     first scene (default: the game's)\n"
+           "  --seconds N      simulated seconds to run headless, 0 to 1000000 (default 10)\n"
+           "  --frame-time S   seconds per headless frame, 0.0001 to 1 (default 1/60)\n"
+           "  --scene NAME     first scene (default: Start, the game; Sandbox and UIDemo are demos)\n"
            "  --seed S         seed of the random generator\n"
            "  --data-dir DIR   where saved data lives (default: $XDG_DATA_HOME/vornrun)\n"
            "  --offline        report no internet connection\n"
+           "  --dev            developer keys: I starts 10 s of jetpack in a run\n"
            "window: --width=W --height=H, --screenshot FILE (renders --seconds, writes a PNG), --no-vsync,\n"
            "        --frame-stats, --empty-frames\n";
 }
@@ -49,15 +50,19 @@ bool CommandLine::Parse(int argc, const char* const* argv, std::string& error) {
             help = true;
         } else if (a == "--offline") {
             offline = true;
+        } else if (a == "--dev") {
+            dev = true;
         } else if (a == "--seconds") {
             if (!next(v)) return false;
-            if (!ParseDouble(v, seconds) || seconds < 0) return error = "--seconds needs a number >= 0", false;
+            if (!ParseDouble(v, seconds) || seconds < 0 || seconds > kMaxSeconds)
+                return error = "--seconds needs a number from 0 to 1000000", false;
         } else if (a == "--frame-time") {
             if (!next(v)) return false;
-            if (!ParseDouble(v, frameTime) || frameTime <= 0 || frameTime > 1)
-                return error = "--frame-time needs a number in (0, 1]", false;
+            if (!ParseDouble(v, frameTime) || frameTime < kMinFrameTime || frameTime > 1)
+                return error = "--frame-time needs a number from 0.0001 to 1", false;
         } else if (a == "--scene") {
             if (!next(scene)) return false;
+            if (scene.empty()) return error = "--scene needs a scene name", false;
         } else if (a == "--seed") {
             if (!next(v)) return false;
             int64_t s = 0;
@@ -65,6 +70,7 @@ bool CommandLine::Parse(int argc, const char* const* argv, std::string& error) {
             seed = static_cast<uint32_t>(s);
         } else if (a == "--data-dir") {
             if (!next(dataDir)) return false;
+            if (dataDir.empty()) return error = "--data-dir needs a folder", false;
         } else if (!hasValue && (a == "--screenshot" || a == "--width" || a == "--height")) {
             // Window options that take a value also come as two words: --screenshot shot.png
             if (!next(v)) return false;

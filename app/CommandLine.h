@@ -8,6 +8,11 @@
 namespace vorn {
 
 struct CommandLine {
+    // Bounds of the headless run, so that the frame count (seconds / frame time) stays a
+    // sane whole number.
+    static constexpr double kMaxSeconds = 1e6;
+    static constexpr double kMinFrameTime = 1e-4;
+
     bool headless = false;
     bool help = false;
     double seconds = 10.0;
@@ -16,6 +21,7 @@ struct CommandLine {
     std::optional<uint32_t> seed;
     std::string dataDir;  // empty: the XDG data folder
     bool offline = false;
+    bool dev = false;  // developer keyboard shortcuts (key I: jetpack)
     std::vector<std::string> extra;  // options for later subsystems (--ads-fill-rate=..., ...)
 
     // Parses argv; on a bad option returns false and sets `error`.

@@ -15,6 +15,13 @@ namespace vorn {
 
 RunReport RunHeadless(const CommandLine& cmd, const std::string& firstScene) {
     RunReport report;
+    // The command line refuses these; a caller that builds its own must not make the frame
+    // count overflow.
+    if (!(cmd.seconds >= 0 && cmd.seconds <= CommandLine::kMaxSeconds && cmd.frameTime >= CommandLine::kMinFrameTime &&
+          cmd.frameTime <= 1)) {
+        Log::Error("headless run: seconds or frame time out of range");
+        return report;
+    }
     const std::string dataDir = cmd.dataDir.empty() ? DefaultDataDir() : cmd.dataDir;
     std::error_code ec;
     std::filesystem::create_directories(dataDir, ec);
@@ -23,7 +30,7 @@ RunReport RunHeadless(const CommandLine& cmd, const std::string& firstScene) {
         return report;
     }
     Application::SetPersistentDataPath(dataDir);
-    PlayerPrefs::Open(dataDir + "/prefs.db");
+    const bool opened = PlayerPrefs::Open(dataDir + "/prefs.db");
     Random::InitState(cmd.seed.value_or(static_cast<uint32_t>(
         std::chrono::steady_clock::now().time_since_epoch().count())));
 
@@ -44,13 +51,17 @@ RunReport RunHeadless(const CommandLine& cmd, const std::string& firstScene) {
         report.simulatedSeconds = report.frames * cmd.frameTime;
         rt.Shutdown();
     }
-    PlayerPrefs::Close();
+    report.saved = PlayerPrefs::Close() && opened;
     report.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     report.peakMemoryKiB = usage.ru_maxrss;
     report.ok = true;
     return report;
+}
+
+int ExitCode(const RunReport& r) {
+    return r.ok && r.saved ? 0 : 1;
 }
 
 std::string FormatReport(const RunReport& r) {

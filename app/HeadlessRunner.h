@@ -13,10 +13,13 @@ struct RunReport {
     double simulatedSeconds = 0;
     double wallSeconds = 0;
     long peakMemoryKiB = 0;
-    bool ok = false;
+    bool ok = false;     // the run happened
+    bool saved = false;  // and the settings store kept what it was given
 };
 
 RunReport RunHeadless(const CommandLine& cmd, const std::string& firstScene);
 std::string FormatReport(const RunReport& r);
+// 0 for a run whose data was saved; 1 when the run failed or nothing could be saved.
+int ExitCode(const RunReport& r);
 
 }  // namespace vorn

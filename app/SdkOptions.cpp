@@ -12,13 +12,13 @@ bool IsWindowOption(const std::string& option) {
 }
 }  // namespace
 
-void ConfigureSdk(const CommandLine& cmd) {
+bool ConfigureSdk(const CommandLine& cmd, std::string& error) {
     sdk::SetInternetReachable(!cmd.offline);
     if (cmd.seed) sdk::SetSeed(*cmd.seed);
     std::vector<std::string> options;
     for (const std::string& e : cmd.extra)
         if (!IsWindowOption(e)) options.push_back(e);
-    sdk::ApplyCommandLine(options);
+    return sdk::ApplyCommandLine(options, &error);
 }
 
 }  // namespace vorn

@@ -1,11 +1,12 @@
 // Hands the command line's options for the SDK stand-ins (reachability, seed, --ads-*, ...)
-// to them; the window's own options stay with the window.
+// to them; the window's own options stay with the window. An unknown option or a refused
+// value is an error (in `error`): a mistyped --offline must not run online.
 #pragma once
 
 #include "app/CommandLine.h"
 
 namespace vorn {
 
-void ConfigureSdk(const CommandLine& cmd);
+bool ConfigureSdk(const CommandLine& cmd, std::string& error);
 
 }  // namespace vorn

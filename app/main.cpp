@@ -7,6 +7,7 @@
 #include "sdk/common/SdkSettings.h"
 #include "engine/core/Log.h"
 #include "engine/text/Format.h"
+#include "game/flow/ControllerGame.h"
 #if VORN_HAVE_WINDOW
 #include "app/window/WindowRunner.h"
 #endif
@@ -23,9 +24,15 @@ int main(int argc, char** argv) {
         std::printf("%s%s", vorn::CommandLine::Usage().c_str(), vorn::sdk::OptionsUsage().c_str());
         return 0;
     }
-    vorn::ConfigureSdk(cmd);
+    if (!vorn::ConfigureSdk(cmd, error)) {
+        std::fprintf(stderr, "vornrun: %s\n%s%s", error.c_str(), vorn::CommandLine::Usage().c_str(),
+                     vorn::sdk::OptionsUsage().c_str());
+        return 2;
+    }
+    vorn::ControllerGame::devShortcuts = cmd.dev;
+    // The game's own start-up scene unless another is asked for.
+    const std::string scene = cmd.scene.empty() ? "Start" : cmd.scene;
     if (!cmd.headless) {
-        const std::string scene = cmd.scene.empty() ? "Sandbox" : cmd.scene;
 #if VORN_HAVE_WINDOW
         return vorn::RunWindowed(cmd, scene);
 #endif
@@ -33,8 +40,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vornrun: this build has no window back end; run with --headless\n");
         return 2;
     }
-    const vorn::RunReport report = vorn::RunHeadless(cmd, cmd.scene.empty() ? "Sandbox" : cmd.scene);
+    const vorn::RunReport report = vorn::RunHeadless(cmd, scene);
     if (!report.ok) return 1;
     std::printf("%s", vorn::FormatReport(report).c_str());
-    return 0;
+    if (!report.saved) std::fprintf(stderr, "vornrun: the settings store could not save this run's data\n");
+    return vorn::ExitCode(report);
 }

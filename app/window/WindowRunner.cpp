@@ -97,9 +97,8 @@ int RunWindowed(const CommandLine& cmd, const std::string& firstScene) {
             return 1;
         }
         const RunReport report = RunHeadless(cmd, firstScene);
-        if (!report.ok) return 1;
-        std::printf("%s", FormatReport(report).c_str());
-        return 0;
+        if (report.ok) std::printf("%s", FormatReport(report).c_str());
+        return ExitCode(report);
     }
 
     const std::string dataDir = cmd.dataDir.empty() ? DefaultDataDir() : cmd.dataDir;

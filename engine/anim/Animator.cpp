@@ -217,11 +217,12 @@ AnimatorStateInfo Animator::Info(const Playing& p) const {
     info.name = s.name;
     info.tag = s.tag;
     info.layerName = c->layerName;
-    info.length = s.length > 0 ? s.length : 0;
-    info.normalizedTime = s.length > 0 ? static_cast<float>(p.time / s.length) : 0.0f;
+    const double length = Length(p);
+    info.length = static_cast<float>(std::max(0.0, length));
+    info.normalizedTime = length > 0 ? static_cast<float>(p.time / length) : 0.0f;
     info.speed = s.speed;
     info.speedMultiplier = static_cast<float>(Multiplier(p.state) / (s.speed != 0 ? s.speed : 1));
-    info.loop = s.loop;
+    info.loop = StateLoops(p.state);
     info.shortNameHash = StringToHash(s.name);
     info.fullPathHash = static_cast<int>(~Crc(Crc(Crc(0xFFFFFFFFu, c->layerName), "."), s.name));
     return info;
@@ -274,10 +275,10 @@ double Animator::Multiplier(int state) const {
 }
 
 void Animator::Begin(int state, float normalizedTime, double fadeSeconds) {
-    const AnimatorStateDef& s = controller_->states[state];
     Playing p;
     p.state = state;
-    p.time = std::max(0.0f, normalizedTime) * std::max(0.0f, s.length);
+    p.length = std::max(0.0, StateLength(state));
+    p.time = std::max(0.0f, normalizedTime) * p.length;
     p.fresh = true;
     if (fadeSeconds <= 0) {
         current_ = p;
@@ -290,13 +291,12 @@ void Animator::Begin(int state, float normalizedTime, double fadeSeconds) {
     transitionDuration_ = fadeSeconds;
 }
 
-bool Animator::FireEvents(const AnimatorStateDef& s, double from, double to) {
-    if (s.events.empty() || s.length <= 0 || from == to) return true;
-    const double len = s.length;
+bool Animator::FireEvents(const AnimatorStateDef& s, double len, bool loop, double from, double to) {
+    if (s.events.empty() || len <= 0 || from == to) return true;
     const bool forward = to > from;
     const double lo = forward ? from : to, hi = forward ? to : from;
     long first = static_cast<long>(std::floor(lo / len)), last = static_cast<long>(std::floor(hi / len));
-    if (!s.loop) first = last = 0;
+    if (!loop) first = last = 0;
     last = std::min(last, first + 1000);  // a tiny clip at a huge step: bounded work
     Ref<Animator> self(this);
     for (long k = forward ? first : last; forward ? k <= last : k >= first; k += forward ? 1 : -1) {
@@ -318,6 +318,11 @@ bool Animator::FireEvents(const AnimatorStateDef& s, double from, double to) {
 
 bool Animator::Advance(Playing& p, double delta) {
     const AnimatorStateDef& s = controller_->states[p.state];
+    // A blend tree's length follows its parameter; the normalized time carries on through it.
+    const double len = std::max(0.0, StateLength(p.state));
+    if (p.length > 0 && len > 0 && len != p.length) p.time *= len / p.length;
+    p.length = len;
+    const bool loop = StateLoops(p.state);
     const double before = p.time;
     p.time += delta * Multiplier(p.state);
     const bool fresh = p.fresh;
@@ -326,9 +331,9 @@ bool Animator::Advance(Playing& p, double delta) {
     const double from = fresh && before == 0 ? 0 : before;
     if (!fresh && from == 0 && p.time > 0) {
         // Events at time 0 of a state already running fire only on later loops.
-        return FireEvents(s, 1e-12, p.time);
+        return FireEvents(s, len, loop, 1e-12, p.time);
     }
-    return FireEvents(s, from, p.time);
+    return FireEvents(s, len, loop, from, p.time);
 }
 
 bool Animator::ConditionsHold(const AnimatorController::Transition& t) const {
@@ -363,10 +368,10 @@ bool Animator::ConditionsHold(const AnimatorController::Transition& t) const {
 }
 
 bool Animator::ExitTimeReached(const AnimatorController::Transition& t, double prevNormalized) const {
-    const AnimatorStateDef& s = controller_->states[current_.state];
-    const double now = s.length > 0 ? current_.time / s.length : 0;
+    const double len = Length(current_);
+    const double now = len > 0 ? current_.time / len : 0;
     const double exit = t.def->exitTime;
-    if (!s.loop || exit >= 1) return now >= exit - kSlack;
+    if (!StateLoops(current_.state) || exit >= 1) return now >= exit - kSlack;
     // Below 1 in a looping state: the point is checked once per loop, as it is passed.
     for (double k = std::floor(prevNormalized); k <= std::floor(now); k += 1) {
         const double point = k + exit;
@@ -376,6 +381,12 @@ bool Animator::ExitTimeReached(const AnimatorController::Transition& t, double p
 }
 
 void Animator::Update(float deltaTime) {
+    Ref<Animator> self(this);
+    Step(deltaTime);
+    if (self && isLive()) ApplyPose();
+}
+
+void Animator::Step(float deltaTime) {
     InitParameters();
     const auto* m = Machine();
     if (!m) return;
@@ -386,15 +397,13 @@ void Animator::Update(float deltaTime) {
         request_.active = false;
         float nt = r.normalizedTime;
         if (nt < 0) nt = r.state == current_.state ? static_cast<float>(Info(current_).normalizedTime) : 0.0f;
-        const double fade = r.fadeNormalized
-                                ? r.fadeAmount * std::max(0.0f, controller_->states[current_.state].length)
-                                : r.fadeSeconds;
+        const double fade = r.fadeNormalized ? r.fadeAmount * std::max(0.0, Length(current_)) : r.fadeSeconds;
         Begin(r.state, nt, fade);
         if (fade <= 0) return;  // the state starts at the asked time this frame
     }
     const double delta = static_cast<double>(deltaTime) * speed_;
-    const AnimatorStateDef& cur = controller_->states[current_.state];
-    const double prevNormalized = cur.length > 0 ? current_.time / cur.length : 0;
+    const double prevLength = Length(current_);
+    const double prevNormalized = prevLength > 0 ? current_.time / prevLength : 0;
     if (!Advance(current_, delta)) return;
     if (inTransition_) {
         if (!Advance(next_, delta)) return;
@@ -413,7 +422,7 @@ void Animator::Update(float deltaTime) {
             if (params_[c.parameter].type == AnimatorControllerParameterType::Trigger)
                 params_[c.parameter].b = false;
         const double fade =
-            t.def->hasFixedDuration ? t.def->duration : t.def->duration * std::max(0.0f, cur.length);
+            t.def->hasFixedDuration ? t.def->duration : t.def->duration * std::max(0.0, Length(current_));
         Begin(t.to, t.def->offset, fade);
         return true;
     };
@@ -421,6 +430,229 @@ void Animator::Update(float deltaTime) {
         if (tryFire(t)) return;
     for (const auto& t : m->fromState[current_.state])
         if (tryFire(t)) return;
+}
+
+// ---- motion lengths ------------------------------------------------------------------------------
+
+double Animator::StateLength(int state) const {
+    const AnimatorStateDef& s = controller_->states[state];
+    if (s.length >= 0) return s.length;
+    const auto& c = controller_->compiled();
+    const auto& m = c.motions[state];
+    if (m.clip >= 0) return std::max(0.0f, c.clips[m.clip]->length);
+    if (!m.children.empty()) {
+        int a, b;
+        float w;
+        const bool hasParam = m.parameter >= 0 && m.parameter < static_cast<int>(params_.size());
+        m.Weights(hasParam ? params_[m.parameter].f : m.thresholds[0], a, b, w);
+        const double la = std::max(0.0f, c.clips[m.children[a]]->length);
+        const double lb = std::max(0.0f, c.clips[m.children[b]]->length);
+        return la + (lb - la) * w;
+    }
+    return 1;
+}
+
+bool Animator::StateLoops(int state) const {
+    const AnimatorStateDef& s = controller_->states[state];
+    if (!s.loopFromMotion) return s.loop;
+    const auto& c = controller_->compiled();
+    const auto& m = c.motions[state];
+    if (m.clip >= 0) return c.clips[m.clip]->loop;
+    if (!m.children.empty()) return c.clips[m.children[0]]->loop;
+    return s.loop;
+}
+
+// ---- pose ----------------------------------------------------------------------------------------
+
+namespace {
+
+glm::vec4 ReadChannel(const Transform* t, ClipProperty property) {
+    switch (property) {
+        case ClipProperty::LocalPosition: {
+            const Vector3 p = t->localPosition();
+            return {p.x, p.y, p.z, 0};
+        }
+        case ClipProperty::LocalRotation: {
+            const Quaternion q = t->localRotation();
+            return {q.x, q.y, q.z, q.w};
+        }
+        case ClipProperty::LocalScale: {
+            const Vector3 s = t->localScale();
+            return {s.x, s.y, s.z, 0};
+        }
+        case ClipProperty::Active:
+        default:
+            return {t->gameObject()->activeSelf() ? 1.0f : 0.0f, 0, 0, 0};
+    }
+}
+
+const char* PropertyName(ClipProperty p) {
+    for (const auto& [name, value] : EnumNames<ClipProperty>::List())
+        if (value == p) return name;
+    return "?";
+}
+
+}  // namespace
+
+void Animator::Rebind() {
+    if (const auto* m = Machine()) Bind(*m);
+}
+
+void Animator::Bind(const AnimatorController::Compiled& m) {
+    std::vector<Channel> previous = std::move(channels_);
+    channels_.clear();
+    curveChannel_.assign(m.clips.size(), {});
+    Transform* root = transform();
+    for (size_t ci = 0; ci < m.clips.size(); ++ci) {
+        const AnimationClip* clip = m.clips[ci];
+        auto& map = curveChannel_[ci];
+        map.assign(clip->curves.size(), -1);
+        for (size_t k = 0; k < clip->curves.size(); ++k) {
+            const ClipCurve& curve = clip->curves[k];
+            Transform* t = curve.path.empty() ? root : root->Find(curve.path);
+            if (!t) continue;
+            int index = -1;
+            for (size_t i = 0; i < channels_.size() && index < 0; ++i)
+                if (channels_[i].transform == t && channels_[i].property == curve.property) index = static_cast<int>(i);
+            if (index < 0) {
+                Channel ch{t, curve.property, ReadChannel(t, curve.property)};
+                // A part bound before keeps its first rest value, not the pose written since.
+                for (const Channel& old : previous)
+                    if (old.transform == t && old.property == curve.property) ch.rest = old.rest;
+                index = static_cast<int>(channels_.size());
+                channels_.push_back(ch);
+            }
+            map[k] = index;
+        }
+    }
+    pose_.assign(channels_.size(), glm::vec4(0));
+    poseNext_.assign(channels_.size(), glm::vec4(0));
+    poseScratch_.assign(channels_.size(), glm::vec4(0));
+    bound_ = true;
+    boundRevision_ = m.revision;
+    boundHierarchy_ = root->hierarchyVersion();
+
+    // Each unresolved path once per state that plays it, for the life of this animator.
+    const AnimatorController* c = controller_.get();
+    for (size_t si = 0; si < c->states.size() && si < m.motions.size(); ++si) {
+        const auto& motion = m.motions[si];
+        auto report = [&](int ci) {
+            const AnimationClip* clip = m.clips[ci];
+            for (size_t k = 0; k < clip->curves.size(); ++k) {
+                if (curveChannel_[ci][k] >= 0) continue;
+                const ClipCurve& curve = clip->curves[k];
+                std::string key = c->states[si].name + "\n" + clip->name() + "\n" + curve.path;
+                if (std::find(reported_.begin(), reported_.end(), key) != reported_.end()) continue;
+                reported_.push_back(std::move(key));
+                std::string where = curve.file.empty() ? std::string()
+                                                       : " (" + curve.file + ": " + curve.jsonPath + "/path)";
+                Log::Error("Animator on '" + gameObject()->name() + "': controller '" + c->name() + "', state '" +
+                           c->states[si].name + "': path '" + curve.path + "' of clip '" + clip->name() +
+                           "' resolves to nothing" + where + "; its " + PropertyName(curve.property) +
+                           " curve is skipped");
+            }
+        };
+        if (motion.clip >= 0) report(motion.clip);
+        for (int ci : motion.children) report(ci);
+    }
+}
+
+void Animator::SampleClip(const AnimatorController::Compiled& m, int clip, double phase,
+                          std::vector<glm::vec4>& pose) const {
+    const AnimationClip* c = m.clips[clip];
+    const float t = static_cast<float>(phase * c->length);
+    const auto& map = curveChannel_[clip];
+    for (size_t k = 0; k < map.size(); ++k)
+        if (map[k] >= 0) pose[map[k]] = c->curves[k].Sample(t);
+}
+
+void Animator::BlendInto(std::vector<glm::vec4>& a, const std::vector<glm::vec4>& b, float w) const {
+    for (size_t i = 0; i < channels_.size(); ++i) {
+        switch (channels_[i].property) {
+            case ClipProperty::LocalRotation: {
+                const Quaternion q = Quaternion::SlerpUnclamped({a[i].x, a[i].y, a[i].z, a[i].w},
+                                                                {b[i].x, b[i].y, b[i].z, b[i].w}, w);
+                a[i] = {q.x, q.y, q.z, q.w};
+                break;
+            }
+            case ClipProperty::Active:
+                if (w >= 0.5f) a[i] = b[i];
+                break;
+            default:
+                a[i] += (b[i] - a[i]) * w;
+        }
+    }
+}
+
+void Animator::SampleState(const AnimatorController::Compiled& m, const Playing& p, std::vector<glm::vec4>& pose) {
+    for (size_t i = 0; i < channels_.size(); ++i) pose[i] = channels_[i].rest;
+    const auto& motion = m.motions[p.state];
+    const double len = Length(p);
+    const double n = len > 0 ? p.time / len : 0;
+    const double phase = StateLoops(p.state) ? n - std::floor(n) : std::clamp(n, 0.0, 1.0);
+    if (motion.clip >= 0) {
+        SampleClip(m, motion.clip, phase, pose);
+    } else if (!motion.children.empty()) {
+        int a, b;
+        float w;
+        const bool hasParam = motion.parameter >= 0 && motion.parameter < static_cast<int>(params_.size());
+        motion.Weights(hasParam ? params_[motion.parameter].f : motion.thresholds[0], a, b, w);
+        SampleClip(m, motion.children[a], phase, pose);
+        if (b != a && w > 0) {
+            for (size_t i = 0; i < channels_.size(); ++i) poseScratch_[i] = channels_[i].rest;
+            SampleClip(m, motion.children[b], phase, poseScratch_);
+            BlendInto(pose, poseScratch_, w);
+        }
+    }
+}
+
+void Animator::WritePose(const std::vector<glm::vec4>& pose) {
+    Ref<Animator> self(this);
+    for (size_t i = 0; i < channels_.size(); ++i) {
+        Transform* t = channels_[i].transform;
+        const glm::vec4& v = pose[i];
+        switch (channels_[i].property) {
+            case ClipProperty::LocalPosition: {
+                const Vector3 cur = t->localPosition();
+                if (cur.x != v.x || cur.y != v.y || cur.z != v.z) t->SetLocalPosition(Vector3(v.x, v.y, v.z));
+                break;
+            }
+            case ClipProperty::LocalRotation: {
+                const Quaternion cur = t->localRotation();
+                if (cur.x != v.x || cur.y != v.y || cur.z != v.z || cur.w != v.w)
+                    t->SetLocalRotation(Quaternion(v.x, v.y, v.z, v.w));
+                break;
+            }
+            case ClipProperty::LocalScale: {
+                const Vector3 cur = t->localScale();
+                if (cur.x != v.x || cur.y != v.y || cur.z != v.z) t->SetLocalScale(Vector3(v.x, v.y, v.z));
+                break;
+            }
+            case ClipProperty::Active: {
+                GameObject* go = t->gameObject();
+                const bool on = v.x >= 0.5f;
+                if (go->activeSelf() == on) break;
+                go->SetActive(on);
+                // Activation hooks may change the world: stop at anything that spoils the bindings.
+                if (!self || !isLive() || transform()->hierarchyVersion() != boundHierarchy_) return;
+                break;
+            }
+        }
+    }
+}
+
+void Animator::ApplyPose() {
+    const auto* m = Machine();
+    if (!m || current_.state < 0 || current_.state >= static_cast<int>(m->motions.size())) return;
+    if (!bound_ || boundRevision_ != m->revision || boundHierarchy_ != transform()->hierarchyVersion()) Bind(*m);
+    if (channels_.empty()) return;
+    SampleState(*m, current_, pose_);
+    if (inTransition_ && next_.state >= 0) {
+        SampleState(*m, next_, poseNext_);
+        const double w = transitionDuration_ > 0 ? std::clamp(transitionTime_ / transitionDuration_, 0.0, 1.0) : 1.0;
+        BlendInto(pose_, poseNext_, static_cast<float>(w));
+    }
+    WritePose(pose_);
 }
 
 }  // namespace vorn

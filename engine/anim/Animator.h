@@ -17,9 +17,19 @@
 //   - Clip events call a registered method by name on the object's components
 //     (GameObject::SendMessage) with their argument; without a receiver an error is logged.
 //   - Play/CrossFade take effect at the next update.
+//   - Pose: after stepping, the states' motions (AnimatorController, AnimationClip) are sampled
+//     and written to the bound transforms, still before LateUpdate, so a LateUpdate can correct
+//     a part. A cross-fade blends the two poses (positions and scales lerp, rotations slerp,
+//     active follows the nearer side). Every part a curve of the controller names is written
+//     each update: a motion without a curve for it gives the value it had when bound.
+//   - Binding: curve paths are resolved when the animator first updates, and again when a child
+//     below it is attached, detached or renamed, or the controller changes; a path that
+//     resolves to nothing is reported once (controller, state, path, and where the curve was
+//     authored) and its curves are skipped. Steady updates allocate nothing.
 #pragma once
 
 #include <cstdint>
+#include <glm/vec4.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -92,8 +102,12 @@ public:
     void CrossFadeInFixedTime(std::string_view stateName, float seconds, int layer = -1,
                               float normalizedTime = 0);
 
-    // One step of deltaTime seconds (before speed); the frame loop calls it.
+    // One step of deltaTime seconds (before speed), then the pose; the frame loop calls it.
     void Update(float deltaTime);
+    // Resolves the curve paths again (the animator does it by itself on hierarchy changes).
+    void Rebind();
+    // Parts the controller's curves are bound to (for tests and tools).
+    int boundChannelCount() const { return static_cast<int>(channels_.size()); }
 
     void Awake() override;
     void OnEnable() override;
@@ -110,8 +124,14 @@ private:
     };
     struct Playing {
         int state = -1;
-        double time = 0;  // seconds into the clip
+        double time = 0;    // seconds into the state
+        double length = -1;  // the state's length at the last step (blend trees change it)
         bool fresh = true;
+    };
+    struct Channel {
+        Transform* transform = nullptr;
+        ClipProperty property = ClipProperty::LocalPosition;
+        glm::vec4 rest{0};  // the value when bound: written where the motion has no curve
     };
     struct Request {
         int state = -1;
@@ -129,7 +149,17 @@ private:
     void Warn(std::string_view name, const char* what) const;
     double Multiplier(int state) const;
     bool Advance(Playing& p, double delta);  // false when an event stopped this animator
-    bool FireEvents(const AnimatorStateDef& s, double from, double to);
+    void Step(float deltaTime);
+    double StateLength(int state) const;  // at the current parameters
+    double Length(const Playing& p) const { return p.length >= 0 ? p.length : StateLength(p.state); }
+    bool StateLoops(int state) const;
+    void Bind(const AnimatorController::Compiled& m);
+    void SampleState(const AnimatorController::Compiled& m, const Playing& p, std::vector<glm::vec4>& pose);
+    void SampleClip(const AnimatorController::Compiled& m, int clip, double phase, std::vector<glm::vec4>& pose) const;
+    void BlendInto(std::vector<glm::vec4>& a, const std::vector<glm::vec4>& b, float weightB) const;
+    void ApplyPose();
+    void WritePose(const std::vector<glm::vec4>& pose);
+    bool FireEvents(const AnimatorStateDef& s, double len, bool loop, double from, double to);
     bool ConditionsHold(const AnimatorController::Transition& t) const;
     bool ExitTimeReached(const AnimatorController::Transition& t, double prevNormalized) const;
     void Begin(int state, float normalizedTime, double fadeSeconds);
@@ -150,6 +180,15 @@ private:
     double transitionTime_ = 0, transitionDuration_ = 0;
     Request request_;
     bool registered_ = false;
+
+    // Bindings: one channel per (part, property) the controller's curves name.
+    std::vector<Channel> channels_;
+    std::vector<std::vector<int>> curveChannel_;  // per compiled clip: each curve's channel, -1 unbound
+    std::vector<glm::vec4> pose_, poseNext_, poseScratch_;
+    uint64_t boundRevision_ = 0;
+    uint32_t boundHierarchy_ = 0;
+    bool bound_ = false;
+    std::vector<std::string> reported_;  // unresolved paths already reported
 };
 
 }  // namespace vorn

@@ -1,9 +1,72 @@
 #include "engine/anim/AnimatorController.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/Log.h"
 #include "engine/core/TypeOf.h"
+#include "engine/text/Format.h"
 
 namespace vorn {
+
+namespace {
+
+// A float field that content may not set below zero.
+template <class S>
+void NonNegativeField(StructReflector<S>& r, const char* name, float S::*member, std::string what) {
+    r.entries.push_back({name,
+                         [member, what](const Json& j, S& s, LoadContext& c) {
+                             Codec<float>::Read(j, s.*member, c);
+                             if (!std::isfinite(s.*member) || s.*member < 0) c.Fail(what + " cannot be negative");
+                         },
+                         [member](const S& s) { return Json(s.*member); },
+                         [member](const S& a, S& b, const Remap&) { b.*member = a.*member; }});
+}
+
+constexpr const char* kOneMotion = "a state plays a clip or a blend tree, not both";
+
+}  // namespace
+
+void BlendChildDef::Reflect(StructReflector<BlendChildDef>& r) {
+    r.Field("clip", &BlendChildDef::clip).Field("threshold", &BlendChildDef::threshold);
+}
+
+void BlendTreeDef::Reflect(StructReflector<BlendTreeDef>& r) {
+    r.Field("parameter", &BlendTreeDef::parameter);
+    r.entries.push_back({"children",
+                         [](const Json& j, BlendTreeDef& t, LoadContext& c) {
+                             Codec<std::vector<BlendChildDef>>::Read(j, t.children, c);
+                             for (size_t i = 0; i < t.children.size(); ++i) {
+                                 LoadContext::Scope s(c, i);
+                                 if (!t.children[i].clip) c.Fail("a blend tree child needs a clip");
+                                 LoadContext::Scope th(c, "threshold");
+                                 if (i > 0 && t.children[i].threshold <= t.children[i - 1].threshold)
+                                     c.Fail("thresholds must rise: " + FormatFloat(t.children[i].threshold) +
+                                            " follows " + FormatFloat(t.children[i - 1].threshold));
+                             }
+                         },
+                         [](const BlendTreeDef& t) { return Codec<std::vector<BlendChildDef>>::Write(t.children); },
+                         [](const BlendTreeDef& a, BlendTreeDef& b, const Remap& m) {
+                             Codec<std::vector<BlendChildDef>>::Copy(a.children, b.children, m);
+                         }});
+}
+
+void AnimatorController::Motion::Weights(float value, int& a, int& b, float& weightB) const {
+    const int n = static_cast<int>(thresholds.size());
+    a = b = 0;
+    weightB = 0;
+    if (n == 0) return;
+    if (!(value > thresholds[0])) return;  // also NaN
+    if (value >= thresholds[n - 1]) {
+        a = b = n - 1;
+        return;
+    }
+    int k = 0;
+    while (k + 2 < n && value >= thresholds[k + 1]) ++k;
+    a = k;
+    b = k + 1;
+    weightB = (value - thresholds[k]) / (thresholds[k + 1] - thresholds[k]);
+}
 
 void AnimatorParameterDef::Reflect(StructReflector<AnimatorParameterDef>& r) {
     r.Field("name", &AnimatorParameterDef::name)
@@ -20,13 +83,38 @@ void AnimatorConditionDef::Reflect(StructReflector<AnimatorConditionDef>& r) {
 }
 
 void AnimatorStateDef::Reflect(StructReflector<AnimatorStateDef>& r) {
-    r.Field("name", &AnimatorStateDef::name)
-        .Field("tag", &AnimatorStateDef::tag)
-        .Field("length", &AnimatorStateDef::length)
-        .Field("speed", &AnimatorStateDef::speed)
-        .Field("speedParameter", &AnimatorStateDef::speedParameter)
-        .Field("loop", &AnimatorStateDef::loop)
-        .Field("events", &AnimatorStateDef::events);
+    using S = AnimatorStateDef;
+    r.Field("name", &S::name).Field("tag", &S::tag);
+    NonNegativeField(r, "length", &S::length, "a state's length");
+    r.Field("speed", &S::speed).Field("speedParameter", &S::speedParameter);
+    r.entries.push_back({"loop",
+                         [](const Json& j, S& s, LoadContext& c) {
+                             Codec<bool>::Read(j, s.loop, c);
+                             s.loopFromMotion = false;
+                         },
+                         [](const S& s) { return Json(s.loop); },
+                         [](const S& a, S& b, const Remap&) {
+                             b.loop = a.loop;
+                             b.loopFromMotion = a.loopFromMotion;
+                         }});
+    // Each motion field checks the other, whichever the file gives first.
+    r.entries.push_back({"clip",
+                         [](const Json& j, S& s, LoadContext& c) {
+                             Codec<Ref<AnimationClip>>::Read(j, s.clip, c);
+                             if (s.clip && !s.blendTree.children.empty()) c.Fail(kOneMotion);
+                         },
+                         [](const S& s) { return Codec<Ref<AnimationClip>>::Write(s.clip); },
+                         [](const S& a, S& b, const Remap& m) { Codec<Ref<AnimationClip>>::Copy(a.clip, b.clip, m); }});
+    r.entries.push_back({"blendTree",
+                         [](const Json& j, S& s, LoadContext& c) {
+                             Codec<BlendTreeDef>::Read(j, s.blendTree, c);
+                             if (s.clip && !s.blendTree.children.empty()) c.Fail(kOneMotion);
+                             if (s.blendTree.children.empty()) c.Fail("a blend tree needs at least one child");
+                             if (s.blendTree.parameter.empty()) c.Fail("a blend tree names its float parameter");
+                         },
+                         [](const S& s) { return Codec<BlendTreeDef>::Write(s.blendTree); },
+                         [](const S& a, S& b, const Remap& m) { Codec<BlendTreeDef>::Copy(a.blendTree, b.blendTree, m); }});
+    r.Field("events", &S::events);
 }
 
 void AnimatorTransitionDef::Reflect(StructReflector<AnimatorTransitionDef>& r) {
@@ -34,9 +122,9 @@ void AnimatorTransitionDef::Reflect(StructReflector<AnimatorTransitionDef>& r) {
         .Field("to", &AnimatorTransitionDef::to)
         .Field("conditions", &AnimatorTransitionDef::conditions)
         .Field("hasExitTime", &AnimatorTransitionDef::hasExitTime)
-        .Field("exitTime", &AnimatorTransitionDef::exitTime)
-        .Field("duration", &AnimatorTransitionDef::duration)
-        .Field("hasFixedDuration", &AnimatorTransitionDef::hasFixedDuration)
+        .Field("exitTime", &AnimatorTransitionDef::exitTime);
+    NonNegativeField(r, "duration", &AnimatorTransitionDef::duration, "a transition's duration");
+    r.Field("hasFixedDuration", &AnimatorTransitionDef::hasFixedDuration)
         .Field("offset", &AnimatorTransitionDef::offset)
         .Field("canTransitionToSelf", &AnimatorTransitionDef::canTransitionToSelf);
 }
@@ -74,8 +162,41 @@ const AnimatorController::Compiled& AnimatorController::compiled() const {
         Log::Error(who + "unknown default state '" + defaultState + "'; the first state is used");
         c->defaultState = states.empty() ? -1 : 0;
     }
+    static uint64_t revisions = 0;
+    c->revision = ++revisions;
     c->speedParameter.assign(states.size(), -1);
     c->fromState.resize(states.size());
+    c->motions.resize(states.size());
+    auto clipIndex = [&](const AnimationClip* clip) {
+        auto it = std::find(c->clips.begin(), c->clips.end(), clip);
+        if (it != c->clips.end()) return static_cast<int>(it - c->clips.begin());
+        c->clips.push_back(clip);
+        return static_cast<int>(c->clips.size()) - 1;
+    };
+    for (size_t i = 0; i < states.size(); ++i) {
+        const auto& s = states[i];
+        Motion& m = c->motions[i];
+        if (const AnimationClip* clip = s.clip.get()) {
+            m.clip = clipIndex(clip);
+            continue;
+        }
+        std::vector<std::pair<float, const AnimationClip*>> children;
+        for (const auto& ch : s.blendTree.children)
+            if (ch.clip) children.emplace_back(ch.threshold, ch.clip.get());
+        if (children.empty()) continue;
+        std::stable_sort(children.begin(), children.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& [threshold, clip] : children) {
+            m.thresholds.push_back(threshold);
+            m.children.push_back(clipIndex(clip));
+        }
+        const int p = FindParameter(s.blendTree.parameter);
+        if (p < 0 || parameters[p].type != AnimatorControllerParameterType::Float)
+            Log::Error(who + "state '" + s.name + "': blend parameter '" + s.blendTree.parameter +
+                       "' is not a float parameter; the first child plays");
+        else
+            m.parameter = p;
+    }
     for (size_t i = 0; i < states.size(); ++i) {
         const auto& s = states[i];
         if (s.speedParameter.empty()) continue;

@@ -1,5 +1,7 @@
 #include "engine/core/Application.h"
 
+#include <filesystem>
+
 #include "engine/core/Runtime.h"
 #include "engine/platform/Platform.h"
 
@@ -41,6 +43,14 @@ const std::string& Application::persistentDataPath() { return DataPath(); }
 void Application::SetPersistentDataPath(std::string path) { DataPath() = std::move(path); }
 const std::string& Application::contentPath() { return ContentPath(); }
 void Application::SetContentPath(std::string path) { ContentPath() = std::move(path); }
+bool Application::isGameContent() {
+#ifdef VORN_CONTENT_DIR
+    std::error_code ec;
+    return std::filesystem::equivalent(ContentPath(), VORN_CONTENT_DIR, ec);
+#else
+    return false;
+#endif
+}
 
 StaticEvent<bool>& Application::focusChanged() {
     static StaticEvent<bool> e;

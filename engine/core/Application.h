@@ -33,6 +33,9 @@ public:
     // Root of the authored content (scenes/, resources/).
     static const std::string& contentPath();
     static void SetContentPath(std::string path);
+    // Whether contentPath() is the game's own content (the build's folder) rather than one a
+    // test or a tool set up; settings only the game must ship are checked for it alone.
+    static bool isGameContent();
 
     // Static notifications for plain objects; behaviours also get their hooks.
     static StaticEvent<bool>& focusChanged();

@@ -1,5 +1,7 @@
 #include "engine/core/ContentBuilder.h"
 
+#include <algorithm>
+
 #include "engine/core/Instantiate.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
@@ -39,8 +41,11 @@ class Builder {
 public:
     Builder(const std::string& file, Scene* scene) : file_(file), scene_(scene), ctx_(file, &roots_) {}
 
-    GameObject* BuildObject(const Json& j, Transform* parent) {
+    GameObject* BuildObject(const Json& j, Transform* parent, int depth) {
         if (!j.is_object()) ctx_.Fail("expected an object description");
+        // Checked before going deeper, so a runaway document fails here rather than deep in the
+        // stack of this builder or of the code that walks hierarchies later.
+        if (depth > ContentBuilder::kMaxDepth) ctx_.Fail(DepthError());
         Runtime& rt = Runtime::Current();
         GameObject* go = nullptr;
         if (auto p = j.find("prefab"); p != j.end()) {
@@ -49,10 +54,12 @@ public:
             auto* prefab = Resources::Load<GameObject>(p->get<std::string>());
             if (!prefab) ctx_.Fail("no prefab '" + p->get<std::string>() + "'");
             go = detail::CloneHierarchy(prefab, scene_, true, nullptr);
+            created_.push_back(go);
+            if (depth + SubtreeHeight(go) - 1 > ContentBuilder::kMaxDepth) ctx_.Fail(DepthError());
         } else {
             go = rt.NewGameObject("GameObject", scene_, true);
+            created_.push_back(go);
         }
-        created_.push_back(go);
         if (parent) go->transform()->SetParent(parent, false);
         else if (std::find(roots_.begin(), roots_.end(), go) == roots_.end()) roots_.push_back(go);
 
@@ -114,7 +121,7 @@ public:
             if (!ch->is_array()) ctx_.Fail("expected a list of children");
             for (size_t i = 0; i < ch->size(); ++i) {
                 LoadContext::Scope si(ctx_, i);
-                BuildObject((*ch)[i], go->transform());
+                BuildObject((*ch)[i], go->transform(), depth + 1);
             }
         }
         return go;
@@ -175,6 +182,23 @@ public:
     LoadContext& ctx() { return ctx_; }
 
 private:
+    static std::string DepthError() {
+        return "objects nest deeper than " + std::to_string(ContentBuilder::kMaxDepth) + " levels";
+    }
+
+    // Levels of `root`'s hierarchy, root included; without recursion.
+    static int SubtreeHeight(GameObject* root) {
+        int height = 0;
+        std::vector<std::pair<Transform*, int>> stack{{root->transform(), 1}};
+        while (!stack.empty()) {
+            auto [t, level] = stack.back();
+            stack.pop_back();
+            height = std::max(height, level);
+            for (Transform* c : t->children()) stack.emplace_back(c, level + 1);
+        }
+        return height;
+    }
+
     // Re-enters a stored JSON path for error messages.
     struct ScopedPath {
         ScopedPath(LoadContext& c, const std::string& path) {
@@ -220,11 +244,10 @@ std::vector<GameObject*> ContentBuilder::BuildScene(const Json& doc, const std::
             LoadContext::Scope s(b.ctx(), "objects");
             for (size_t i = 0; i < objs->size(); ++i) {
                 LoadContext::Scope si(b.ctx(), i);
-                b.BuildObject((*objs)[i], nullptr);
+                b.BuildObject((*objs)[i], nullptr, 1);
             }
         }
-        // Fields come back to their own stored paths (from the document's root).
-        b.ReadAllFields();
+        b.ReadAllFields();  // from the document's root: each component holds its whole path
     } catch (...) {
         b.Discard();
         throw;
@@ -239,7 +262,7 @@ GameObject* ContentBuilder::BuildPrefab(const Json& doc, const std::string& file
         if (!doc.is_object() || !doc.contains("gameObject")) b.ctx().Fail("expected {\"gameObject\": {...}}");
         {
             LoadContext::Scope s(b.ctx(), "gameObject");
-            root = b.BuildObject(doc["gameObject"], nullptr);
+            root = b.BuildObject(doc["gameObject"], nullptr, 1);
         }
         b.ReadAllFields();
     } catch (...) {

@@ -19,6 +19,9 @@ namespace vorn {
 
 class ContentBuilder {
 public:
+    // Deepest hierarchy a document may build, prefab copies included (a root is level 1).
+    static constexpr int kMaxDepth = 128;
+
     // Root objects of a scene document, as templates in `scene`. Throws ContentError.
     static std::vector<GameObject*> BuildScene(const Json& doc, const std::string& file, Scene* scene);
     // The root of a prefab document ({"gameObject": {...}}), as a template. Throws ContentError.

@@ -35,7 +35,9 @@ bool ReadDocument(const std::string& file, Json& out) {
     ss << in.rdbuf();
     try {
         out = Json::parse(ss.str());
-    } catch (const Json::parse_error& e) {
+    } catch (const Json::exception& e) {
+        // Parse errors, and numbers too large for a double (1e400), which the library reports
+        // as out of range.
         Log::Error(file + ": malformed JSON: " + e.what());
         return false;
     }

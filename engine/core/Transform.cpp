@@ -167,8 +167,13 @@ bool Transform::IsChildOf(const Transform* ancestor) const {
     return false;
 }
 
+void Transform::HierarchyChanged() {
+    for (Transform* t = this; t; t = t->parent_) ++t->hierarchyVersion_;
+}
+
 void Transform::Detach() {
     if (parent_) {
+        parent_->HierarchyChanged();
         std::erase(parent_->children_, this);
         parent_ = nullptr;
     } else if (Scene* s = gameObject()->scene_) {
@@ -183,6 +188,7 @@ void Transform::AttachTo(Transform* parent, int index) {
         index = (index < 0 || index > static_cast<int>(list.size())) ? static_cast<int>(list.size()) : index;
         list.insert(list.begin() + index, this);
         parent_ = parent;
+        parent->HierarchyChanged();
         Scene* scene = parent->gameObject()->scene_;
         auto setScene = [&](auto& self, Transform* t) -> void {
             t->gameObject()->scene_ = scene;

@@ -82,6 +82,9 @@ public:
     // physics and rendering compare it to pick up moves made by code.
     uint32_t version() const;
     bool hasChanged = false;
+    // Grows whenever a child is attached, detached or renamed anywhere below (animators rebind
+    // their curve paths when it moves).
+    uint32_t hierarchyVersion() const { return hierarchyVersion_; }
 
     static void Reflect(Reflector& r);
 
@@ -94,6 +97,7 @@ private:
     void UpdateWorld() const;
     void AttachTo(Transform* parent, int index);
     void Detach();
+    void HierarchyChanged();  // this transform and its parents
 
     Vector3 localPosition_;
     Quaternion localRotation_;
@@ -106,6 +110,7 @@ private:
     mutable Quaternion worldRotation_;
     mutable Vector3 worldScale_ = Vector3::one;
     uint32_t localVersion_ = 0;
+    uint32_t hierarchyVersion_ = 0;
 };
 
 }  // namespace vorn

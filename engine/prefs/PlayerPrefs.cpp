@@ -25,6 +25,8 @@ enum TypeCode : int { kInt = 1, kFloat = 2, kString = 3 };
 
 using Value = std::variant<int, float, std::string>;
 
+// Opening and closing wait this long for another process's write to end; a save in between
+// does not wait at all (it runs on the main thread) and leaves its changes for the next one.
 constexpr int kBusyTimeoutMs = 2000;
 
 struct Store {
@@ -36,6 +38,8 @@ struct Store {
 
     sqlite3* db = nullptr;
     std::string path;
+    // The file asked for when Open failed: nothing can be saved until the next Open.
+    std::string failedPath;
     sqlite3_stmt* upsert = nullptr;
     sqlite3_stmt* remove = nullptr;
     sqlite3_stmt* removeAll = nullptr;
@@ -61,7 +65,9 @@ void Put(const std::string& key, Value value) {
 
 std::string SqliteMessage(sqlite3* db, int rc) {
     std::string msg = sqlite3_errstr(rc);
-    if (db) {
+    // The connection's own text only when it holds a failure (a verdict we raise ourselves
+    // would otherwise read "... (not an error)").
+    if (db && sqlite3_errcode(db) != SQLITE_OK) {
         const char* detail = sqlite3_errmsg(db);
         if (detail && msg != detail) msg += std::string(" (") + detail + ")";
     }
@@ -209,6 +215,7 @@ Attempt TryOpen(const std::string& path, Store& s) {
         return fail(rc, true, "prepare statements");
     }
     s.path = path;
+    sqlite3_busy_timeout(s.db, 0);
     return out;
 }
 
@@ -316,13 +323,15 @@ bool PlayerPrefs::Open(const std::string& dbPath) {
     }
     s.values.clear();
     ClearStaged(s);
+    s.failedPath.clear();
 
     Attempt attempt = TryOpen(dbPath, s);
     if (attempt.result == OpenResult::NotADatabase) {
         std::string movedTo;
         if (!MoveAside(dbPath, movedTo)) {
             Log::Error("PlayerPrefs: " + dbPath + " is not a usable store (" + attempt.message +
-                       "); keeping preferences in memory only");
+                       "); keeping preferences in memory only, nothing will be saved");
+            s.failedPath = dbPath;
             return false;
         }
         Log::Error("PlayerPrefs: " + dbPath + " is not a usable store (" + attempt.message +
@@ -331,7 +340,8 @@ bool PlayerPrefs::Open(const std::string& dbPath) {
     }
     if (attempt.result != OpenResult::Ok) {
         Log::Error("PlayerPrefs: cannot open " + dbPath + " (" + attempt.message +
-                   "); keeping preferences in memory only");
+                   "); keeping preferences in memory only, nothing will be saved");
+        s.failedPath = dbPath;
         return false;
     }
     return true;
@@ -340,10 +350,14 @@ bool PlayerPrefs::Open(const std::string& dbPath) {
 bool PlayerPrefs::Close() {
     Store& s = S();
     if (!s.db) {
+        const bool failed = !s.failedPath.empty();  // already reported by Open
+        s.failedPath.clear();
         s.values.clear();
         ClearStaged(s);
-        return true;
+        return !failed;
     }
+    // The last chance to save: worth waiting for another process's write to end.
+    sqlite3_busy_timeout(s.db, kBusyTimeoutMs);
     const bool saved = Save();
     if (!saved) {
         Log::Error("PlayerPrefs: closing " + s.path + " with " +
@@ -424,6 +438,7 @@ bool PlayerPrefs::HasUnsavedChanges() {
 bool PlayerPrefs::Save() {
     Store& s = S();
     if (!s.db) {
+        if (!s.failedPath.empty()) return false;  // Open reported it; changes stay in memory
         ClearStaged(s);
         return true;
     }
@@ -440,6 +455,7 @@ bool PlayerPrefs::Save() {
 
 void PlayerPrefs::AbandonForTest() {
     Store& s = S();
+    s.failedPath.clear();
     if (s.db) sqlite3_db_config(s.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     CloseConnection(s);
     s.values.clear();

@@ -10,7 +10,8 @@
 //   int coins = PlayerPrefs::GetInt("coins");     // 10, even before Save
 //   PlayerPrefs::Save();                          // durable from here on
 //
-// Without Open the store is memory-only (tests, tools) and Save is a successful no-op.
+// Without Open the store is memory-only (tests, tools) and Save is a successful no-op. After a
+// failed Open it is memory-only too, but Save and Close report false: nothing reaches a file.
 // A value read with another type than it was stored with gives the default; a set replaces
 // the stored type. Strings are byte strings (UTF-8 text by convention) and round-trip exactly,
 // embedded NUL bytes included. Main thread only.
@@ -25,11 +26,13 @@ class PlayerPrefs {
 public:
     // Opens (or creates) the database and reads every key into memory. A file that is not a
     // usable database is renamed to <path>.corrupt-<timestamp> and the store starts empty.
-    // Returns false if the file cannot be used at all; the store then stays memory-only.
+    // Returns false (one error logged) if the file cannot be used at all; the store then stays
+    // memory-only and Save() returns false until the next Open.
     // Opening while open closes (and saves) the current file first. Changes staged while
     // memory-only are dropped with a warning: the file's content is the truth.
     static bool Open(const std::string& dbPath);
-    // Saves, then closes the file. The store is memory-only and empty afterwards.
+    // Saves, then closes the file. The store is memory-only and empty afterwards. False when
+    // changes were lost (a failed save, or an Open that had failed).
     static bool Close();
     static bool IsOpen();
 
@@ -51,7 +54,8 @@ public:
     static void DeleteAll();
 
     // Commits every staged change in one transaction and syncs it to disk. On failure the
-    // changes stay staged (and in memory) for the next attempt, and an error is logged.
+    // changes stay staged (and in memory) for the next attempt, and an error is logged. A file
+    // locked by another process fails at once rather than stalling the main thread.
     static bool Save();
     // Whether changes are waiting for Save.
     static bool HasUnsavedChanges();

@@ -1,5 +1,6 @@
 #include "engine/render/Mesh.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
@@ -15,7 +16,20 @@ void Mesh::Reflect(Reflector& r) {
     r.Field("vertices", &Mesh::vertices)
         .Field("normals", &Mesh::normals)
         .Field("uv", &Mesh::uv)
-        .Field("triangles", &Mesh::triangles);
+        .Field("triangles", &Mesh::triangles)
+        .Field("subMeshes", &Mesh::subMeshes);
+}
+
+void SubMeshDescriptor::Reflect(StructReflector<SubMeshDescriptor>& r) {
+    r.Field("indexStart", &SubMeshDescriptor::indexStart).Field("indexCount", &SubMeshDescriptor::indexCount);
+}
+
+SubMeshDescriptor Mesh::GetSubMesh(int i) const {
+    const int total = (int)triangles.size() / 3 * 3;
+    if (subMeshes.empty()) return {0, total};
+    const SubMeshDescriptor& d = subMeshes[std::clamp(i, 0, (int)subMeshes.size() - 1)];
+    const int start = std::clamp(d.indexStart / 3 * 3, 0, total);
+    return {start, std::clamp(d.indexCount / 3 * 3, 0, total - start)};
 }
 
 const Bounds& Mesh::bounds() const {

@@ -1,5 +1,7 @@
 // Mesh: triangle lists with normals and uvs, the primitive shapes, and authored meshes
 // loaded from content ({"asset": "Mesh", "data": {"vertices": [...], "triangles": [...]}}).
+// Sub-meshes split the triangle list into ranges drawn with a material slot each
+// ("subMeshes": [{"indexStart": 0, "indexCount": 36}, ...]); none means one sub-mesh of all.
 #pragma once
 
 #include "engine/core/TypeOf.h"
@@ -15,12 +17,24 @@ namespace vorn {
 
 enum class PrimitiveType { None = -1, Sphere, Capsule, Cylinder, Cube, Plane, Quad, Cone };
 
+// A range of the triangle list (indices, a multiple of three).
+struct SubMeshDescriptor {
+    int indexStart = 0;
+    int indexCount = 0;
+    static void Reflect(StructReflector<SubMeshDescriptor>& r);
+};
+
 class Mesh : public Asset {
 public:
     std::vector<Vector3> vertices;
     std::vector<Vector3> normals;  // empty: recalculated when the renderer first draws it
     std::vector<Vector2> uv;
     std::vector<int> triangles;    // three indices per triangle, clockwise seen from the front
+    std::vector<SubMeshDescriptor> subMeshes;  // empty: one sub-mesh of every triangle
+
+    int subMeshCount() const { return subMeshes.empty() ? 1 : (int)subMeshes.size(); }
+    // Sub-mesh i clamped to the triangle list (the whole list when there are none).
+    SubMeshDescriptor GetSubMesh(int i) const;
 
     // Local bounds; recomputed by RecalculateBounds (content loads call it lazily).
     const Bounds& bounds() const;

@@ -329,7 +329,10 @@ public:
         for (size_t i = 0; i < items.size() && !killed; ++i) {
             Item& it = items[i];
             if (it.callback) {
-                if (!back && prevTau < it.at && tau >= it.at - kTimeSlack) {
+                // One mark for both sides: a position just short of the callback's time fires it
+                // and, read as the previous position next time, must not fire it again.
+                const double mark = it.at - kTimeSlack;
+                if (!back && prevTau < mark && tau >= mark) {
                     auto fn = it.callback;
                     fn();
                 }

@@ -3,6 +3,8 @@
 // objects that break into a pre-broken copy.
 #pragma once
 
+#include <functional>
+
 #include "engine/ui/Canvas.h"
 #include "framework/components/Feel.h"
 #include "framework/ui/UIProgress.h"
@@ -35,6 +37,8 @@ public:
     explicit Damage(int amount) : amount_(amount) {}
     int Amount() const { return amount_; }
     bool operator==(const Damage& o) const { return amount_ == o.amount_; }
+    // Equal damages hash alike: the hash is the amount's.
+    std::size_t Hash() const noexcept { return std::hash<int>{}(amount_); }
 
 private:
     int amount_;
@@ -97,3 +101,8 @@ private:
 };
 
 }  // namespace vorn
+
+template <>
+struct std::hash<vorn::Damage> {
+    std::size_t operator()(const vorn::Damage& d) const noexcept { return d.Hash(); }
+};

@@ -52,6 +52,8 @@ void StateMachine::AddTransition(const std::shared_ptr<IState>& from, const std:
 
 void StateMachine::ToState(IState* state) {
     if (!state) return;
+    // Hooks may rebuild the owner's machine and so drop this one: hold it until the end.
+    const std::shared_ptr<StateMachine> self = weak_from_this().lock();
     if (!_currentState) {
         // The first entry needs no transition; the state is its own predecessor.
         _prevState = nullptr;
@@ -61,9 +63,11 @@ void StateMachine::ToState(IState* state) {
     }
     for (const auto& t : _transitions) {
         if (t->From().get() != _currentState || t->To().get() != state) continue;
-        // Hooks may add transitions (the list can move): nothing of `t` is read after them.
+        // Hooks may add transitions (the list can move): the transition is held here, and with
+        // it both of its states, across the two hooks.
+        const std::shared_ptr<ITransition> used = t;
         IState* leaving = _currentState;
-        IState* from = t->From().get();
+        IState* from = used->From().get();
         // The entering state's enter runs before the leaving state's exit.
         state->OnEnter(leaving);
         leaving->OnExit(state);

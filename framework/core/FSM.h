@@ -120,7 +120,9 @@ private:
     int nextId_ = 0;
 };
 
-class StateMachine : public IStateMachine {
+// Held by a shared_ptr (as AIBehaviour holds it), a machine keeps itself and both states of a
+// change alive until the change is done, even when a hook rebuilt its owner's machine.
+class StateMachine : public IStateMachine, public std::enable_shared_from_this<StateMachine> {
 public:
     explicit StateMachine(FSM::AIBehaviour* aIBehaviour) : _aIBehaviour(aIBehaviour) {}
 
@@ -177,14 +179,16 @@ public:
     }
     virtual void Init() {}
 
+    // The machine is held across each call: a state hook that disables and re-enables the owner
+    // (a pooled bot handed out again) replaces StateMachine while the old one is still running.
     void OnUpdate() override {
-        if (StateMachine) StateMachine->OnUpdate(Time::deltaTime());
+        if (auto m = StateMachine) m->OnUpdate(Time::deltaTime());
     }
     void OnFixedUpdate() override {
-        if (StateMachine) StateMachine->OnFixedUpdate();
+        if (auto m = StateMachine) m->OnFixedUpdate();
     }
     void OnLateUpdate() override {
-        if (StateMachine) StateMachine->OnLateUpdate(Time::deltaTime());
+        if (auto m = StateMachine) m->OnLateUpdate(Time::deltaTime());
     }
 
     IState* CurrentState() const { return StateMachine ? StateMachine->CurrentState() : nullptr; }
@@ -196,10 +200,11 @@ public:
     }
     template <class T>
     void ToState() {
-        StateMachine->ToState<T>();
+        if (auto m = StateMachine) m->template ToState<T>();
     }
 
-    std::unique_ptr<FSM::StateMachine> StateMachine;
+    // Shared so a running call can hold it; assign a new machine (make_shared or make_unique).
+    std::shared_ptr<FSM::StateMachine> StateMachine;
 };
 
 }  // namespace FSM

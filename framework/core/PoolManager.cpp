@@ -55,7 +55,14 @@ void PoolManager::CreatePools() {
         parents[p.tag] = holder->transform();
         activeObjects[p.tag];
         auto& queue = poolDictionary[p.tag];
-        for (int i = 0; i < p.amount; ++i) {
+        int amount = p.amount;
+        if (amount > Pool::maxAmount) {
+            // Content is checked when read; a list filled in code is held to the same cap.
+            Log::Error("pool " + p.tag + ": amount " + std::to_string(amount) + " is above the cap of " +
+                       std::to_string(Pool::maxAmount) + " objects; making " + std::to_string(Pool::maxAmount));
+            amount = Pool::maxAmount;
+        }
+        for (int i = 0; i < amount; ++i) {
             GameObject* o = Instantiate(p.prefab.get(), holder->transform());
             if (!o) break;
             o->SetActive(false);
@@ -125,6 +132,9 @@ void PoolManager::ReturnToPool(const std::string& tag, GameObject* o) {
     q->second.emplace_back(o);
     o->SetActive(false);
     std::erase_if(onResetPools, [o](const ResetListener& l) { return l.owner.get() == o; });
+    // Pending calls survive deactivation: an effect handed back early must not be taken back
+    // later from its next user.
+    if (auto* effect = o->GetComponent<PoolEffect>()) effect->CancelInvoke("HidePool");
 }
 
 void PoolManager::ResetPool(const std::string& tag) {
@@ -160,7 +170,11 @@ void PoolEffect::Awake() {
     nameObject = first == std::string::npos ? std::string() : n.substr(first, last - first + 1);
 }
 
-void PoolEffect::OnRequestedFromPool() { Invoke("HidePool", timeHide); }
+// One pending return at a time, counted from the latest hand-out.
+void PoolEffect::OnRequestedFromPool() {
+    CancelInvoke("HidePool");
+    Invoke("HidePool", timeHide);
+}
 
 void PoolEffect::HidePool() {
     if (PoolManager* m = PoolManager::Instance()) m->ReturnToPool(nameObject, gameObject());

@@ -28,12 +28,19 @@ struct Pool {
     bool shouldExpandPool = true;
     int extensionLimit = 0;  // <= 0: no limit
 
+    // Objects made up front are made at load: a typo of a few zeros must not take all memory.
+    static constexpr int maxAmount = 10000;
+
     static void Reflect(StructReflector<Pool>& r) {
-        r.Field("tag", &Pool::tag)
-            .Field("prefab", &Pool::prefab)
-            .Field("amount", &Pool::amount)
-            .Field("shouldExpandPool", &Pool::shouldExpandPool)
-            .Field("extensionLimit", &Pool::extensionLimit);
+        r.Field("tag", &Pool::tag).Field("prefab", &Pool::prefab).Field("amount", &Pool::amount);
+        auto& amount = r.entries.back();
+        amount.read = [read = amount.read](const Json& j, Pool& p, LoadContext& ctx) {
+            read(j, p, ctx);
+            if (p.amount < 0 || p.amount > maxAmount)
+                ctx.Fail("pool amount " + std::to_string(p.amount) + " is outside 0.." + std::to_string(maxAmount) +
+                         " (the cap on pool sizes)");
+        };
+        r.Field("shouldExpandPool", &Pool::shouldExpandPool).Field("extensionLimit", &Pool::extensionLimit);
     }
 };
 

@@ -16,7 +16,9 @@ template <void (TickBehaviour::*Op)()>
 void Dispatch(const std::vector<TickBehaviour*>& list) {
     for (size_t i = 0; i < list.size(); ++i) {
         TickBehaviour* b = list[i];
-        if (b && b->enabled()) (b->*Op)();
+        // Enabled and on an active object: a behaviour listed from its creation hook while
+        // disabled stays listed when its object goes inactive, and may be enabled there.
+        if (b && b->isActiveAndEnabled()) (b->*Op)();
     }
 }
 

@@ -23,7 +23,7 @@ std::optional<std::string> CryptoHelper::Encrypt(std::string_view json) {
     return std::nullopt;
 }
 
-std::optional<std::string> CryptoHelper::Decrypt(std::string_view encryptedJson) {
+std::optional<std::string> CryptoHelper::Decrypt(std::string_view encryptedJson, std::string_view source) {
     const CryptoSettings& settings = CryptoSettings::Current();
     std::string error = settings.CryptoHelperProblem();
     if (error.empty()) {
@@ -31,7 +31,7 @@ std::optional<std::string> CryptoHelper::Decrypt(std::string_view encryptedJson)
             if (auto plain = cipher::AesCbc(false, settings.key, settings.iv, *bytes, error)) return plain;
         }
     }
-    Log::Error(kDecryptError + error);
+    Log::Error(kDecryptError + (source.empty() ? error : std::string(source) + ": " + error));
     return std::nullopt;
 }
 

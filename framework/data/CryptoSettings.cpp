@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/core/Application.h"
 #include "engine/core/ContentError.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
@@ -97,10 +98,11 @@ bool CryptoSettings::LoadFromText(const std::string& text, const std::string& so
     return Set(loaded);
 }
 
-bool CryptoSettings::LoadFromResources() {
+bool CryptoSettings::LoadFromResources(bool required) {
     constexpr const char* kResource = "Settings/Crypto";
     const TextAsset* asset = Resources::Load<TextAsset>(kResource);
     if (!asset) {
+        if (!required) return false;
         Log::Error(std::string("CryptoSettings: resource ") + kResource +
                    " is missing; the ciphers refuse to work until settings are set");
         return false;
@@ -109,6 +111,7 @@ bool CryptoSettings::LoadFromResources() {
 }
 
 // Before the saved profile and everything else that may decrypt at start.
-VORN_STARTUP_HOOK(BeforeSceneLoad, -10, "CryptoSettings", [] { CryptoSettings::LoadFromResources(); })
+VORN_STARTUP_HOOK(BeforeSceneLoad, -10, "CryptoSettings",
+                  [] { CryptoSettings::LoadFromResources(Application::isGameContent()); })
 
 }  // namespace vorn

@@ -32,8 +32,10 @@ struct CryptoSettings {
     static bool LoadFromFile(const std::string& path);
     // The same for settings text already read; `sourceName` names it in errors.
     static bool LoadFromText(const std::string& text, const std::string& sourceName);
-    // Loads the resource "Settings/Crypto" (a start-up hook does this before the first scene).
-    static bool LoadFromResources();
+    // Loads the resource "Settings/Crypto". Its absence is an error only when `required`; a
+    // start-up hook does this before the first scene, requiring it of the game's own content
+    // (other content folders, such as tests', run with the ciphers refusing until set).
+    static bool LoadFromResources(bool required = true);
     // Replaces the current settings, logging an error for each value of the wrong form.
     // Returns whether every value passed.
     static bool Set(const CryptoSettings& settings);

@@ -90,22 +90,25 @@ std::string OptionsUsage() {
     return out;
 }
 
-bool ApplyCommandLine(const std::vector<std::string>& options) {
+bool ApplyCommandLine(const std::vector<std::string>& options, std::string* error) {
     bool ok = true;
+    auto refuse = [&](const std::string& why) {
+        ok = false;
+        if (!error) return Log::Warning("sdk: " + why);
+        if (!error->empty()) *error += "; ";
+        *error += why;
+    };
     for (const std::string& arg : options) {
         const size_t eq = arg.find('=');
         const std::string name = arg.substr(0, eq);
         const std::string value = eq == std::string::npos ? std::string() : arg.substr(eq + 1);
         auto it = Options().find(name);
         if (it == Options().end()) {
-            Log::Warning("sdk: unknown option " + name);
-            ok = false;
+            refuse("unknown option " + name);
             continue;
         }
-        if (std::string error = it->second.handler(value); !error.empty()) {
-            Log::Warning("sdk: option " + name + " " + error);
-            ok = false;
-        }
+        if (std::string why = it->second.handler(value); !why.empty())
+            refuse(why.find(name) != std::string::npos ? why : "option " + name + " " + why);
     }
     return ok;
 }

@@ -35,9 +35,10 @@ void RegisterOption(const std::string& name, std::string help, OptionHandler han
 std::string OptionsUsage();
 
 // Applies the options it knows (see OptionsUsage); logs a warning for an unknown option or a
-// refused value and goes on. Returns false when any option was refused or unknown.
+// refused value and goes on. Returns false when any option was refused or unknown; with
+// `error`, the reasons go there ("; "-joined) instead of the log.
 // Built in: --offline, --online, --sdk-seed=N.
-bool ApplyCommandLine(const std::vector<std::string>& options);
+bool ApplyCommandLine(const std::vector<std::string>& options, std::string* error = nullptr);
 
 // Back to the defaults: seed 0, reachable. Registered options stay.
 void ResetCommonSettings();

@@ -1,16 +1,23 @@
 #include "sdk/remoteconfig/RemoteConfigSdk.h"
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <mutex>
-#include <sstream>
+#include <system_error>
 #include <thread>
+#include <utility>
 
 #include "engine/core/Asset.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Runtime.h"
 #include "engine/text/Format.h"
+#include "sdk/common/BoundedJson.h"
 #include "sdk/common/HttpGet.h"
 #include "sdk/common/SdkSettings.h"
 
@@ -33,33 +40,54 @@ RemoteState& S() {
     return s;
 }
 
-// Fetch threads still running; joined before their results are used, at Reset and at exit.
-struct Workers {
+// One http fetch, shared by the main thread and its worker. The worker holds its own
+// reference, so an abandoned fetch never touches freed memory.
+struct HttpFetch {
     std::mutex mutex;
-    std::vector<std::shared_ptr<std::thread>> threads;
-    void Add(std::shared_ptr<std::thread> t) {
+    std::optional<HttpResult> result;
+    std::atomic<bool> cancel{false};
+
+    std::optional<HttpResult> Take() {
         std::lock_guard<std::mutex> lock(mutex);
-        threads.push_back(std::move(t));
+        return std::exchange(result, std::nullopt);
     }
-    void Join(const std::shared_ptr<std::thread>& t) {
-        if (t->joinable()) t->join();
-        std::lock_guard<std::mutex> lock(mutex);
-        std::erase(threads, t);
-    }
-    void JoinAll() {
-        std::vector<std::shared_ptr<std::thread>> all;
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            all.swap(threads);
-        }
-        for (auto& t : all)
-            if (t->joinable()) t->join();
-    }
-    ~Workers() { JoinAll(); }
 };
-Workers& Pending() {
-    static Workers w;
-    return w;
+
+// Fetches under way, so that a Reset can tell their workers to stop.
+std::vector<std::weak_ptr<HttpFetch>>& Running() {
+    static std::vector<std::weak_ptr<HttpFetch>> running;
+    return running;
+}
+
+// Tells the worker to stop once its fetch is no longer awaited: finished, reset, or its
+// coroutine destroyed with the scheduler.
+struct CancelWhenGone {
+    std::shared_ptr<HttpFetch> fetch;
+    ~CancelWhenGone() { fetch->cancel = true; }
+};
+
+// Starts the worker; false when no thread could be made.
+bool StartHttpWorker(const std::shared_ptr<HttpFetch>& fetch, const std::string& url, HttpOptions options) {
+    options.cancel = &fetch->cancel;
+    try {
+        std::thread([fetch, url, options] {
+            HttpResult r;
+            try {
+                r = HttpGet(url, options);
+            } catch (const std::exception& e) {
+                r = HttpResult{};
+                r.error = std::string("the fetch failed: ") + e.what();
+            } catch (...) {
+                r = HttpResult{};
+                r.error = "the fetch failed";
+            }
+            std::lock_guard<std::mutex> lock(fetch->mutex);
+            fetch->result = std::move(r);
+        }).detach();
+    } catch (const std::system_error&) {
+        return false;
+    }
+    return true;
 }
 
 double Now() {
@@ -73,10 +101,15 @@ struct Outcome {
     std::string error;
 };
 
-Outcome ParseBody(const std::string& body) {
+Outcome ParseBody(const std::string& body, size_t maxBytes) {
     Outcome o;
-    auto j = nlohmann::json::parse(body, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
+    std::string why;
+    auto j = ParseBoundedJson(body, maxBytes, kMaxConfigDepth, &why);
+    if (j.is_discarded()) {
+        o.error = "the source is " + why;
+        return o;
+    }
+    if (!j.is_object()) {
         o.error = "the source is not a JSON object";
         return o;
     }
@@ -85,17 +118,27 @@ Outcome ParseBody(const std::string& body) {
     return o;
 }
 
-Outcome ReadLocal(const std::string& source) {
+Outcome ReadLocal(const std::string& source, size_t maxBytes) {
     if (source.empty()) {
         TextAsset* text = Runtime::TryCurrent() ? Resources::Load<TextAsset>(kBundledSource) : nullptr;
         if (!text) return {LastFetchStatus::Failure, {}, "the bundled source is missing"};
-        return ParseBody(text->text());
+        return ParseBody(text->text(), maxBytes);
     }
+    // Only regular files: a device never ends (/dev/zero) and a pipe would block the main thread.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(source, ec))
+        return {LastFetchStatus::Failure, {}, "the source is not a readable regular file"};
     std::ifstream in(source, std::ios::binary);
     if (!in) return {LastFetchStatus::Failure, {}, "cannot read the source file"};
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ParseBody(ss.str());
+    std::string text;
+    char buffer[65536];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        text.append(buffer, static_cast<size_t>(in.gcount()));
+        if (text.size() > maxBytes)
+            return {LastFetchStatus::Failure, {}, "the source is larger than " + std::to_string(maxBytes) + " bytes"};
+    }
+    if (in.bad()) return {LastFetchStatus::Failure, {}, "cannot read the source file"};
+    return ParseBody(text, maxBytes);
 }
 
 bool MatchesAny(const std::string& lower, std::initializer_list<const char*> words) {
@@ -214,26 +257,46 @@ Task<void> RemoteConfigSdk::FetchAsync(double cacheExpirationSeconds) {
         out.error = "no internet connection";
     } else if (IsHttp(settings.source)) {
         ++s.sourceReads;
-        TaskCompletionSource<HttpResult> done;
-        const std::string url = settings.source;
-        const double timeout = settings.httpTimeoutSeconds;
-        auto worker =
-            std::make_shared<std::thread>([done, url, timeout] { done.TrySetResult(HttpGet(url, timeout)); });
-        Pending().Add(worker);
-        Task<HttpResult> wait = done.GetTask();
-        HttpResult r = co_await wait;
-        Pending().Join(worker);
+        HttpOptions options;
+        options.timeoutSeconds = settings.httpTimeoutSeconds;
+        options.maxBodyBytes = settings.maxSourceBytes;
+        auto fetch = std::make_shared<HttpFetch>();
+        HttpResult r;
+        if (StartHttpWorker(fetch, settings.source, options)) {
+            CancelWhenGone guard{fetch};
+            std::erase_if(Running(), [](const auto& w) { return w.expired(); });
+            Running().push_back(fetch);
+            // The worker keeps its own deadline; this one also covers a name lookup that hangs.
+            const double limit = std::isfinite(options.timeoutSeconds) ? std::clamp(options.timeoutSeconds, 0.0, 86400.0) : 0.0;
+            const auto giveUpAt = std::chrono::steady_clock::now() +
+                                  std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                      std::chrono::duration<double>(limit + 0.5));
+            for (;;) {
+                if (auto done = fetch->Take()) {
+                    r = std::move(*done);
+                    break;
+                }
+                if (std::chrono::steady_clock::now() >= giveUpAt) {
+                    r.error = "timed out";
+                    break;
+                }
+                co_await Delay(0);
+                if (gen != S().generation) co_return;
+            }
+        } else {
+            r.error = "no thread for the fetch";
+        }
         if (!r.ok)
             out.error = r.error;
         else if (r.status != 200)
             out.error = "the server answered " + std::to_string(r.status);
         else
-            out = ParseBody(r.body);
+            out = ParseBody(r.body, settings.maxSourceBytes);
     } else if (settings.source.find("://") != std::string::npos) {
         out.error = "only http:// addresses and file paths are sources";
     } else {
         ++s.sourceReads;
-        out = ReadLocal(settings.source);
+        out = ReadLocal(settings.source, settings.maxSourceBytes);
     }
     co_await Delay(settings.latencySeconds);
     if (gen != S().generation) co_return;
@@ -278,7 +341,9 @@ int RemoteConfigSdk::SourceReads() {
 }
 
 void RemoteConfigSdk::Reset() {
-    Pending().JoinAll();
+    for (auto& w : Running())
+        if (auto f = w.lock()) f->cancel = true;
+    Running().clear();
     const uint64_t gen = S().generation + 1;
     S() = RemoteState{};
     S().generation = gen;
@@ -311,6 +376,13 @@ const bool kOptions = [] {
                            S().settings.fetchStatusOverride = LastFetchStatus::Pending;
                        else
                            return "needs success, failure or pending";
+                       return {};
+                   });
+    RegisterOption("--remote-config-timeout", "=SECONDS real time a whole http fetch may take",
+                   [](const std::string& v) -> std::string {
+                       double d = 0;
+                       if (!ParseDouble(v, d) || !(d > 0) || d > 86400) return "needs a number of seconds in (0, 86400]";
+                       S().settings.httpTimeoutSeconds = d;
                        return {};
                    });
     RegisterOption("--remote-config-latency", "=SECONDS time from the read to the end of a fetch",

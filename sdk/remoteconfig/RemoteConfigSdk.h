@@ -7,10 +7,16 @@
 //   "http://host:port/p" an HTTP GET run on a worker thread (only plain http)
 //   anything else       a file path
 // The source holds one JSON object of key -> value. A fetch fails while the internet is
-// unreachable (sdk::IsInternetReachable), when the source cannot be read or is not a JSON
-// object; it then leaves the fetched values as they were. The fetch's end is put
-// latencySeconds of unscaled engine time after the source was read, so headless runs are
-// repeatable.
+// unreachable (sdk::IsInternetReachable), when the source cannot be read, is larger than
+// maxSourceBytes, nests deeper than kMaxConfigDepth (sdk/common/BoundedJson.h) or is not a
+// JSON object; it then leaves the fetched values as they were. File sources must be regular
+// files. The fetch's end is put latencySeconds of unscaled engine time after the source was
+// read, so headless runs are repeatable.
+//
+// An http fetch runs on a detached worker thread that owns everything it touches, and ends
+// by httpTimeoutSeconds of real time (connection, headers and body together; the main thread
+// gives up shortly after that even when the worker is stuck in a name lookup). Nothing ever
+// waits for a worker: a Reset, or the end of the process, abandons it and tells it to stop.
 //
 // Values are kept as text, as the SDK keeps them: a JSON string as it is, true/false as
 // "true"/"false", numbers in their shortest round-trip form (integers without a point),
@@ -22,6 +28,7 @@
 //                empty text; case-insensitive, no spaces; anything else fails
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -69,7 +76,8 @@ struct RemoteConfigSettings {
     // Set: every fetch ends with this status without reading the source.
     std::optional<LastFetchStatus> fetchStatusOverride;
     double latencySeconds = 0.05;     // unscaled engine seconds from the read to the fetch's end
-    double httpTimeoutSeconds = 5.0;  // per connection and read
+    double httpTimeoutSeconds = 5.0;  // real seconds for a whole http fetch
+    size_t maxSourceBytes = 4u << 20;
 };
 
 class RemoteConfigSdk {
@@ -91,8 +99,8 @@ public:
 
     // How often a source was read (for tests).
     static int SourceReads();
-    // Forgets defaults, values and statuses and restores the default settings; waits for a
-    // fetch thread still running.
+    // Forgets defaults, values and statuses and restores the default settings; a fetch still
+    // running is abandoned (its worker stops, its result is dropped), never waited for.
     static void Reset();
 };
 

@@ -72,7 +72,7 @@ void AppLovinAdsService::ReadConfig() {
     text("BannerPosition", position);
     if (!position.empty()) {
         if (auto p = BannerPositionFromName(position))
-            ads_.Setting.BannerPosition = *p;
+            ads_.SetBuildBannerPosition(*p);
         else
             Vorn::LogWarning(name + ": unknown BannerPosition " + position + " ignored");
     }
@@ -302,13 +302,10 @@ bool AppLovinAdsService::IsAppOpenReady() {
 }
 
 void AppLovinAdsService::ShowAppOpen(const std::string& location, std::function<void()> callback) {
-    if (!CanShowAds() || !ads_.Setting.IsUseAppOpenAd) {
-        if (callback) callback();
-        return;
-    }
+    // A skipped app-open ad answers nobody: only one that was asked for and not loaded does.
+    if (!CanShowAds() || !ads_.Setting.IsUseAppOpenAd) return;
     if (ads_.IsAdsLeaveApp) {
         ads_.IsAdsLeaveApp = false;  // the player is coming back from an ad: show nothing this time
-        if (callback) callback();
         return;
     }
     placementAppOpen = location;
@@ -336,6 +333,7 @@ void AppLovinAdsService::RequestBanner() {
 }
 
 void AppLovinAdsService::OnBannerClicked() {
+    ads_.IsAdsLeaveApp = true;  // the click opens the advertiser's page: the return is no return to the game
     Call(ServiceAds::Links().OnBannerClick);
     ++ads_.ClickedBanner;
     if (!ads_.CanRequestBanner()) HideBanner();
@@ -379,6 +377,7 @@ Task<void> AppLovinAdsService::RetryInterstitialAfter(std::weak_ptr<AppLovinAdsS
 
 void AppLovinAdsService::OnInterstitialDisplayFailed(const ErrorInfo& e) {
     if (IsAutoLoadInterstitial) ads::Load(AdFormat::Interstitial, Config.InterstitialId);
+    interstitialShowing_ = false;
     RunInterstitialCallback();
     Vorn::Log("Failed To Display: " + e.message, kInterstitial);
 }
@@ -386,6 +385,7 @@ void AppLovinAdsService::OnInterstitialDisplayFailed(const ErrorInfo& e) {
 void AppLovinAdsService::OnInterstitialHidden() {
     placementInterstitial.clear();
     if (IsAutoLoadInterstitial) ads::Load(AdFormat::Interstitial, Config.InterstitialId);
+    interstitialShowing_ = false;
     RunInterstitialCallback();
     CountMilestone(countInterstitialShowed, kKeyInterstitialShowed,
                    ServiceAds::Links().OnInterstitialNumReach);
@@ -407,16 +407,19 @@ bool AppLovinAdsService::CanShowInterstitial() {
 }
 
 void AppLovinAdsService::ShowInterstitial(const std::string& location, std::function<void()> callback) {
-    CallbackInterstitial = std::move(callback);
-    placementInterstitial = location;
     Call(ServiceAds::Links().OnShowInterstitial, ads::IsReady(AdFormat::Interstitial, Config.InterstitialId),
          location);
-    if (ads_.CanShowInterstitial()) {
+    // One interstitial at a time holds a follow-up; a request refused meanwhile (by the gate or
+    // because one is still out) answers its own caller at once and leaves the pending one alone.
+    if (!interstitialShowing_ && ads_.CanShowInterstitial()) {
+        CallbackInterstitial = std::move(callback);
+        placementInterstitial = location;
+        interstitialShowing_ = true;
         ads::Show(AdFormat::Interstitial, Config.InterstitialId, location);
         Call(ServiceAds::Links().OnShowInterstitialSuccess, location);
         ads_.OnShowInterstitial();
-    } else {
-        RunInterstitialCallback();
+    } else if (callback) {
+        callback();
     }
     Vorn::Log("Show In: " + location, kInterstitial);
 }

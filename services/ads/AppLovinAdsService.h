@@ -111,6 +111,7 @@ private:
     ServiceAds& ads_;
     Runtime* subscribed_[sdk::ads::kFormatCount] = {};
     int rewardedShowId_ = 0;
+    bool interstitialShowing_ = false;  // shown, its close or display failure not heard yet
 };
 
 }  // namespace vorn

@@ -7,6 +7,7 @@
 #include "engine/text/Format.h"
 #include "framework/core/TickUpdateManager.h"
 #include "framework/core/Vorn.h"
+#include "sdk/common/BoundedJson.h"
 
 namespace vorn {
 
@@ -104,8 +105,9 @@ std::optional<AdsSetting> AdsSetting::FromJson(const std::string& text, std::str
         if (error) *error = std::move(why);
         return std::nullopt;
     };
-    nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-    if (j.is_discarded()) return fail("not JSON");
+    std::string why;
+    nlohmann::json j = sdk::ParseBoundedJson(text, sdk::kMaxConfigBytes, sdk::kMaxConfigDepth, &why);
+    if (j.is_discarded()) return fail(why);
     if (!j.is_object()) return fail("not a JSON object");
     AdsSetting s;
     FieldReader r{j, {}};
@@ -134,6 +136,11 @@ ServiceAds::~ServiceAds() {
     *alive_ = false;
     Dispose();
     Adapter().reset();  // the adapter works for this service only
+}
+
+void ServiceAds::SetBuildBannerPosition(vorn::BannerPosition position) {
+    buildBannerPosition_ = position;
+    Setting.BannerPosition = position;
 }
 
 void ServiceAds::Register(std::shared_ptr<IAdsService> adsService) {
@@ -173,6 +180,7 @@ Task<void> ServiceAds::InitializeSteps(ServiceAds* self, std::shared_ptr<bool> a
         else
             Vorn::LogWarning("Stored AdsSetting ignored (" + why + "), using the defaults");
     }
+    if (self->buildBannerPosition_) self->Setting.BannerPosition = *self->buildBannerPosition_;
 
     if (auto& fetch = Links().FetchRemoteConfig) {
         Task<void> fetched = fetch();
@@ -190,6 +198,7 @@ Task<void> ServiceAds::InitializeSteps(ServiceAds* self, std::shared_ptr<bool> a
                 Vorn::LogWarning("Remote AdsSetting ignored (" + why + "), keeping the policy in force");
         }
     }
+    if (self->buildBannerPosition_) self->Setting.BannerPosition = *self->buildBannerPosition_;
 
     DateTime parsed;
     if (!storedRefocus.empty() && DateTime::TryParse(storedRefocus, parsed))

@@ -71,6 +71,11 @@ struct AdRevenueInfo {
 };
 
 // What an ads adapter offers. Callbacks run on the main thread.
+//   ShowInterstitial  the callback runs exactly once: when the ad closes or fails to display,
+//                     or at once when the request is refused (also while another is showing)
+//   ShowRewarded      exactly once with the reward's outcome; never when none was loaded
+//   ShowAppOpen       skipped (ads removed, app-open off, coming back from an ad) without the
+//                     callback; otherwise once when the ad closes, or at once when none is loaded
 class IAdsService {
 public:
     virtual ~IAdsService() = default;
@@ -112,6 +117,12 @@ public:
     ServiceAds();
     ~ServiceAds() override;
 
+    // The banner position of the build information. It wins over the stored and the remote
+    // policy for the whole run: the build knows its own screen layout, the policy is shared by
+    // every build. A build information without one leaves the position to the policy.
+    void SetBuildBannerPosition(vorn::BannerPosition position);
+    std::optional<vorn::BannerPosition> BuildBannerPosition() const { return buildBannerPosition_; }
+
     // The registered adapter (one per process; null to unregister).
     static void Register(std::shared_ptr<IAdsService> adsService);
     static IAdsService* adsService();
@@ -123,7 +134,7 @@ public:
     bool ShowFirstOpenDone = false;
     float LastTimeShowInterstitial = 0;
     float InterstitialDelay = 0;
-    bool IsAdsLeaveApp = false;
+    bool IsAdsLeaveApp = false;  // a full-screen ad was shown or any ad (the banner too) was clicked
     DateTime lastTimeRefocusShow;
     bool IsReady = false;
     bool IsInitialized = false;
@@ -164,6 +175,7 @@ private:
     void StoreLastTimeRefocusShow() const;
 
     std::shared_ptr<bool> alive_;  // false once destroyed: a late resume of the set-up stops
+    std::optional<vorn::BannerPosition> buildBannerPosition_;
 
     // Listener ids in the scheduler's pause and quit lists; 0 when not subscribed.
     int pauseListener_ = 0, quitListener_ = 0;

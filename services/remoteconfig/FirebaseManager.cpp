@@ -1,6 +1,11 @@
 #include "services/remoteconfig/FirebaseManager.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -11,6 +16,7 @@
 #include "framework/core/Vorn.h"
 #include "framework/data/CryptoHelper.h"
 #include "sdk/analytics/AnalyticsSdk.h"
+#include "sdk/common/BoundedJson.h"
 #include "sdk/common/SdkSettings.h"
 #include "sdk/remoteconfig/RemoteConfigSdk.h"
 #include "services/API.h"
@@ -83,6 +89,9 @@ T Read(const std::string& key) {
     return FromSdk<T>(key);
 }
 
+// The largest cache file a text within the limit encrypts to (Base64 of the padded cipher).
+constexpr size_t kMaxCacheFileBytes = (FirebaseManager::kMaxCacheTextBytes + 16) / 3 * 4 + 8;
+
 std::optional<std::string> ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
@@ -92,26 +101,76 @@ std::optional<std::string> ReadFile(const std::string& path) {
     return ss.str();
 }
 
-// The cache decrypted and parsed; empty (with a log line) when it cannot be used.
+// The cache decrypted and parsed; empty (with a log line) when it cannot be used. Too large
+// or nested too deep counts as damaged: reading it on every start would stall or overflow
+// the stack before anyone could replace it.
 std::optional<std::map<std::string, nlohmann::json>> ReadCache(const std::string& path) {
-    auto cipher = ReadFile(path);
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (!ec && size > kMaxCacheFileBytes) {
+        Vorn::LogWarning(Format("Remote local is damaged: larger than {0} bytes", {std::to_string(kMaxCacheFileBytes)}));
+        return std::nullopt;
+    }
+    auto cipher = ec ? std::nullopt : ReadFile(path);
     if (!cipher) {
         Vorn::LogWarning("Remote local cannot be read");
         return std::nullopt;
     }
-    auto plain = CryptoHelper::Decrypt(*cipher);
+    auto plain = CryptoHelper::Decrypt(*cipher, path);
     if (!plain) {
         Vorn::LogWarning("Remote local cannot be decrypted");
         return std::nullopt;
     }
-    auto j = nlohmann::json::parse(*plain, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
+    std::string why;
+    auto j = sdk::ParseBoundedJson(*plain, FirebaseManager::kMaxCacheTextBytes, sdk::kMaxConfigDepth, &why);
+    if (j.is_discarded()) {
+        Vorn::LogWarning("Remote local is damaged: " + why);
+        return std::nullopt;
+    }
+    if (!j.is_object()) {
         Vorn::LogWarning("Remote local is not a JSON object");
         return std::nullopt;
     }
     std::map<std::string, nlohmann::json> out;
-    for (auto it = j.begin(); it != j.end(); ++it) out[it.key()] = it.value();
+    for (auto it = j.begin(); it != j.end(); ++it) out[it.key()] = std::move(it.value());
     return out;
+}
+
+// Replaces the file through a temporary one: the data reaches the disk before the rename,
+// and the rename before this returns, so a crash leaves the old cache or the new one.
+bool WriteDurably(const std::string& path, const std::string& data, std::string& why) {
+    const std::string temp = path + ".tmp";
+    auto fail = [&](const std::string& what) {
+        why = what + ": " + std::strerror(errno);
+        unlink(temp.c_str());
+        return false;
+    };
+    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return fail("cannot write " + temp);
+    size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t n = write(fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            close(fd);
+            return fail("cannot write " + temp);
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (fsync(fd) != 0) {
+        close(fd);
+        return fail("cannot flush " + temp);
+    }
+    if (close(fd) != 0) return fail("cannot write " + temp);
+    if (rename(temp.c_str(), path.c_str()) != 0) return fail("cannot replace " + path);
+    // The rename itself lives in the folder.
+    std::string folder = std::filesystem::path(path).parent_path().string();
+    if (folder.empty()) folder = ".";
+    const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0 || fsync(dir) != 0)
+        Vorn::LogWarning("Remote local saved, but its folder could not be flushed: " + std::string(std::strerror(errno)));
+    if (dir >= 0) close(dir);
+    return true;
 }
 
 }  // namespace
@@ -256,6 +315,11 @@ bool FirebaseManager::SaveDataLocal(const std::string& data) {
         Vorn::LogError("Remote local not saved: no data folder");
         return false;
     }
+    // What could not be read back is not written: the cache in place stays.
+    if (data.size() > kMaxCacheTextBytes) {
+        Vorn::LogError(Format("Remote local not saved: larger than {0} bytes", {std::to_string(kMaxCacheTextBytes)}));
+        return false;
+    }
     auto cipher = CryptoHelper::Encrypt(data);
     if (!cipher) {
         Vorn::LogError("Remote local not saved: encryption failed");
@@ -263,22 +327,9 @@ bool FirebaseManager::SaveDataLocal(const std::string& data) {
     }
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-    const std::string temp = path + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << *cipher;
-        out.flush();
-        if (!out) {
-            out.close();
-            std::filesystem::remove(temp, ec);
-            Vorn::LogError("Remote local not saved: cannot write " + temp);
-            return false;
-        }
-    }
-    std::filesystem::rename(temp, path, ec);
-    if (ec) {
-        std::filesystem::remove(temp, ec);
-        Vorn::LogError("Remote local not saved: cannot replace " + path);
+    std::string why;
+    if (!WriteDurably(path, *cipher, why)) {
+        Vorn::LogError("Remote local not saved: " + why);
         return false;
     }
     return true;

@@ -1,8 +1,11 @@
 // FirebaseManager: static state of the remote-configuration provider. Starts the SDK, gives it
 // the locally known values as defaults, fetches once per run and keeps an encrypted local
 // copy of the last fetched values ("config_local" in the data folder) for offline reads.
+// A copy larger than kMaxCacheTextBytes or nested deeper than sdk::kMaxConfigDepth counts as
+// damaged: it is replaced by the built-in defaults like one that does not decrypt.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -15,6 +18,7 @@ namespace vorn {
 class FirebaseManager {
 public:
     static constexpr const char* kCacheFile = "config_local";
+    static constexpr size_t kMaxCacheTextBytes = 4u << 20;  // the JSON text before encryption
 
     // Start-up: spawns InitFirebaseManagerAsync on the current task scheduler.
     static void InitFirebaseManager();
@@ -50,7 +54,8 @@ public:
     // The locally known values (the cache, else the built-in defaults).
     static const std::map<std::string, nlohmann::json>& KeyValuePairs();
     static void LoadDataDefault();
-    // Encrypts data into the cache file, replacing it through a temporary file.
+    // Encrypts data into the cache file, replacing it through a temporary file synced before
+    // the rename (and the folder after it). Data above kMaxCacheTextBytes is refused.
     static bool SaveDataLocal(const std::string& data);
     // <persistentDataPath>/config_local; empty without a data folder.
     static std::string CachePath();

@@ -4,6 +4,7 @@
 #include "engine/core/Resources.h"
 #include "framework/core/Vorn.h"
 #include "framework/core/VornExtensions.h"
+#include "sdk/common/BoundedJson.h"
 
 namespace vorn {
 namespace {
@@ -27,8 +28,13 @@ std::optional<nlohmann::json> LoadRemoteConfigDefaults(std::string* rawText) {
     const std::string name = VornExtensions::ToPlatformName(ServiceRemoteConfig::kDefaultsResource);
     TextAsset* text = Resources::Load<TextAsset>(name);
     if (!text) return std::nullopt;
-    auto j = nlohmann::json::parse(text->text(), nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
+    std::string why;
+    auto j = sdk::ParseBoundedJson(text->text(), sdk::kMaxConfigBytes, sdk::kMaxConfigDepth, &why);
+    if (j.is_discarded()) {
+        Vorn::LogError(name + " is " + why + "; no built-in remote defaults");
+        return std::nullopt;
+    }
+    if (!j.is_object()) {
         Vorn::LogError(name + " is not a JSON object; no built-in remote defaults");
         return std::nullopt;
     }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "app/CommandLine.h"
 #include "engine/core/Log.h"
 #include "support/EngineFixture.h"
@@ -28,17 +30,28 @@ TEST(CommandLineTest, OptionsAndTheirErrors) {
     EXPECT_EQ(shot.extra, (std::vector<std::string>{"--screenshot=a.png", "--width=640"}));
     const std::pair<std::vector<const char*>, std::string> bad[] = {
         {{"--seconds"}, "--seconds needs a value"},
-        {{"--seconds", "ten"}, "--seconds needs a number"},
+        {{"--seconds", "ten"}, "--seconds needs a number from 0 to 1000000"},
+        {{"--seconds", "1e300"}, "--seconds needs a number from 0 to 1000000"},
+        {{"--seconds=-1"}, "--seconds needs a number from 0 to 1000000"},
         {{"--seed", "-1"}, "--seed needs a whole number"},
-        {{"--frame-time", "0"}, "--frame-time needs a number in (0, 1]"},
+        {{"--frame-time", "0"}, "--frame-time needs a number from 0.0001 to 1"},
+        {{"--frame-time", "1e-300"}, "--frame-time needs a number from 0.0001 to 1"},
+        {{"--frame-time=2"}, "--frame-time needs a number from 0.0001 to 1"},
+        {{"--scene", ""}, "--scene needs a scene name"},
+        {{"--scene="}, "--scene needs a scene name"},
+        {{"--data-dir", ""}, "--data-dir needs a folder"},
+        {{"--data-dir="}, "--data-dir needs a folder"},
         {{"stray"}, "unexpected argument 'stray'"},
     };
     for (const auto& [args, expected] : bad) {
         CommandLine c;
         std::string e;
-        EXPECT_FALSE(Parse(args, c, e));
-        EXPECT_NE(e.find(expected), std::string::npos) << e;
+        EXPECT_FALSE(Parse(args, c, e)) << args[0];
+        EXPECT_EQ(e, expected);
     }
+    CommandLine edges;
+    ASSERT_TRUE(Parse({"--seconds", "1000000", "--frame-time", "0.0001"}, edges, error)) << error;
+    EXPECT_DOUBLE_EQ(edges.seconds / edges.frameTime, 1e10);
 }
 
 TEST(HeadlessRunnerTest, RunsTheSandboxAndReports) {
@@ -53,6 +66,24 @@ TEST(HeadlessRunnerTest, RunsTheSandboxAndReports) {
     EXPECT_EQ(r.frames, 120);
     EXPECT_NEAR(r.simulatedSeconds, 2.0, 1e-9);
     EXPECT_NE(FormatReport(r).find("frames run: 120"), std::string::npos);
+    EXPECT_TRUE(r.saved);
+    EXPECT_EQ(ExitCode(r), 0);
+}
+
+TEST(HeadlessRunnerTest, AStoreThatCannotBeOpenedFailsTheRunAfterIt) {
+    test::TempDir data;
+    std::filesystem::create_directories(data.path() + "/prefs.db");  // a folder in the store's place
+    CommandLine cmd;
+    cmd.seconds = 0.5;
+    cmd.seed = 1;
+    cmd.dataDir = data.path();
+    LogCapture cap;
+    const RunReport r = RunHeadless(cmd, "Sandbox");
+    EXPECT_TRUE(r.ok);  // the game ran from memory
+    EXPECT_EQ(r.frames, 30);
+    EXPECT_FALSE(r.saved);
+    EXPECT_EQ(ExitCode(r), 1);
+    EXPECT_EQ(cap.Count("PlayerPrefs: cannot open " + data.path() + "/prefs.db"), 1);
 }
 
 TEST(HeadlessRunnerTest, MissingSceneFailsCleanly) {

@@ -74,11 +74,10 @@ TEST_F(ServicesStartupTest, TheWholeStartUpCompletesAndTheAdsPolicyWaitsForTheRe
         EXPECT_TRUE(cap.Contains(line)) << line;
     EXPECT_EQ(sdk::AnalyticsSdk::UserProperty("sign_up_method"), "Google");
 
-    // With the ads adapter linked in, its start-up goes on to start the attribution SDK.
-    if (ServiceAds::adsService()) {
-        EXPECT_TRUE(RunUntil([&] { return ads->IsReady; }));
-        EXPECT_TRUE(sdk::AttributionSdk::IsStarted());
-    }
+    // The ads adapter's start-up goes on to start the attribution SDK.
+    ASSERT_NE(ServiceAds::adsService(), nullptr);
+    EXPECT_TRUE(RunUntil([&] { return ads->IsReady; }));
+    EXPECT_TRUE(sdk::AttributionSdk::IsStarted());
 }
 
 TEST_F(ServicesStartupTest, OfflineTheStartUpGoesOnWithTheLocalValues) {

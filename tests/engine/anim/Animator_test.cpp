@@ -324,5 +324,224 @@ TEST_F(AnimatorTest, NoControllerIsHarmless) {
     EXPECT_FALSE(bare->GetCurrentAnimatorStateInfo(0).IsName("Idle"));
 }
 
+// ---- pose ----------------------------------------------------------------------------------------
+
+// Model/Hips/Arm/Hand and Model/Hips/Hat, with clips on them.
+constexpr const char* kWave = R"({"asset": "AnimationClip", "data": {"length": 1, "curves": [
+  {"path": "Hips", "property": "localPosition", "keys": [[0, [0, 1, 0], "linear"], [1, [0, 2, 0]]]},
+  {"path": "Hips/Arm", "property": "localRotation",
+   "keys": [[0, [0, 0, 0], "linear"], [0.5, [0, 0, 90], "linear"], [1, [0, 0, 0]]]},
+  {"path": "Hips/Arm/Hand", "property": "localScale", "keys": [[0, [1, 1, 1], "constant"], [0.5, [2, 2, 2]]]},
+  {"path": "Hips/Hat", "property": "active", "keys": [[0, true], [0.5, false]]}]}})";
+constexpr const char* kStill = R"({"asset": "AnimationClip", "data": {"length": 1, "curves": [
+  {"path": "Hips", "property": "localPosition", "keys": [[0, [2, 1, 0]]]},
+  {"path": "Hips/Arm", "property": "localRotation", "keys": [[0, [0, 90, 0]]]}]}})";
+constexpr const char* kOnce = R"({"asset": "AnimationClip", "data": {"length": 0.5, "loop": false, "curves": [
+  {"path": "Hips", "property": "localPosition", "keys": [[0, [0, 0, 0], "linear"], [0.5, [0, 0, 5]]]}]}})";
+constexpr const char* kGhost = R"({"asset": "AnimationClip", "data": {"curves": [
+  {"path": "Hips/Tail", "property": "localPosition", "keys": [[0, [0, 0, -1]]]},
+  {"path": "Hips", "property": "localScale", "keys": [[0, [3, 3, 3]]]}]}})";
+std::string Pose(float x, float length) {
+    return R"({"asset": "AnimationClip", "data": {"length": )" + std::to_string(length) +
+           R"(, "curves": [{"path": "Hips", "property": "localPosition", "keys": [[0, [)" + std::to_string(x) +
+           ", 0, 0]]]}]}}";
+}
+constexpr const char* kPoseController = R"({"asset": "AnimatorController", "data": {
+  "parameters": [{"name": "Fade", "type": "Bool"}, {"name": "Speed", "type": "Float", "defaultFloat": 1},
+                 {"name": "Foot", "type": "Float"}],
+  "defaultState": "Wave",
+  "states": [
+    {"name": "Wave", "clip": "Anim/P/Wave", "speedParameter": "Speed"},
+    {"name": "Still", "clip": "Anim/P/Still"},
+    {"name": "Once", "clip": "Anim/P/Once"},
+    {"name": "Slow", "clip": "Anim/P/Wave", "length": 2},
+    {"name": "Tree", "blendTree": {"parameter": "Foot", "children": [
+      {"clip": "Anim/P/X0", "threshold": 0}, {"clip": "Anim/P/X1", "threshold": 1}, {"clip": "Anim/P/X3", "threshold": 3}]}},
+    {"name": "Ghost", "clip": "Anim/P/Ghost"}],
+  "transitions": [{"from": "Wave", "to": "Still", "conditions": [{"parameter": "Fade"}], "duration": 0.2}]}})";
+
+// Records what Update and LateUpdate see, and corrects the arm in LateUpdate when asked.
+class Probe : public Script {
+public:
+    Transform* hips = nullptr;
+    Transform* arm = nullptr;
+    std::vector<float> inUpdate, inLateUpdate;
+    bool correct = false;
+    void Update() override { inUpdate.push_back(hips->localPosition().y); }
+    void LateUpdate() override {
+        inLateUpdate.push_back(hips->localPosition().y);
+        if (correct) arm->SetLocalRotation(Quaternion::identity);
+    }
+};
+
+class AnimatorPoseTest : public test::EngineTest {
+protected:
+    void SetUp() override {
+        content().Write("resources/Anim/P/Wave.json", kWave);
+        content().Write("resources/Anim/P/Still.json", kStill);
+        content().Write("resources/Anim/P/Once.json", kOnce);
+        content().Write("resources/Anim/P/Ghost.json", kGhost);
+        content().Write("resources/Anim/P/X0.json", Pose(0, 1));
+        content().Write("resources/Anim/P/X1.json", Pose(1, 1));
+        content().Write("resources/Anim/P/X3.json", Pose(3, 3));
+        content().Write("resources/Anim/P/Ctrl.json", kPoseController);
+        controller = Resources::Load<AnimatorController>("Anim/P/Ctrl");
+        ASSERT_NE(controller, nullptr);
+        model = GameObject::Create("Model");
+        hips = GameObject::Create("Hips", model->transform())->transform();
+        arm = GameObject::Create("Arm", hips)->transform();
+        hand = GameObject::Create("Hand", arm)->transform();
+        hat = GameObject::Create("Hat", hips);
+        hips->SetLocalPosition({0, 0.9f, 0});
+        anim = model->AddComponent<Animator>();
+        anim->SetRuntimeAnimatorController(controller);
+    }
+    void Step(int n, double dt = 0.125) { Frames(n, dt); }
+    float ArmAngle(const Vector3& axis) const {
+        float angle;
+        Vector3 a;
+        arm->localRotation().ToAngleAxis(angle, a);
+        return Vector3::Dot(a, axis) < 0 ? -angle : angle;
+    }
+
+    AnimatorController* controller = nullptr;
+    GameObject* model = nullptr;
+    Transform *hips = nullptr, *arm = nullptr, *hand = nullptr;
+    GameObject* hat = nullptr;
+    Animator* anim = nullptr;
+};
+
+TEST_F(AnimatorPoseTest, SampledPoseAtKeyTimes) {
+    struct Case {
+        int frames;  // of 1/8 s, in total
+        float hipsY, armZ, handScale;
+        bool hat;
+    };
+    const Case cases[] = {{1, 1.125f, 22.5f, 1, true}, {2, 1.25f, 45, 1, true}, {4, 1.5f, 90, 2, false},
+                          {6, 1.75f, 45, 2, false},   {8, 1, 0, 1, true},      {10, 1.25f, 45, 1, true}};
+    int done = 0;
+    for (const Case& c : cases) {
+        Step(c.frames - done);
+        done = c.frames;
+        EXPECT_NEAR(hips->localPosition().y, c.hipsY, 1e-4f) << c.frames;
+        EXPECT_NEAR(ArmAngle(Vector3::forward), c.armZ, 1e-2f) << c.frames;
+        EXPECT_NEAR(hand->localScale().x, c.handScale, 1e-6f) << c.frames;
+        EXPECT_EQ(hat->activeSelf(), c.hat) << c.frames;
+    }
+    EXPECT_EQ(anim->boundChannelCount(), 4 + 1) << "Wave's four parts, and Hips' scale from Ghost";
+}
+
+TEST_F(AnimatorPoseTest, PoseLandsAfterUpdateAndBeforeLateUpdate) {
+    auto* probe = model->AddComponent<Probe>();
+    probe->hips = hips;
+    probe->arm = arm;
+    probe->correct = true;
+    Step(3);
+    ASSERT_EQ(probe->inLateUpdate.size(), 3u);
+    EXPECT_NEAR(probe->inUpdate[0], 0.9f, 1e-5f) << "Update still sees the authored pose";
+    EXPECT_NEAR(probe->inUpdate[2], 1.25f, 1e-4f) << "and then the previous frame's";
+    EXPECT_NEAR(probe->inLateUpdate[2], 1.375f, 1e-4f) << "LateUpdate sees this frame's";
+    EXPECT_TRUE(arm->localRotation() == Quaternion::identity) << "a LateUpdate correction stands";
+}
+
+TEST_F(AnimatorPoseTest, CrossFadeBlendsTheTwoPoses) {
+    anim->SetFloat("Speed", 0);  // Wave holds its first pose: hips (0, 1, 0), arm unturned
+    Step(1);
+    anim->SetBool("Fade", true);
+    Step(1, 0.1);  // the transition starts
+    ASSERT_TRUE(anim->IsInTransition(0));
+    EXPECT_NEAR(hips->localPosition().x, 0, 1e-5f);
+    Step(1, 0.1);  // halfway through 0.2 s
+    EXPECT_NEAR(hips->localPosition().x, 1, 1e-4f) << "positions lerp";
+    EXPECT_NEAR(hips->localPosition().y, 1, 1e-4f);
+    EXPECT_NEAR(ArmAngle(Vector3::up), 45, 1e-2f) << "rotations slerp";
+    Step(1, 0.1);
+    EXPECT_FALSE(anim->IsInTransition(0));
+    EXPECT_NEAR(hips->localPosition().x, 2, 1e-5f);
+    EXPECT_NEAR(ArmAngle(Vector3::up), 90, 1e-2f);
+}
+
+TEST_F(AnimatorPoseTest, SpeedParameterAndStateLengthScaleClipTime) {
+    anim->SetFloat("Speed", 0.5f);
+    Step(4);  // 0.5 s at half speed: a quarter into the clip
+    EXPECT_NEAR(hips->localPosition().y, 1.25f, 1e-4f);
+    EXPECT_FLOAT_EQ(anim->GetCurrentAnimatorStateInfo(0).length, 1) << "the clip's length";
+
+    anim->Play("Slow", 0, 0);  // Wave's clip stretched over a 2 s state
+    Step(1);
+    Step(4);
+    EXPECT_FLOAT_EQ(anim->GetCurrentAnimatorStateInfo(0).length, 2);
+    EXPECT_NEAR(hips->localPosition().y, 1.25f, 1e-4f);
+}
+
+TEST_F(AnimatorPoseTest, NonLoopingClipHoldsItsLastPose) {
+    anim->Play("Once", 0, 0);
+    Step(1);
+    Step(8);
+    const auto info = anim->GetCurrentAnimatorStateInfo(0);
+    EXPECT_FALSE(info.loop) << "the clip does not loop, so neither does its state";
+    EXPECT_NEAR(info.normalizedTime, 2, 1e-4f);
+    EXPECT_NEAR(hips->localPosition().z, 5, 1e-5f);
+}
+
+TEST_F(AnimatorPoseTest, PartsWithoutACurveReturnToTheirRestPose) {
+    Step(4);
+    ASSERT_FLOAT_EQ(hand->localScale().x, 2);
+    ASSERT_FALSE(hat->activeSelf());
+    GameObject::Create("Extra", hips);  // a rebind on the way must keep the first rest values
+    Step(1);
+    anim->Play("Still");
+    Step(1);
+    EXPECT_FLOAT_EQ(hand->localScale().x, 1);
+    EXPECT_TRUE(hat->activeSelf());
+    EXPECT_NEAR(hips->localPosition().x, 2, 1e-5f);
+}
+
+TEST_F(AnimatorPoseTest, BlendTreeWeighsTheTwoNeighbours) {
+    anim->Play("Tree");
+    struct Case {
+        float foot, x, length;
+    };
+    for (const Case c : {Case{-1, 0, 1}, Case{0, 0, 1}, Case{0.5f, 0.5f, 1}, Case{1, 1, 1}, Case{2, 2, 2},
+                         Case{2.5f, 2.5f, 2.5f}, Case{3, 3, 3}, Case{7, 3, 3}}) {
+        anim->SetFloat("Foot", c.foot);
+        Step(1);
+        EXPECT_NEAR(hips->localPosition().x, c.x, 1e-4f) << c.foot;
+        EXPECT_NEAR(anim->GetCurrentAnimatorStateInfo(0).length, c.length, 1e-4f) << c.foot;
+    }
+}
+
+TEST_F(AnimatorPoseTest, UnresolvedPathsAreReportedOnceAndSkipped) {
+    LogCapture cap;
+    anim->Play("Ghost");
+    Step(3);
+    EXPECT_EQ(cap.Count("path 'Hips/Tail'"), 1);
+    EXPECT_TRUE(cap.Contains(LogLevel::Error, "controller 'Ctrl', state 'Ghost': path 'Hips/Tail'"));
+    EXPECT_TRUE(cap.Contains(LogLevel::Error, "Anim/P/Ghost.json: /data/curves/0/path"));
+    EXPECT_FLOAT_EQ(hips->localScale().x, 3) << "the other curves play";
+
+    // The part turns up: bound on the next update, without another report.
+    Transform* tail = GameObject::Create("Tail", hips)->transform();
+    Step(1);
+    EXPECT_FLOAT_EQ(tail->localPosition().z, -1);
+    // And goes again: the binding lets go of it.
+    Object::Destroy(tail->gameObject());
+    Step(2);
+    EXPECT_EQ(cap.Count("path 'Hips/Tail'"), 1);
+    EXPECT_FLOAT_EQ(hips->localScale().x, 3);
+}
+
+TEST_F(AnimatorPoseTest, BindingsFollowRenamesAndExplicitRebinds) {
+    Step(4);
+    ASSERT_FALSE(hat->activeSelf());
+    const int bound = anim->boundChannelCount();
+    hat->SetName("Cap");
+    Step(1);
+    EXPECT_EQ(anim->boundChannelCount(), bound - 1);
+    hat->SetName("Hat");
+    anim->Rebind();
+    EXPECT_EQ(anim->boundChannelCount(), bound);
+}
+
 }  // namespace
 }  // namespace vorn

@@ -1,6 +1,7 @@
 // Content loading, references and their remapping, resources, scene switches, events.
 #include <gtest/gtest.h>
 
+#include "engine/core/ContentBuilder.h"
 #include "support/EngineFixture.h"
 
 namespace vorn {
@@ -72,34 +73,86 @@ TEST_F(ContentTest, SceneObjectsFieldsAndReferences) {
 TEST_F(ContentTest, BadContentNamesFileAndPathAndKeepsTheCurrentScene) {
     WriteScene("Good", R"({"name": "Keep"})");
     ASSERT_TRUE(SceneManager::LoadSceneNow("Good"));
+    const std::string file = Application::contentPath() + "/scenes/Bad.json";
     struct Case {
         std::string body;
-        std::string expected;
+        std::string line;  // the whole error after "<file>: "
     };
+    const std::string deep = [] {
+        std::string open, close;
+        for (int i = 0; i < 8000; ++i) open += R"({"children": [)", close += "]}";
+        return R"({"objects": [)" + open + "{}" + close + "]}";
+    }();
+    const std::string tooDeep = "objects nest deeper than " + std::to_string(ContentBuilder::kMaxDepth) + " levels";
+    const std::string deepPath = [] {
+        std::string p = "/objects/0";
+        for (int i = 1; i <= ContentBuilder::kMaxDepth; ++i) p += "/children/0";
+        return p;
+    }();
     const Case cases[] = {
-        {R"({"objects": [ {"name": )", "malformed JSON"},
+        {R"({"objects": [ {"name": )", "malformed JSON: "},
+        {R"({"objects": [{"position": [1e400, 0, 0]}]})", "malformed JSON: "},
         {R"({"objects": [{"components": [{"type": "NoSuchThing"}]}]})",
          "/objects/0/components/0/type: unknown component type 'NoSuchThing'"},
         {R"({"objects": [{"components": [{"type": "Linker", "speed": "fast"}]}]})",
          "/objects/0/components/0/speed: expected a number"},
         {R"({"objects": [{"components": [{"type": "Linker", "other": "Nowhere"}]}]})",
          "/objects/0/components/0/other: no object at path 'Nowhere'"},
-        {R"({"objects": [{"components": [{"type": "Linker", "sped": 1}]}]})", "unknown field 'sped' of Linker"},
+        {R"({"objects": [{"components": [{"type": "Linker", "sped": 1}]}]})",
+         "/objects/0/components/0/sped: unknown field 'sped' of Linker"},
         {R"({"objects": [{"position": [1, 2]}]})", "/objects/0/position: expected [x, y, z]"},
+        {R"({"objects": [{"name": "A"}, {"children": [{"components": [{"type": "Linker", "speed": null}]}]}]})",
+         "/objects/1/children/0/components/0/speed: expected a number"},
         {R"({"objects": [{"components": [{"type": "Linker", "onHit": [{"target": "", "method": "Nope"}]}]}]})",
          "/objects/0/components/0/onHit/0/target: no object at path ''"},
+        {deep, deepPath + ": " + tooDeep},
     };
     for (const Case& c : cases) {
         content().Write("scenes/Bad.json", c.body);
         LogCapture cap;
-        EXPECT_FALSE(SceneManager::LoadSceneNow("Bad")) << c.body;
-        ASSERT_EQ(cap.Lines().size(), 1u) << c.body;
-        EXPECT_NE(cap.Lines()[0].text.find("scenes/Bad.json"), std::string::npos) << cap.Lines()[0].text;
-        EXPECT_NE(cap.Lines()[0].text.find(c.expected), std::string::npos) << cap.Lines()[0].text;
+        EXPECT_FALSE(SceneManager::LoadSceneNow("Bad")) << c.body.substr(0, 200);
+        ASSERT_EQ(cap.Lines().size(), 1u) << c.body.substr(0, 200);
+        const std::string& text = cap.Lines()[0].text;
+        if (c.line.ends_with(": "))  // the JSON library's own words follow
+            EXPECT_EQ(text.substr(0, file.size() + 2 + c.line.size()), file + ": " + c.line) << text;
+        else
+            EXPECT_EQ(text, file + ": " + c.line);
         EXPECT_EQ(SceneManager::GetActiveScene()->name(), "Good");
         EXPECT_NE(GameObject::Find("Keep"), nullptr);
     }
     EXPECT_FALSE(SceneManager::LoadSceneNow("../Good"));
+}
+
+TEST_F(ContentTest, BadPrefabsNameFileAndWholePath) {
+    const std::string root = Application::contentPath() + "/resources/";
+    std::string chain = R"({"name": "Leaf"})";
+    for (int i = 1; i < ContentBuilder::kMaxDepth; ++i) chain = R"({"children": [)" + chain + "]}";
+    content().Write("resources/Tall.json", R"({"gameObject": )" + chain + "}");
+    ASSERT_NE(Resources::Load<GameObject>("Tall"), nullptr);  // exactly at the limit
+    const std::pair<std::string, std::string> cases[] = {
+        {R"({"gameObject": {"components": [{"type": "Linker", "speed": true}]}})",
+         "/gameObject/components/0/speed: expected a number"},
+        {R"({"gameObject": {"children": [{}, {"components": [{"type": "Linker", "peer": "X"}]}]}})",
+         "/gameObject/children/1/components/0/peer: no object at path 'X'"},
+        {R"({"gameObject": {"children": [{"prefab": "Tall"}]}})",
+         "/gameObject/children/0/prefab: objects nest deeper than " + std::to_string(ContentBuilder::kMaxDepth) +
+             " levels"},
+    };
+    int n = 0;
+    for (const auto& [body, line] : cases) {
+        const std::string name = "Bad" + std::to_string(n++);
+        content().Write("resources/" + name + ".json", body);
+        LogCapture cap;
+        EXPECT_EQ(Resources::Load<GameObject>(name), nullptr) << body;
+        ASSERT_EQ(cap.Lines().size(), 1u) << body;
+        EXPECT_EQ(cap.Lines()[0].text, root + name + ".json: " + line);
+    }
+    content().Write("resources/Huge.json", R"({"gameObject": {"position": [0, -1e400, 0]}})");
+    LogCapture cap;
+    EXPECT_EQ(Resources::Load<GameObject>("Huge"), nullptr);
+    ASSERT_EQ(cap.Lines().size(), 1u);
+    EXPECT_TRUE(cap.Lines()[0].text.starts_with(root + "Huge.json: malformed JSON: ")) << cap.Lines()[0].text;
+    EXPECT_EQ(FindObjectsOfType<Linker>().size(), 0u);
 }
 
 TEST_F(ContentTest, InstantiateRemapsReferencesInsideTheCopy) {

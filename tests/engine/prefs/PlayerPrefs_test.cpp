@@ -12,9 +12,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <limits>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -239,14 +242,73 @@ TEST_F(PlayerPrefsTest, ForeignDatabaseIsMovedAsideNotOverwritten) {
     EXPECT_GE(moved, 1);
 }
 
-TEST_F(PlayerPrefsTest, UnopenablePathKeepsTheStoreInMemory) {
+TEST_F(PlayerPrefsTest, UnopenableStoreKeepsValuesInMemoryButReportsThatNothingIsSaved) {
+    struct Case {
+        const char* name;
+        std::function<std::string()> make;  // returns the store path
+    };
+    const Case cases[] = {
+        {"missing folder", [&] { return (dir_ / "missing-folder" / "prefs.db").string(); }},
+        {"folder in its place",
+         [&] {
+             fs::create_directories(dir_ / "prefs.db");
+             return path_;
+         }},
+        {"dangling link",
+         [&] {
+             fs::create_symlink(dir_ / "gone" / "prefs.db", dir_ / "link.db");
+             return (dir_ / "link.db").string();
+         }},
+        {"read-only folder",
+         [&] {
+             fs::create_directories(dir_ / "ro");
+             fs::permissions(dir_ / "ro", fs::perms::owner_read | fs::perms::owner_exec);
+             return (dir_ / "ro" / "prefs.db").string();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (std::string(c.name) == "read-only folder" && ::geteuid() == 0) continue;  // root writes anyway
+        const std::string path = c.make();
+        LogCapture cap;
+        EXPECT_FALSE(PlayerPrefs::Open(path));
+        EXPECT_FALSE(PlayerPrefs::IsOpen());
+        PlayerPrefs::SetInt("k", 4);
+        EXPECT_FALSE(PlayerPrefs::Save());
+        EXPECT_FALSE(PlayerPrefs::Save());
+        EXPECT_EQ(PlayerPrefs::GetInt("k"), 4);  // the run goes on from memory
+        EXPECT_TRUE(PlayerPrefs::HasUnsavedChanges());
+        EXPECT_FALSE(PlayerPrefs::Close());
+        ASSERT_EQ(cap.Lines().size(), 1u);
+        EXPECT_EQ(cap.Lines()[0].level, LogLevel::Error);
+        EXPECT_TRUE(cap.Contains("cannot open " + path)) << cap.Lines()[0].text;
+        // Closed, it is a plain memory-only store again.
+        PlayerPrefs::SetInt("k", 5);
+        EXPECT_TRUE(PlayerPrefs::Save());
+        std::error_code ec;
+        fs::permissions(dir_ / "ro", fs::perms::owner_all, ec);
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+}
+
+TEST_F(PlayerPrefsTest, IntegrityVerdictIsReportedInItsOwnWords) {
+    ASSERT_TRUE(PlayerPrefs::Open(path_));
+    for (int i = 0; i < 3000; ++i) PlayerPrefs::SetString("key" + std::to_string(i), std::string(40, 'x'));
+    ASSERT_TRUE(PlayerPrefs::Close());
+    {
+        // A cell count no page can hold, on the first page of the key table.
+        std::fstream f(path_, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(2 * 4096 + 3);
+        f.write("\x7f\xff", 2);
+    }
     LogCapture cap;
-    EXPECT_FALSE(PlayerPrefs::Open((dir_ / "missing-folder" / "prefs.db").string()));
-    EXPECT_TRUE(cap.Contains(LogLevel::Error, "cannot open"));
-    EXPECT_FALSE(PlayerPrefs::IsOpen());
-    PlayerPrefs::SetInt("k", 4);
-    EXPECT_TRUE(PlayerPrefs::Save());
-    EXPECT_EQ(PlayerPrefs::GetInt("k"), 4);
+    ASSERT_TRUE(PlayerPrefs::Open(path_));
+    ASSERT_EQ(cap.Lines().size(), 1u);
+    const std::string& text = cap.Lines()[0].text;
+    EXPECT_NE(text.find("(integrity check: *** in database main ***"), std::string::npos) << text;
+    EXPECT_NE(text.find("Page 3"), std::string::npos) << text;
+    EXPECT_EQ(text.find("not an error"), std::string::npos) << text;
 }
 
 TEST_F(PlayerPrefsTest, MemoryOnlyStoreWorksWithoutAFile) {
@@ -291,6 +353,41 @@ TEST_F(PlayerPrefsTest, FailedSaveKeepsChangesForTheNextSave) {
 
     EXPECT_TRUE(PlayerPrefs::Save());
     PlayerPrefs::AbandonForTest();
+    ASSERT_TRUE(PlayerPrefs::Open(path_));
+    EXPECT_EQ(PlayerPrefs::GetInt("k"), 2);
+}
+
+TEST_F(PlayerPrefsTest, SaveDoesNotWaitForAnotherWriterAndCloseDoes) {
+    ASSERT_TRUE(PlayerPrefs::Open(path_));
+    // Another writer holds the lock for a moment. A save that waited for it would succeed
+    // once it let go; the main thread's save gives up at once and the next one commits.
+    auto holdLock = [&](std::promise<void>& locked) {
+        sqlite3* other = nullptr;
+        sqlite3_open(path_.c_str(), &other);
+        sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        locked.set_value();
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+    };
+    {
+        std::promise<void> locked;
+        std::thread writer(holdLock, std::ref(locked));
+        locked.get_future().wait();
+        PlayerPrefs::SetInt("k", 1);
+        LogCapture cap;
+        EXPECT_FALSE(PlayerPrefs::Save());
+        writer.join();
+        EXPECT_TRUE(PlayerPrefs::Save());  // the next save point
+    }
+    {
+        std::promise<void> locked;
+        std::thread writer(holdLock, std::ref(locked));
+        locked.get_future().wait();
+        PlayerPrefs::SetInt("k", 2);
+        EXPECT_TRUE(PlayerPrefs::Close());  // the last chance waits for the writer
+        writer.join();
+    }
     ASSERT_TRUE(PlayerPrefs::Open(path_));
     EXPECT_EQ(PlayerPrefs::GetInt("k"), 2);
 }

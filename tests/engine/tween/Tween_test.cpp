@@ -379,6 +379,43 @@ TEST_F(TweenTest, LoopingSequenceReplaysItsPartsAndCallbacks) {
     EXPECT_EQ(log.Joined(), "begin moved lap begin moved lap done");
 }
 
+TEST_F(TweenTest, SequenceCallbacksFireOncePerLapForAnyTweenAndFrameLength) {
+    // Callbacks at a lap's start, between two tweens and at its end, over two laps: a position
+    // rebuilt from the eased fraction may land a hair short of a callback's time.
+    struct Run {
+        double length;
+        int calls[3] = {0, 0, 0};
+        Sequence s;
+    };
+    std::vector<std::string> wrong;
+    for (const double dt : {1.0 / 60, 1.0 / 30, 0.02}) {
+        std::vector<std::unique_ptr<Run>> runs;
+        for (int k = 1; k <= 40; ++k) {
+            auto r = std::make_unique<Run>();
+            r->length = 0.05 * k;
+            const float len = static_cast<float>(r->length);
+            int* calls = r->calls;
+            r->s = Tween::Sequence();
+            r->s.AppendCallback([calls] { ++calls[0]; })
+                .Append(Tween::Float(0, 1, len, nullptr))
+                .AppendCallback([calls] { ++calls[1]; })
+                .Append(Tween::Float(0, 1, len, nullptr))
+                .AppendCallback([calls] { ++calls[2]; });
+            r->s.SetLoops(2);
+            runs.push_back(std::move(r));
+        }
+        for (int f = 0; f < static_cast<int>(9.0 / dt); ++f) Frames(1, dt);
+        for (const auto& r : runs) {
+            if (r->s.IsActive()) wrong.push_back(std::to_string(r->length) + " s at " + std::to_string(dt) + ": not done");
+            for (int c = 0; c < 3; ++c)
+                if (r->calls[c] != 2)
+                    wrong.push_back(std::to_string(r->length) + " s at " + std::to_string(dt) + ": callback " +
+                                    std::to_string(c) + " fired " + std::to_string(r->calls[c]) + " times");
+        }
+    }
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " faults, first: " << (wrong.empty() ? "" : wrong[0]);
+}
+
 TEST_F(TweenTest, TweenMadeInACallbackStartsNextFrame) {
     Transform* t = Make();
     Tween::LocalMoveX(t, 1, 0.1f).SetEase(Ease::Linear).OnComplete([&] {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unordered_set>
+
 #include "engine/physics/Collider.h"
 #include "framework/components/Health.h"
 #include "framework/core/TickUpdateManager.h"
@@ -157,6 +159,16 @@ TEST_F(ComponentsTest, ColliderEventsFilterByLayer) {
     events->_collider = nullptr;
     events->OnTriggerEnter(other);
     EXPECT_EQ(entered, 1);
+}
+
+TEST(DamageValue, EqualAmountsAreEqualAndHashAsTheAmount) {
+    EXPECT_EQ(Damage(30), Damage(30));
+    EXPECT_NE(Damage(30), Damage(31));
+    for (int amount : {0, 1, -5, 30, 1 << 30})
+        EXPECT_EQ(std::hash<Damage>{}(Damage(amount)), std::hash<int>{}(amount)) << amount;
+    const std::unordered_set<Damage> seen{Damage(10), Damage(10), Damage(20)};
+    EXPECT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen.count(Damage(20)), 1u);
 }
 
 }  // namespace

@@ -138,3 +138,115 @@ TEST(FsmHooks, AStateMayAddTransitionsWhileEntered) {
 
 }  // namespace
 }  // namespace vorn
+
+#include "framework/core/TickUpdateManager.h"
+#include "support/EngineFixture.h"
+
+namespace vorn {
+namespace {
+
+// States that log their hooks and their end; `during` runs once inside the next hook.
+std::vector<std::string> g_life;
+class LifeState : public FSM::State {
+public:
+    LifeState(FSM::IStateMachine* m, std::string n) : State(m), name(std::move(n)) {}
+    ~LifeState() override { g_life.push_back("~" + name); }
+    void OnEnter(FSM::IState* prev) override {
+        State::OnEnter(prev);
+        Hook("enter");
+    }
+    void OnExit(FSM::IState* next) override {
+        State::OnExit(next);
+        Hook("exit");
+    }
+    void OnUpdate(float dt) override {
+        State::OnUpdate(dt);
+        Hook("update");
+    }
+    std::function<void()> during;
+    std::string name;
+
+private:
+    void Hook(const char* what) {
+        g_life.push_back(name + "." + what);
+        if (auto f = std::exchange(during, nullptr)) f();
+        g_life.push_back(name + "." + what + " done");  // reads the state after the hook
+    }
+};
+struct LifeIdle : LifeState {
+    using LifeState::LifeState;
+};
+struct LifeRun : LifeState {
+    using LifeState::LifeState;
+};
+
+// Builds a fresh machine each time it is enabled, as the game's bots and enemies do.
+class PooledBot : public FSM::AIBehaviour {
+public:
+    void OnEnable() override {
+        AIBehaviour::OnEnable();
+        ++generation;
+        StateMachine.reset(new FSM::StateMachine(this));
+        idle = StateMachine->CreateState<LifeIdle>("Idle" + std::to_string(generation));
+        run = StateMachine->CreateState<LifeRun>("Run" + std::to_string(generation));
+        AddTransition(idle, run);
+        AddTransition(run, idle);
+        idle.reset();  // the machine alone owns its states
+        run.reset();
+    }
+    LifeState* State(size_t i) const { return static_cast<LifeState*>(StateMachine->states()[i].get()); }
+    // Back to its pool and handed out again within one call.
+    void Recycle() {
+        gameObject()->SetActive(false);
+        gameObject()->SetActive(true);
+    }
+    int generation = 0;
+    std::shared_ptr<LifeState> idle, run;
+};
+VORN_COMPONENT(PooledBot)
+
+class AIBehaviourTest : public test::EngineTest {
+protected:
+    AIBehaviourTest() {
+        g_life.clear();
+        TickUpdateManager::Init();
+        Frames(1);
+        bot = GameObject::Create("Bot")->AddComponent<PooledBot>();
+    }
+    // Index of a log line, or -1.
+    static int At(const std::string& line) {
+        auto it = std::find(g_life.begin(), g_life.end(), line);
+        return it == g_life.end() ? -1 : static_cast<int>(it - g_life.begin());
+    }
+    PooledBot* bot = nullptr;
+};
+
+TEST_F(AIBehaviourTest, BothStatesOutliveAChangeWhoseEnterRebuildsTheMachine) {
+    bot->ToState<LifeIdle>();
+    bot->State(1)->during = [this] { bot->Recycle(); };
+    g_life.clear();
+    bot->ToState<LifeRun>();
+    ASSERT_GE(g_life.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(g_life.begin(), g_life.begin() + 4),
+              (std::vector<std::string>{"Run1.enter", "Run1.enter done", "Idle1.exit", "Idle1.exit done"}));
+    EXPECT_GT(At("~Idle1"), At("Idle1.exit done"));
+    EXPECT_GT(At("~Run1"), At("Idle1.exit done"));
+    EXPECT_EQ(bot->generation, 2);
+    EXPECT_EQ(bot->CurrentState(), nullptr) << "the fresh machine is untouched by the old change";
+}
+
+TEST_F(AIBehaviourTest, TheMachineOutlivesATickWhoseStateRebuildsIt) {
+    bot->ToState<LifeIdle>();
+    bot->State(0)->during = [this] { bot->Recycle(); };
+    g_life.clear();
+    Frames(1);
+    EXPECT_NE(At("Idle1.update done"), -1);
+    EXPECT_GT(At("~Idle1"), At("Idle1.update done"));
+    EXPECT_GT(At("~Run1"), At("Idle1.update done"));
+    EXPECT_EQ(bot->generation, 2);
+    // The re-enabled bot was appended to the pass: its new machine made its default current.
+    EXPECT_EQ(bot->CurrentState(), bot->State(0));
+}
+
+}  // namespace
+}  // namespace vorn

@@ -104,6 +104,49 @@ TEST_F(PoolTest, PooledEffectReturnsItselfAfterItsTime) {
     EXPECT_TRUE(m->onResetPools.empty());
 }
 
+TEST_F(PoolTest, EarlyReturnCancelsTheEffectsPendingSelfReturn) {
+    PoolManager* m = MakeManager(R"([{"tag": "Fx", "prefab": {"resource": "Fx"}, "amount": 1}])");
+    GameObject* fx = m->GetFromPool("Fx", {}, Quaternion::identity);
+    auto* effect = fx->GetComponent<PoolEffect>();
+    Frames(60);  // 1.0 s: its owner hands it back early
+    m->ReturnToPool("Fx", fx);
+    EXPECT_FALSE(effect->IsInvoking("HidePool"));
+    Frames(30);  // 1.5 s: out again, for a full timeHide from now
+    ASSERT_EQ(m->GetFromPool("Fx", {}, Quaternion::identity), fx);
+    Frames(36);  // 2.1 s
+    EXPECT_TRUE(fx->activeSelf()) << "taken back by the first hand-out's timer";
+    Frames(78);  // 3.4 s
+    EXPECT_TRUE(fx->activeSelf());
+    Frames(8);  // 3.53 s
+    EXPECT_FALSE(fx->activeSelf());
+    EXPECT_EQ(m->poolDictionary["Fx"].size(), 1u);
+}
+
+TEST_F(PoolTest, PoolSizesBeyondTheCapAreContentErrors) {
+    for (const char* amount : {"1e9", "10001", "-1"}) {
+        content().Write("scenes/Pools.json", std::string(R"({"objects": [{"name": "Pools", "components": [
+            {"type": "PoolManager", "pools": [{"tag": "Box", "prefab": {"resource": "Box"}, "amount": )") +
+                                                 amount + "}]}]}]}");
+        LogCapture cap;
+        EXPECT_FALSE(SceneManager::LoadSceneNow("Pools")) << amount;
+        ASSERT_EQ(cap.Lines().size(), 1u) << amount;
+        const std::string& line = cap.Lines()[0].text;
+        EXPECT_NE(line.find("scenes/Pools.json"), std::string::npos) << line;
+        EXPECT_NE(line.find("/pools/0/amount: pool amount "), std::string::npos) << line;
+        EXPECT_NE(line.find("outside 0..10000 (the cap on pool sizes)"), std::string::npos) << line;
+        EXPECT_EQ(GameObject::Find("Pools"), nullptr) << line;
+    }
+}
+
+TEST_F(PoolTest, PoolListFilledInCodeIsHeldToTheCap) {
+    auto* m = GameObject::Create("Pools")->AddComponent<PoolManager>();
+    m->pools = {Pool{"Box", Resources::Load<GameObject>("Box"), Pool::maxAmount + 5}};
+    LogCapture cap;
+    m->CreatePools();
+    EXPECT_TRUE(cap.Contains(LogLevel::Error, "pool Box: amount 10005 is above the cap of 10000 objects"));
+    EXPECT_EQ(m->poolDictionary["Box"].size(), static_cast<size_t>(Pool::maxAmount));
+}
+
 TEST_F(PoolTest, SingletonIsFoundAgainAfterASceneLoad) {
     content().Write("scenes/S1.json", R"({"objects": [{"name": "B1", "components": [{"type": "Boss"}]}]})");
     content().Write("scenes/S2.json", R"({"objects": [{"name": "B2", "components": [{"type": "Boss"}]}]})");

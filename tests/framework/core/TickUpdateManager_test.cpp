@@ -30,6 +30,15 @@ public:
 };
 VORN_COMPONENT(SlowOnly)
 
+class AllTicks : public TickBehaviour {
+public:
+    void OnUpdate() override { Note("update"); }
+    void OnFixedUpdate() override { Note("fixed"); }
+    void OnLateUpdate() override { Note("late"); }
+    void OnSlowUpdate() override { Note("slow"); }
+};
+VORN_COMPONENT(AllTicks)
+
 class Nothing : public TickBehaviour {};
 VORN_COMPONENT(Nothing)
 
@@ -179,12 +188,39 @@ TEST_F(TickTest, PauseAndQuitReachTheStaticListeners) {
 TEST_F(TickTest, NothingIsDispatchedBeforeTheSchedulersFirstFrame) {
     Runtime fresh;
     TickUpdateManager::Init();
-    auto* t = GameObject::Create("early")->AddComponent<Ticker>();
-    t->id = "early";
+    TickUpdateManager* early = TickUpdateManager::Instance();
+    early->SlowUpdateTime = 0;  // a slow pass would be due at once
+    auto* t = GameObject::Create("early")->AddComponent<AllTicks>();
     EXPECT_TRUE(t->isRegister);
-    EXPECT_FALSE(TickUpdateManager::Instance()->Initializate);
-    fresh.Frame(1.0 / 60);
-    EXPECT_TRUE(TickUpdateManager::Instance()->Initializate);
+    EXPECT_FALSE(early->Initializate);
+    // The engine's calls may reach the scheduler before its own start hook has run.
+    early->Update();
+    early->FixedUpdate();
+    early->LateUpdate();
+    EXPECT_TRUE(calls.empty());
+    fresh.Frame(0.02);  // one fixed step
+    EXPECT_TRUE(early->Initializate);
+    EXPECT_EQ(calls, (std::vector<std::string>{"fixed", "slow", "update", "late"}));
+}
+
+TEST_F(TickTest, ListedBehaviourOnAnInactiveObjectIsNotTicked) {
+    // Listed from its creation hook while disabled, so deactivation ran no disable hook.
+    GameObject* quiet = GameObject::Create("quiet");
+    quiet->SetActive(false);
+    auto* a = quiet->AddComponent<Ticker>();
+    a->id = "quiet";
+    a->SetEnabled(false);
+    quiet->SetActive(true);
+    quiet->SetActive(false);
+    a->SetEnabled(true);
+    // Its disable hook skips the base, so it stays listed when its object goes inactive.
+    auto* b = GameObject::Create("stubborn")->AddComponent<Stubborn>();
+    b->id = "stubborn";
+    b->gameObject()->SetActive(false);
+    ASSERT_TRUE(a->isRegister && a->enabled() && b->isRegister && b->enabled());
+    ASSERT_EQ(m->regularUpdateArrayCount(), 2);
+    Frames(1);
+    EXPECT_TRUE(calls.empty());
 }
 
 TEST(TickWithoutScheduler, RegistrationStillRecordsIsRegister) {

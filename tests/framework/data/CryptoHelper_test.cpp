@@ -81,6 +81,20 @@ TEST_F(CryptoHelperTest, BadInputIsNullWithTheDecryptErrorLine) {
     }
 }
 
+TEST_F(CryptoHelperTest, DecryptErrorNamesTheSourceFile) {
+    const std::string file = "/data/config_local";
+    for (const std::string text : {"not base64!", "AAAAAAAAAAAAAAAAAAAAAA=="}) {
+        SCOPED_TRACE(text);
+        LogCapture cap;
+        EXPECT_EQ(CryptoHelper::Decrypt(text, file), std::nullopt);
+        ASSERT_EQ(cap.Lines().size(), 1u);
+        const std::string& line = cap.Lines()[0].text;
+        EXPECT_TRUE(line.starts_with("Lỗi giải mã: " + file + ": ")) << line;
+        EXPECT_GT(line.size(), std::string("Lỗi giải mã: " + file + ": ").size()) << line;  // and the reason
+    }
+    EXPECT_EQ(CryptoHelper::Decrypt(*CryptoHelper::Encrypt("{}"), file), "{}");
+}
+
 TEST_F(CryptoHelperTest, WrongKeyOrIvLengthIsRefusedNeverUsed) {
     struct Case {
         const char* name;

@@ -37,6 +37,15 @@ TEST_F(CryptoSettingsTest, ShippedSettingsAreUsable) {
     EXPECT_EQ(CryptoHelper::Decrypt(*CryptoHelper::Encrypt("{}")), "{}");
 }
 
+TEST_F(CryptoSettingsTest, BootOnTheGameContentLoadsItsSettings) {
+    Runtime rt;  // the build's content folder
+    EXPECT_TRUE(Application::isGameContent());
+    LogCapture cap;
+    ASSERT_TRUE(rt.Boot(""));
+    EXPECT_FALSE(cap.Contains("CryptoSettings"));
+    EXPECT_EQ(CryptoSettings::Current().CryptoHelperProblem(), "");
+}
+
 TEST_F(CryptoSettingsTest, BadFilesNameTheFaultAndKeepTheCurrentSettings) {
     const CryptoSettings good{"0123456789abcdef0123456789abcdef", "fedcba9876543210", "abcdefghijklmnop"};
     struct Case {
@@ -102,11 +111,15 @@ TEST_F(CryptoSettingsStartupTest, BootLoadsTheSettingsResourceBeforeTheFirstScen
     EXPECT_EQ(CryptoSettings::Current().utilitiesKey, "abcdefghijklmnop");
 }
 
-TEST_F(CryptoSettingsStartupTest, AMissingResourceIsAnErrorAndChangesNothing) {
+TEST_F(CryptoSettingsStartupTest, AMissingResourceOutsideTheGameContentIsQuietAndChangesNothing) {
     const CryptoSettings good{"0123456789abcdef0123456789abcdef", "fedcba9876543210", "abcdefghijklmnop"};
     CryptoSettings::Set(good);
+    EXPECT_FALSE(Application::isGameContent());  // a test's folder
     LogCapture cap;
     rt().Boot();
+    EXPECT_FALSE(cap.Contains("CryptoSettings"));
+    EXPECT_EQ(CryptoSettings::Current().key, good.key);
+    EXPECT_FALSE(CryptoSettings::LoadFromResources());  // asked for, its absence is an error
     EXPECT_TRUE(cap.Contains(LogLevel::Error, "CryptoSettings: resource Settings/Crypto is missing"));
     EXPECT_EQ(CryptoSettings::Current().key, good.key);
 }

@@ -1,6 +1,12 @@
 #include "sdk/remoteconfig/RemoteConfigSdk.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <thread>
 
 #include "engine/core/Log.h"
 #include "sdk/HttpTestServer.h"
@@ -181,6 +187,140 @@ TEST_F(RemoteConfigSdkTest, FetchesOverHttpFromALocalServer) {
     RemoteConfigSdk::Settings().source = failing.Url();
     ASSERT_TRUE(Await(RemoteConfigSdk::FetchAsync(0)));
     EXPECT_EQ(RemoteConfigSdk::GetLastFetchStatus(), LastFetchStatus::Failure);
+}
+
+std::string Nested(int depth) {
+    return "{\"a\": " + std::string(static_cast<size_t>(depth - 1), '[') + std::string(static_cast<size_t>(depth - 1), ']') +
+           ", \"b\": 2}";
+}
+
+// A fetched, file or bundled text nested past the limit is refused before it is turned into
+// values: writing such a value back out would overflow the stack.
+TEST_F(RemoteConfigSdkTest, DeepNestingIsRefusedFromEverySource) {
+    RemoteConfigSdk::Settings().source = WriteSource(R"({"a": 1})");
+    ASSERT_TRUE(Await(RemoteConfigSdk::FetchAsync(0)));
+    ASSERT_TRUE(Await(RemoteConfigSdk::ActivateAsync()));
+
+    const std::string deep = Nested(200000);  // 400 KB
+    test::HttpTestServer server(deep);
+    content().Write("resources/Sdk/RemoteConfigServer.json", deep);
+    const std::string sources[] = {server.Url(), WriteSource(deep), ""};
+    for (const std::string& source : sources) {
+        SCOPED_TRACE(source.empty() ? "bundled" : source);
+        RemoteConfigSdk::Settings().source = source;
+        LogCapture cap;
+        ASSERT_TRUE(Await(RemoteConfigSdk::FetchAsync(0)));
+        EXPECT_EQ(RemoteConfigSdk::GetLastFetchStatus(), LastFetchStatus::Failure);
+        EXPECT_TRUE(cap.Contains(LogLevel::Warning, "nested deeper than 64 levels"));
+        EXPECT_EQ(RemoteConfigSdk::GetValue("a").LongValue(), 1);
+    }
+
+    // At the limit the text is still taken.
+    RemoteConfigSdk::Settings().source = WriteSource(Nested(64));
+    ASSERT_TRUE(Await(RemoteConfigSdk::FetchAsync(0)));
+    EXPECT_EQ(RemoteConfigSdk::GetLastFetchStatus(), LastFetchStatus::Success);
+    ASSERT_TRUE(Await(RemoteConfigSdk::ActivateAsync()));
+    EXPECT_EQ(RemoteConfigSdk::GetValue("a").StringValue(), std::string(63, '[') + std::string(63, ']'));
+}
+
+TEST_F(RemoteConfigSdkTest, FileSourcesHaveTheSizeCapOfServers) {
+    const std::string big = data().path() + "/big.json";
+    {
+        std::ofstream out(big, std::ios::binary);
+        out << "{\"a\": \"" << std::string(RemoteConfigSdk::Settings().maxSourceBytes, 'x') << "\"}";
+    }
+    struct Case {
+        std::string source, error;
+    };
+    const Case cases[] = {
+        {"/dev/zero", "not a readable regular file"},  // never ends
+        {data().path(), "not a readable regular file"},
+        {big, "larger than 4194304 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        RemoteConfigSdk::Settings().source = c.source;
+        LogCapture cap;
+        ASSERT_TRUE(Await(RemoteConfigSdk::FetchAsync(0)));
+        EXPECT_EQ(RemoteConfigSdk::GetLastFetchStatus(), LastFetchStatus::Failure);
+        EXPECT_TRUE(cap.Contains(LogLevel::Warning, c.error));
+    }
+}
+
+TEST_F(RemoteConfigSdkTest, AnHttpFetchEndsByItsDeadline) {
+    using Conn = test::HttpTestServer::Conn;
+    const std::function<void(Conn&)> answers[] = {
+        [](Conn& c) { c.WaitForHangUp(); },
+        [](Conn& c) {
+            const std::string answer = "HTTP/1.1 200 OK\r\n" + std::string(60, 'X') + "\r\n\r\n{}";
+            for (char ch : answer)
+                if (!c.Send(std::string(1, ch)) || !c.Pause(50)) return;
+        },
+    };
+    for (const auto& answer : answers) {
+        test::HttpTestServer server(answer);
+        RemoteConfigSdk::Settings().source = server.Url();
+        RemoteConfigSdk::Settings().httpTimeoutSeconds = 0.2;
+        LogCapture cap;
+        ASSERT_TRUE(Await(RemoteConfigSdk::FetchAsync(0)));
+        EXPECT_EQ(RemoteConfigSdk::GetLastFetchStatus(), LastFetchStatus::Failure);
+        EXPECT_TRUE(cap.Contains(LogLevel::Warning, "remote config: fetch failed: timed out"));
+        EXPECT_TRUE(RunUntil([&] { return server.hangUps() == 1; }));
+    }
+}
+
+TEST_F(RemoteConfigSdkTest, TheFetchDeadlineIsAnOption) {
+    EXPECT_TRUE(ApplyCommandLine({"--remote-config-timeout=0.25"}));
+    EXPECT_DOUBLE_EQ(RemoteConfigSdk::Settings().httpTimeoutSeconds, 0.25);
+    for (const char* bad : {"--remote-config-timeout=0", "--remote-config-timeout=-1", "--remote-config-timeout=abc",
+                            "--remote-config-timeout=1e300", "--remote-config-timeout=nan"}) {
+        EXPECT_FALSE(ApplyCommandLine({bad})) << bad;
+        EXPECT_DOUBLE_EQ(RemoteConfigSdk::Settings().httpTimeoutSeconds, 0.25) << bad;
+    }
+}
+
+// A server that never answers holds the fetch; a Reset neither waits for it nor lets it run on.
+TEST_F(RemoteConfigSdkTest, AResetAbandonsAFetchUnderWay) {
+    test::HttpTestServer server([](test::HttpTestServer::Conn& c) { c.WaitForHangUp(); });
+    RemoteConfigSdk::Settings().source = server.Url();
+    RemoteConfigSdk::Settings().httpTimeoutSeconds = 3600;
+    bool done = false;
+    TaskScheduler::Current()->Spawn(test::MarkDone(RemoteConfigSdk::FetchAsync(0), &done));
+    ASSERT_TRUE(RunUntil([&] { return server.requests() == 1; }));
+
+    // Should the Reset wait for the worker, the watchdog lets the server go after 10 s.
+    std::atomic<bool> returned{false}, released{false};
+    std::thread watchdog([&] {
+        for (int i = 0; i < 1000 && !returned; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!returned) {
+            released = true;
+            server.Stop();
+        }
+    });
+    RemoteConfigSdk::Reset();
+    returned = true;
+    watchdog.join();
+    EXPECT_FALSE(released) << "the Reset waited for the fetch";
+    EXPECT_TRUE(RunUntil([&] { return server.hangUps() == 1; }));  // the worker hung up
+    Frames(5);
+    EXPECT_EQ(RemoteConfigSdk::GetLastFetchStatus(), LastFetchStatus::Success);  // the fresh state
+}
+
+// The process ends while a fetch waits on a silent server: nothing at exit waits for it.
+TEST_F(RemoteConfigSdkTest, TheProcessExitsWithAFetchUnderWay) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            test::HttpTestServer server([](test::HttpTestServer::Conn& c) { c.WaitForHangUp(); });
+            RemoteConfigSdk::Settings().source = server.Url();
+            RemoteConfigSdk::Settings().httpTimeoutSeconds = 3600;
+            bool done = false;
+            TaskScheduler::Current()->Spawn(test::MarkDone(RemoteConfigSdk::FetchAsync(0), &done));
+            if (!RunUntil([&] { return server.requests() == 1; })) std::_Exit(3);
+            alarm(10);  // an exit that waits is killed
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(RemoteConfigSdkTest, BundledSourceServesByDefault) {

@@ -128,6 +128,47 @@ TEST_F(AppLovinTest, BannerPositionFromTheResourceUnknownNamesIgnored) {
     service.reset();
 }
 
+// The build knows where its banner fits; neither the stored policy nor the remote one (which
+// always holds a position, the shipped defaults included) moves it, whenever the remote arrives.
+class AppLovinBannerPositionTest : public AppLovinTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(AppLovinBannerPositionTest, TheBuildsPositionWinsOverTheStoredAndTheRemotePolicy) {
+    const bool remoteBeforeBanner = GetParam();
+    content().Write("resources/Android_Info.json", R"({"Banner":"b","SDKMax":"k","BannerPosition":"TopRight"})");
+    AdsSetting stored;
+    stored.BannerPosition = BannerPosition::TopLeft;
+    PlayerPrefs::SetString(ServiceAds::kKeyAdsSetting, stored.ToJson());
+    TaskCompletionSource<> fetch;
+    if (remoteBeforeBanner) fetch.SetResult();
+    ServiceAds::Links().FetchRemoteConfig = [fetch] { return fetch.GetTask(); };
+    ServiceAds::Links().RemoteAdsSetting = [] {
+        return std::string(R"({"BannerPosition": 1, "IntervalShowInterstitial": 30})");
+    };
+    StartAds();
+    EXPECT_EQ(service->Setting.BannerPosition, BannerPosition::TopRight);
+    Step(1.5);
+    EXPECT_EQ(service->IsInitialized, remoteBeforeBanner);
+    ASSERT_TRUE(sdk::ads::CurrentBanner().has_value());
+    EXPECT_EQ(sdk::ads::CurrentBanner()->position, sdk::ads::BannerPlacement::TopRight);
+    fetch.TrySetResult();
+    Step(0.1);
+    ASSERT_TRUE(service->IsInitialized);
+    EXPECT_FLOAT_EQ(service->Setting.IntervalShowInterstitial, 30);  // the rest of the remote policy applies
+    EXPECT_EQ(service->Setting.BannerPosition, BannerPosition::TopRight);
+    EXPECT_EQ(service->BuildBannerPosition(), BannerPosition::TopRight);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AppLovinBannerPositionTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "RemoteFirst" : "BannerFirst"; });
+
+TEST_F(AppLovinTest, WithoutABuildBannerPositionThePolicyPlacesTheBanner) {
+    ServiceAds::Links().RemoteAdsSetting = [] { return std::string(R"({"BannerPosition": 1})"); };
+    StartAndLoad();
+    EXPECT_FALSE(service->BuildBannerPosition().has_value());
+    EXPECT_EQ(service->Setting.BannerPosition, BannerPosition::TopCenter);
+    EXPECT_EQ(sdk::ads::CurrentBanner()->position, sdk::ads::BannerPlacement::TopCenter);
+}
+
 TEST_F(AppLovinTest, InterstitialRetryWaitsDoubleUpTo64Seconds) {
     sdk::ads::CurrentSettings().failures[AdFormat::Interstitial].loads = 8;
     RecordLoadFailures(AdFormat::Interstitial);
@@ -344,6 +385,59 @@ TEST_F(AppLovinTest, AppOpenDisplayFailureStillRunsTheCallback) {
     Step(0.5);
     EXPECT_EQ(calls, 1);
     EXPECT_FALSE(service->ShowFirstOpenDone);
+}
+
+// Skipped app-open ads run no callback; one asked for while none is loaded answers at once,
+// a shown one when it closes.
+struct AppOpenCase {
+    const char* name;
+    void (*arrange)(ServiceAds&);
+    bool loaded;
+    int atOnce, afterTheAd;
+};
+
+class AppLovinAppOpenTest : public AppLovinTest, public ::testing::WithParamInterface<AppOpenCase> {};
+
+TEST_P(AppLovinAppOpenTest, TheCallbackRunsOnlyForAnAdAskedFor) {
+    const AppOpenCase& c = GetParam();
+    if (!c.loaded) sdk::ads::CurrentSettings().failures[AdFormat::AppOpen].loads = -1;
+    StartAndLoad();
+    c.arrange(*service);
+    int calls = 0;
+    adapter->ShowAppOpen("first_open", [&] { ++calls; });
+    EXPECT_EQ(calls, c.atOnce);
+    WatchAd();
+    Step(0.5);
+    EXPECT_EQ(calls, c.afterTheAd);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AppLovinAppOpenTest,
+    ::testing::Values(AppOpenCase{"AdsRemoved", [](ServiceAds& s) { s.Setting.IsRemoveAds = true; }, true, 0, 0},
+                      AppOpenCase{"AppOpenOff", [](ServiceAds& s) { s.Setting.IsUseAppOpenAd = false; }, true, 0, 0},
+                      AppOpenCase{"ComingBackFromAnAd", [](ServiceAds& s) { s.IsAdsLeaveApp = true; }, true, 0, 0},
+                      AppOpenCase{"NoneLoaded", [](ServiceAds&) {}, false, 1, 1},
+                      AppOpenCase{"Shown", [](ServiceAds&) {}, true, 0, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AppLovinTest, AFailedAppOpenLoadIsRetriedAtOnce) {
+    sdk::ads::CurrentSettings().failures[AdFormat::AppOpen].loads = 2;
+    CountLoads();
+    StartAndLoad();
+    Step(0.5);
+    EXPECT_EQ(loadsOf(AdFormat::AppOpen), 3);
+    EXPECT_TRUE(adapter->IsAppOpenReady());
+}
+
+TEST_F(AppLovinTest, AnAppOpenClickIsReportedWithItsPlacement) {
+    StartAndLoad();
+    adapter->ShowAppOpen("first_open", nullptr);
+    Step(1);
+    ASSERT_TRUE(sdk::ads::ClickAd(AdFormat::AppOpen));
+    Step(0.1);
+    EXPECT_EQ(Count("app_open_click first_open"), 1);
+    WatchAd();
+    EXPECT_TRUE(adapter->placementAppOpen.empty());
 }
 
 TEST_F(AppLovinTest, RemovedAdsLeaveOnlyRewarded) {

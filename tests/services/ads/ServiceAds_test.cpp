@@ -44,7 +44,9 @@ TEST(AdsSettingJson, RoundTripAndDefaultsForMissingFields) {
 }
 
 TEST(AdsSettingJson, RejectsMalformedText) {
-    const char* bad[] = {"",
+    const std::string deep = R"({"Extra": )" + std::string(100000, '[') + std::string(100000, ']') + "}";
+    const std::string bad[] = {"",
+                         deep,
                          "{",
                          "[1,2]",
                          "\"text\"",
@@ -55,10 +57,11 @@ TEST(AdsSettingJson, RejectsMalformedText) {
                          R"({"MaxClickBanner": 2.5})",
                          R"({"IntervalShowInterstitial": "20"})",
                          R"({"BannerPosition": "TopLeft"})"};
-    for (const char* text : bad) {
+    for (const std::string& text : bad) {
+        SCOPED_TRACE(text.substr(0, 40));
         std::string why;
-        EXPECT_FALSE(AdsSetting::FromJson(text, &why).has_value()) << text;
-        EXPECT_FALSE(why.empty()) << text;
+        EXPECT_FALSE(AdsSetting::FromJson(text, &why).has_value());
+        EXPECT_FALSE(why.empty());
     }
 }
 
@@ -159,7 +162,28 @@ TEST_F(ServiceAdsTest, ReturnToTheAppShowsAtMostOneAppOpenPerInterval) {
     EXPECT_EQ(PlayerPrefs::GetString(ServiceAds::kKeyLastTimeRefocusShow), DateTime::Now().ToString());
 }
 
-TEST_F(ServiceAdsTest, ComingBackFromAClickedAdShowsNothingThenTheNextReturnDoes) {
+// A banner click opens the advertiser's page outside the app: coming back from it is coming
+// back from an ad, so no app-open ad greets the player; the next return does get one.
+TEST_F(ServiceAdsTest, ComingBackFromABannerClickShowsNothingThenTheNextReturnDoes) {
+    StartAndLoad();
+    service->ShowBanner();
+    Step(0.2);
+    ASSERT_TRUE(service->CanShowAppOpen());
+    ASSERT_TRUE(sdk::ads::ClickAd(sdk::ads::AdFormat::Banner));
+    Step(0.1);
+    EXPECT_TRUE(service->IsAdsLeaveApp);
+    Step(3.4);  // the advertiser's page, then back to the app
+    ASSERT_FALSE(Application::isSuspended());
+    EXPECT_EQ(Count("banner_click"), 1);
+    EXPECT_EQ(CountPrefix("show_app_open"), 0);
+    EXPECT_FALSE(sdk::ads::CurrentFullScreenAd().has_value());
+    EXPECT_FALSE(service->IsAdsLeaveApp);  // spent by that return
+
+    LeaveAndReturn(10);
+    EXPECT_EQ(Count("show_app_open_success app_unpause"), 1);
+}
+
+TEST_F(ServiceAdsTest, ARewardedClickIsCountedAndReported) {
     StartAndLoad();
     service->ShowRewarded("shop_btn_claim", [](bool) {});
     Step(1);
@@ -171,8 +195,48 @@ TEST_F(ServiceAdsTest, ComingBackFromAClickedAdShowsNothingThenTheNextReturnDoes
     // The rewarded ad's close was the return: the flag set by the show and the click is spent.
     EXPECT_FALSE(service->IsAdsLeaveApp);
     EXPECT_EQ(CountPrefix("show_app_open_success"), 0);
-    LeaveAndReturn(10);
-    EXPECT_EQ(Count("show_app_open_success app_unpause"), 1);
+}
+
+// Two interstitial buttons in one frame, and a third while the ad is up: the ad's caller is
+// answered when it closes, the refused ones at once, each exactly once.
+TEST_F(ServiceAdsTest, EveryInterstitialCallersFollowUpRunsExactlyOnce) {
+    StartAndLoad();
+    int first = 0, second = 0, third = 0;
+    service->ShowInterstitial("win_btn_home_M0", [&] { ++first; });
+    service->ShowInterstitial("rate_btn_close", [&] { ++second; });
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(second, 1);
+    Step(1);
+    ASSERT_TRUE(sdk::ads::CurrentFullScreenAd().has_value());
+    service->ShowInterstitial("shop_btn_back", [&] { ++third; });
+    EXPECT_EQ(third, 1);
+    WatchAd();
+    Step(1);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 1);
+    EXPECT_EQ(third, 1);
+    EXPECT_EQ(Count("show_interstitial_success win_btn_home_M0"), 1);
+    EXPECT_EQ(CountPrefix("show_interstitial_success"), 1);
+
+    // Once it has closed the gate decides again (the interval is still running).
+    Step(20);
+    int fourth = 0;
+    service->ShowInterstitial("checkpoint_btn_continue_M0", [&] { ++fourth; });
+    EXPECT_EQ(fourth, 0);
+    WatchAd();
+    Step(0.5);
+    EXPECT_EQ(fourth, 1);
+}
+
+TEST_F(ServiceAdsTest, RewardedAdsNeedInterstitialsSwitchedOn) {
+    StartAndLoad();
+    ASSERT_TRUE(adapter->CanShowRewarded());
+    EXPECT_TRUE(service->CanShowRewarded());
+    service->Setting.IsShowInterstitial = false;
+    EXPECT_FALSE(service->CanShowRewarded());
+    service->Setting.IsShowInterstitial = true;
+    service->Setting.IsRemoveAds = true;
+    EXPECT_FALSE(service->CanShowRewarded());
 }
 
 TEST_F(ServiceAdsTest, RefocusSwitchedOffShowsNothing) {
@@ -284,6 +348,16 @@ TEST_F(ServiceAdsTest, BannerClickCapHidesTheBannerForTheRun) {
     service->ShowBanner();
     EXPECT_FALSE(sdk::ads::CurrentBanner()->visible);
     EXPECT_EQ(Count("show_banner"), 1);
+}
+
+TEST_F(ServiceAdsTest, RemovedAdsKeepTheBannerHidden) {
+    StartAndLoad();
+    ASSERT_TRUE(sdk::ads::CurrentBanner().has_value());
+    service->Setting.IsRemoveAds = true;  // bought during the run
+    service->ShowBanner();
+    Step(0.2);
+    EXPECT_FALSE(sdk::ads::CurrentBanner()->visible);
+    EXPECT_EQ(Count("show_banner"), 0);
 }
 
 TEST_F(ServiceAdsTest, DisposeUnsubscribesFromPauseAndQuit) {

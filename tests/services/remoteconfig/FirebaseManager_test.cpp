@@ -1,8 +1,12 @@
 #include "services/remoteconfig/FirebaseManager.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <climits>
 #include <filesystem>
+#include <mutex>
 
 #include "engine/core/Log.h"
 #include "framework/data/CryptoHelper.h"
@@ -12,10 +16,56 @@
 #include "services/remoteconfig/RemoteConfigConvert.h"
 #include "services/remoteconfig/ServiceRemoteConfig.h"
 
+// Every fsync and rename of this test program passes through here, so a test can see the
+// order in which a file reached the disk. Recording is off unless a test turns it on.
+namespace {
+std::mutex gFileOpsMutex;
+bool gRecordFileOps = false;
+std::vector<std::string> gFileOps;
+
+void RecordFileOp(std::string op) {
+    std::lock_guard<std::mutex> lock(gFileOpsMutex);
+    if (gRecordFileOps) gFileOps.push_back(std::move(op));
+}
+std::string PathOfFd(int fd) {
+    char buf[PATH_MAX];
+    const ssize_t n = readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), buf, sizeof buf - 1);
+    return n > 0 ? std::string(buf, static_cast<size_t>(n)) : "?";
+}
+}  // namespace
+
+extern "C" int fsync(int fd) {
+    RecordFileOp("fsync " + PathOfFd(fd));
+    static auto real = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "fsync"));
+    return real(fd);
+}
+extern "C" int rename(const char* from, const char* to) noexcept {
+    RecordFileOp(std::string("rename ") + from + " " + to);
+    static auto real = reinterpret_cast<int (*)(const char*, const char*)>(dlsym(RTLD_NEXT, "rename"));
+    return real(from, to);
+}
+
 namespace vorn {
 namespace {
 
 using nlohmann::json;
+
+class RecordFileOps {
+public:
+    RecordFileOps() {
+        std::lock_guard<std::mutex> lock(gFileOpsMutex);
+        gFileOps.clear();
+        gRecordFileOps = true;
+    }
+    ~RecordFileOps() {
+        std::lock_guard<std::mutex> lock(gFileOpsMutex);
+        gRecordFileOps = false;
+    }
+    std::vector<std::string> ops() const {
+        std::lock_guard<std::mutex> lock(gFileOpsMutex);
+        return gFileOps;
+    }
+};
 
 TEST(RemoteConfigConvertTest, LocalValuesConvertLikeAGeneralTypeConversion) {
     struct Case {
@@ -145,9 +195,87 @@ TEST_F(FirebaseManagerTest, ADamagedCacheIsRewrittenFromTheDefaults) {
     }
 }
 
+std::string NestedValueCache(int depth) {
+    // As many keys as the defaults, one of them nested `depth` levels (the object is level 1).
+    return R"({"B": "false", "C": "y", "D": "1", "E": "f", "F": "true", "A": )" +
+           std::string(static_cast<size_t>(depth - 1), '[') + std::string(static_cast<size_t>(depth - 1), ']') + "}";
+}
+
+// Too deep crashed every start in the copy of the values, too large stalled it: both count as
+// damaged and are replaced, so the next start is clean.
+TEST_F(FirebaseManagerTest, ACacheTooDeepOrTooLargeIsDamagedAndRewritten) {
+    struct Case {
+        const char* name;
+        std::function<void()> write;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"20 000 levels deep",
+         [this] { data().Write(FirebaseManager::kCacheFile, *CryptoHelper::Encrypt(NestedValueCache(20000))); },
+         "Remote local is damaged: nested deeper than 64 levels"},
+        {"text above the limit",
+         [this] {
+             const std::string big = R"({"B": "b", "C": "c", "D": "d", "E": "e", "F": "f", "A": ")" +
+                                     std::string(FirebaseManager::kMaxCacheTextBytes, 'x') + "\"}";
+             data().Write(FirebaseManager::kCacheFile, *CryptoHelper::Encrypt(big));
+         },
+         "Remote local is damaged: larger than"},
+        {"80 MB file",
+         [this] {
+             data().Write(FirebaseManager::kCacheFile, "");
+             std::filesystem::resize_file(CachePath(), 80u << 20);  // sparse: cheap to make
+         },
+         "Remote local is damaged: larger than"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.write();
+        LogCapture cap;
+        FirebaseManager::LoadDataDefault();
+        EXPECT_TRUE(cap.Contains(LogLevel::Warning, c.warning));
+        EXPECT_TRUE(cap.Contains("[VORN] Update remote local"));
+        EXPECT_EQ(KeyValues(), json::parse(kDefaults));
+        EXPECT_EQ(ReadCache(), json::parse(kDefaults));
+    }
+}
+
+TEST_F(FirebaseManagerTest, ACacheAtTheLimitsIsUsedUnchanged) {
+    const std::string cipher = *CryptoHelper::Encrypt(NestedValueCache(64));
+    data().Write(FirebaseManager::kCacheFile, cipher);
+    LogCapture cap;
+    FirebaseManager::LoadDataDefault();
+    EXPECT_TRUE(cap.Contains("[VORN] Load remote local"));
+    EXPECT_EQ(KeyValues()["A"].dump(), std::string(63, '[') + std::string(63, ']'));
+    std::ifstream in(CachePath(), std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    EXPECT_EQ(ss.str(), cipher);  // not rewritten
+}
+
+TEST_F(FirebaseManagerTest, AnOversizedSaveKeepsTheCacheInPlace) {
+    ASSERT_TRUE(FirebaseManager::SaveDataLocal(R"({"A": 1})"));
+    LogCapture cap;
+    EXPECT_FALSE(FirebaseManager::SaveDataLocal(std::string(FirebaseManager::kMaxCacheTextBytes + 1, ' ')));
+    EXPECT_TRUE(cap.Contains(LogLevel::Error, "Remote local not saved: larger than"));
+    EXPECT_EQ(ReadCache(), json({{"A", 1}}));
+}
+
+// The new cache reaches the disk before it replaces the old one, and the replacement before
+// the save returns: a crash or power cut leaves one whole cache.
+TEST_F(FirebaseManagerTest, TheCacheIsSyncedBeforeTheRenameAndTheFolderAfter) {
+    RecordFileOps record;
+    ASSERT_TRUE(FirebaseManager::SaveDataLocal(R"({"A": 1})"));
+    const std::string path = std::filesystem::weakly_canonical(CachePath()).string();
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    EXPECT_EQ(record.ops(), (std::vector<std::string>{"fsync " + path + ".tmp", "rename " + path + ".tmp " + path,
+                                                      "fsync " + folder}));
+    EXPECT_EQ(ReadCache(), json({{"A", 1}}));
+}
+
 TEST_F(FirebaseManagerTest, MissingOrBrokenDefaultsGiveNoLocalValues) {
-    for (const char* text : {"", "{not json", "[1]"}) {
-        SCOPED_TRACE(text);
+    const std::string deep = NestedValueCache(20000);
+    for (const std::string& text : {std::string(), std::string("{not json"), std::string("[1]"), deep}) {
+        SCOPED_TRACE(text.substr(0, 40));
         content().Write("resources/Android_RemoteConfig.json", text);
         FirebaseManager::LoadDataDefault();
         EXPECT_TRUE(FirebaseManager::KeyValuePairs().empty());

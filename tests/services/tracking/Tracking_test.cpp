@@ -34,6 +34,7 @@ TEST_F(TrackingTest, TrackersRegisterOnceAndInitialiseInOrder) {
     ASSERT_EQ(cap.Lines().size(), 3u);
     EXPECT_EQ(cap.Lines()[0].text, "[VORN] |Appsflyer| Initialized!");
     EXPECT_EQ(cap.Lines()[1].text, "[VORN] |FirebaseTracking| Initialized!");
+    EXPECT_EQ(cap.Lines()[2].text, "[VORN] |Appsflyer| Initialized!");
 }
 
 TEST_F(TrackingTest, OnePaidImpressionGivesOneEventAndOneRevenueRecord) {
