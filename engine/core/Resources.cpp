@@ -41,13 +41,28 @@ bool SafePath(std::string_view path) {
     return path.find('\\') == std::string_view::npos && path.find('\0') == std::string_view::npos;
 }
 
-// The file behind a path: exact, then with .json, then .txt.
+std::vector<std::pair<std::string, Resources::FileLoader>>& FileTypes() {
+    static std::vector<std::pair<std::string, Resources::FileLoader>> types;
+    return types;
+}
+
+Resources::FileLoader LoaderFor(const std::string& file) {
+    for (const auto& [ext, loader] : FileTypes())
+        if (file.size() > ext.size() && file.compare(file.size() - ext.size(), ext.size(), ext) == 0) return loader;
+    return nullptr;
+}
+
+// The file behind a path: exact, then with .json, then .txt, then the registered file types.
 std::string FindFile(std::string_view path) {
     if (!SafePath(path)) return {};
     const std::string base = Root() + "/" + std::string(path);
+    std::error_code ec;
     for (const char* ext : {"", ".json", ".txt"}) {
-        std::error_code ec;
         const std::string f = base + ext;
+        if (fs::is_regular_file(f, ec)) return f;
+    }
+    for (const auto& type : FileTypes()) {
+        const std::string f = base + type.first;
         if (fs::is_regular_file(f, ec)) return f;
     }
     return {};
@@ -101,6 +116,19 @@ Object* Resources::LoadObject(std::string_view path, bool quiet) {
     }
     const std::string file = FindFile(path);
     if (file.empty()) return nullptr;
+    if (FileLoader loader = LoaderFor(file)) {
+        std::string why;
+        std::unique_ptr<Asset> asset = loader(file, why);
+        if (!asset) {
+            if (!quiet) Log::Error(file + ": " + why);
+            return nullptr;
+        }
+        asset->SetName(fs::path(std::string(path)).stem().string());
+        Object* raw = asset.get();
+        c.assets.emplace(std::string(path), std::move(asset));
+        c.objects[std::string(path)] = Ref<Object>(raw);
+        return raw;
+    }
     std::string text;
     if (!ReadFile(file, text)) return nullptr;
     Json doc;
@@ -151,6 +179,11 @@ Object* Resources::LoadObject(std::string_view path, bool quiet) {
     c.loading.erase(std::string(path));
     if (result) c.objects[std::string(path)] = Ref<Object>(result);
     return result;
+}
+
+bool Resources::RegisterFileType(std::string extension, FileLoader loader) {
+    FileTypes().emplace_back(std::move(extension), loader);
+    return true;
 }
 
 std::vector<std::string> Resources::ListFolder(std::string_view folder) {

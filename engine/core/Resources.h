@@ -5,8 +5,10 @@
 //   auto* info  = Resources::Load<TextAsset>("Android_Info");
 // File forms: {"gameObject": {...}} is a prefab, {"asset": "ModeData", "data": {...}} an
 // asset record; any file can be read as a TextAsset. A missing resource gives null.
+// Other file types (PNG images) become assets through a loader registered for their extension.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +48,11 @@ public:
     static bool Exists(std::string_view path);
     // Resource paths in a folder and its subfolders, ordered by file name.
     static std::vector<std::string> ListFolder(std::string_view folder);
+
+    // Files of another type (".png") tried after the JSON and text forms of a path. A loader
+    // returns null and a reason for a file it cannot read.
+    using FileLoader = std::unique_ptr<Asset> (*)(const std::string& file, std::string& error);
+    static bool RegisterFileType(std::string extension, FileLoader loader);
 };
 
 }  // namespace vorn

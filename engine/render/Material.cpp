@@ -8,6 +8,8 @@ void Material::Reflect(Reflector& r) {
     r.Field("color", &Material::color_)
         .Field("emissionColor", &Material::emission_)
         .Field("mainTexture", &Material::mainTexture_)
+        .Field("texture", &Material::mainTexture_)
+        .Field("blendMode", &Material::blendMode)
         .Field("mainTextureOffset", &Material::offset_)
         .Field("mainTextureScale", &Material::scale_)
         .Field("colors", &Material::colors_)
@@ -57,6 +59,7 @@ std::unique_ptr<Material> Material::Clone() const {
     auto m = std::make_unique<Material>();
     const std::string base = name().empty() ? "Default-Material" : name();
     m->SetName(base.ends_with(" (Instance)") ? base : base + " (Instance)");
+    m->blendMode = blendMode;
     m->color_ = color_;
     m->emission_ = emission_;
     m->mainTexture_ = mainTexture_;

@@ -4,7 +4,11 @@
 //   r->material()->SetColor("_EmissionColor", Color::red);
 //   r->material()->SetMainTextureOffset({t, 0});
 // Content: {"asset": "Material", "data": {"color": [1,0,0,1], "emissionColor": [0,0,0,1],
-//           "mainTexture": "Textures/Checker", "mainTextureScale": [4,4]}}
+//           "texture": {"resource": "Textures/Grass"}, "mainTextureScale": [4,4],
+//           "mainTextureOffset": [0,0], "blendMode": "Alpha"}}
+// "texture" (or "mainTexture") names a PNG under content/resources or a Texture2D record;
+// mainTextureScale is the tiling. Alpha and Additive materials, and any whose colour alpha is
+// below 1, draw after the opaque ones, back to front.
 #pragma once
 
 #include "engine/core/TypeOf.h"
@@ -22,8 +26,13 @@
 
 namespace vorn {
 
+enum class BlendMode { Opaque, Alpha, Additive };
+
 class Material : public Asset {
 public:
+    BlendMode blendMode = BlendMode::Opaque;
+    bool transparent() const { return blendMode != BlendMode::Opaque || color_.a < 1.0f; }
+
     Color color() const { return color_; }
     void SetColor(const Color& c) { color_ = c; }
     // "_Color" and "_EmissionColor" map onto the built-in slots; other names are kept as-is.
@@ -66,3 +75,6 @@ private:
 };
 
 }  // namespace vorn
+
+VORN_ENUM_NAMES(vorn::BlendMode, {"Opaque", vorn::BlendMode::Opaque}, {"Alpha", vorn::BlendMode::Alpha},
+                {"Additive", vorn::BlendMode::Additive})

@@ -1,5 +1,6 @@
 #include "engine/render/Mesh.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
@@ -9,13 +10,30 @@
 
 namespace vorn {
 
+namespace shapes_detail {
+bool Build(Mesh& m, PrimitiveType type, const ShapeParams& p);  // Shapes.cpp
+}
+
 VORN_ASSET(Mesh)
 
 void Mesh::Reflect(Reflector& r) {
     r.Field("vertices", &Mesh::vertices)
         .Field("normals", &Mesh::normals)
         .Field("uv", &Mesh::uv)
-        .Field("triangles", &Mesh::triangles);
+        .Field("triangles", &Mesh::triangles)
+        .Field("subMeshes", &Mesh::subMeshes);
+}
+
+void SubMeshDescriptor::Reflect(StructReflector<SubMeshDescriptor>& r) {
+    r.Field("indexStart", &SubMeshDescriptor::indexStart).Field("indexCount", &SubMeshDescriptor::indexCount);
+}
+
+SubMeshDescriptor Mesh::GetSubMesh(int i) const {
+    const int total = (int)triangles.size() / 3 * 3;
+    if (subMeshes.empty()) return {0, total};
+    const SubMeshDescriptor& d = subMeshes[std::clamp(i, 0, (int)subMeshes.size() - 1)];
+    const int start = std::clamp(d.indexStart / 3 * 3, 0, total);
+    return {start, std::clamp(d.indexCount / 3 * 3, 0, total - start)};
 }
 
 const Bounds& Mesh::bounds() const {
@@ -235,6 +253,9 @@ std::unique_ptr<Mesh> Make(PrimitiveType type) {
         }
         case PrimitiveType::None:
             return nullptr;
+        default:
+            if (!shapes_detail::Build(*m, type, ShapeParams{})) return nullptr;
+            break;
     }
     m->RecalculateBounds();
     return m;
@@ -244,7 +265,7 @@ std::unique_ptr<Mesh> Make(PrimitiveType type) {
 
 Mesh* Mesh::Primitive(PrimitiveType type) {
     // Leaked on purpose: shared by every runtime and alive until the process ends.
-    static std::array<Mesh*, 7> cache{};
+    static std::array<Mesh*, 11> cache{};
     const int i = static_cast<int>(type);
     if (i < 0 || i >= (int)cache.size()) return nullptr;
     if (!cache[i]) cache[i] = Make(type).release();

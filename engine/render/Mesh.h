@@ -1,5 +1,8 @@
 // Mesh: triangle lists with normals and uvs, the primitive shapes, and authored meshes
 // loaded from content ({"asset": "Mesh", "data": {"vertices": [...], "triangles": [...]}}).
+// Sub-meshes split the triangle list into ranges drawn with a material slot each
+// ("subMeshes": [{"indexStart": 0, "indexCount": 36}, ...]); none means one sub-mesh of all.
+// The level shapes (Wedge, Torus, Stairs, RoundedBox) also come in other sizes: Shapes.h.
 #pragma once
 
 #include "engine/core/TypeOf.h"
@@ -10,10 +13,31 @@
 #include "engine/core/Asset.h"
 #include "engine/math/Geometry.h"
 #include "engine/math/Vector.h"
+#include "engine/render/Shapes.h"
 
 namespace vorn {
 
-enum class PrimitiveType { None = -1, Sphere, Capsule, Cylinder, Cube, Plane, Quad, Cone };
+enum class PrimitiveType {
+    None = -1,
+    Sphere,
+    Capsule,
+    Cylinder,
+    Cube,
+    Plane,
+    Quad,
+    Cone,
+    Wedge,
+    Torus,
+    Stairs,
+    RoundedBox
+};
+
+// A range of the triangle list (indices, a multiple of three).
+struct SubMeshDescriptor {
+    int indexStart = 0;
+    int indexCount = 0;
+    static void Reflect(StructReflector<SubMeshDescriptor>& r);
+};
 
 class Mesh : public Asset {
 public:
@@ -21,6 +45,11 @@ public:
     std::vector<Vector3> normals;  // empty: recalculated when the renderer first draws it
     std::vector<Vector2> uv;
     std::vector<int> triangles;    // three indices per triangle, clockwise seen from the front
+    std::vector<SubMeshDescriptor> subMeshes;  // empty: one sub-mesh of every triangle
+
+    int subMeshCount() const { return subMeshes.empty() ? 1 : (int)subMeshes.size(); }
+    // Sub-mesh i clamped to the triangle list (the whole list when there are none).
+    SubMeshDescriptor GetSubMesh(int i) const;
 
     // Local bounds; recomputed by RecalculateBounds (content loads call it lazily).
     const Bounds& bounds() const;
@@ -34,6 +63,8 @@ public:
 
     // Shared, never destroyed primitive meshes (unit sized like the reference engine's).
     static Mesh* Primitive(PrimitiveType type);
+    // The same with sizes (level shapes only; the others ignore them), shared per distinct sizes.
+    static Mesh* Primitive(PrimitiveType type, const ShapeParams& shape);
 
     static void Reflect(Reflector& r);
 
@@ -45,7 +76,10 @@ private:
 
 }  // namespace vorn
 
-VORN_ENUM_NAMES(vorn::PrimitiveType, {"None", vorn::PrimitiveType::None}, {"Sphere", vorn::PrimitiveType::Sphere},
-                {"Capsule", vorn::PrimitiveType::Capsule}, {"Cylinder", vorn::PrimitiveType::Cylinder},
-                {"Cube", vorn::PrimitiveType::Cube}, {"Plane", vorn::PrimitiveType::Plane}, {"Quad", vorn::PrimitiveType::Quad},
-                {"Cone", vorn::PrimitiveType::Cone})
+VORN_ENUM_NAMES(vorn::PrimitiveType, {"None", vorn::PrimitiveType::None},
+                {"Sphere", vorn::PrimitiveType::Sphere}, {"Capsule", vorn::PrimitiveType::Capsule},
+                {"Cylinder", vorn::PrimitiveType::Cylinder}, {"Cube", vorn::PrimitiveType::Cube},
+                {"Plane", vorn::PrimitiveType::Plane}, {"Quad", vorn::PrimitiveType::Quad},
+                {"Cone", vorn::PrimitiveType::Cone}, {"Wedge", vorn::PrimitiveType::Wedge},
+                {"Torus", vorn::PrimitiveType::Torus}, {"Stairs", vorn::PrimitiveType::Stairs},
+                {"RoundedBox", vorn::PrimitiveType::RoundedBox})

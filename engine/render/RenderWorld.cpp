@@ -19,6 +19,12 @@ RenderWorld::RenderWorld() {
 
 RenderWorld::~RenderWorld() = default;
 
+namespace {
+bool g_geometry = false;
+}
+bool RenderWorld::geometryEnabled() { return g_geometry; }
+void RenderWorld::SetGeometryEnabled(bool on) { g_geometry = on; }
+
 RenderWorld& RenderWorld::Get() { return Runtime::Current().Module<RenderWorld>(); }
 
 VirtualCamera* RenderWorld::LiveVirtualCamera() const {

@@ -45,6 +45,11 @@ public:
     // Order of the brain in FramePhase::LateUpdate: after every other late system.
     static constexpr int kBrainOrder = 1'000'000;
 
+    // Set where a back end draws (the window): effects then simulate particles and record
+    // trails. Headless runs keep only the effects' timing. Process-wide.
+    static bool geometryEnabled();
+    static void SetGeometryEnabled(bool on);
+
 private:
     int brainSystem_ = 0;
     // Copies of the lists for one pass (a camera may leave during it); kept to reuse their storage.

@@ -15,6 +15,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
+#include "engine/render/EffectGeometry.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 
@@ -70,10 +71,21 @@ public:
     const Material* DrawMaterial(int slot) const;
 
     // World-space box of the mesh bounds under the transform; empty box at the position when
-    // there is no mesh.
-    Bounds bounds() const;
+    // there is no mesh. Effects report the box of what they draw.
+    virtual Bounds bounds() const;
     virtual Bounds localBounds() const;
     virtual const Mesh* mesh() const = 0;
+
+    // What an empty material slot draws with; null: the back end's plain white.
+    virtual const Material* defaultMaterial() const { return nullptr; }
+    // Effects (particles, lines, trails) build world-space triangles per camera instead of
+    // drawing a mesh; particles in mesh mode give a mesh and one placement per particle.
+    virtual bool buildsGeometry() const { return false; }
+    virtual void BuildGeometry(const CameraView& view, EffectBuffer& out) const {}
+    virtual const Mesh* MeshInstances(std::vector<MeshInstance>& out) const { return nullptr; }
+    // The most vertices (or mesh instances) BuildGeometry can add now, so back ends can size
+    // their buffers once instead of growing them mid-run.
+    virtual size_t maxGeometryVertices() const { return 0; }
 
     bool castShadows = true;
     bool receiveShadows = true;
@@ -97,6 +109,7 @@ public:
     Mesh* sharedMesh() const { return mesh(); }
     void SetMesh(Mesh* m) { mesh_ = m; primitive = PrimitiveType::None; }
     PrimitiveType primitive = PrimitiveType::None;
+    ShapeParams shape;  // sizes of the level shapes (content: "shape")
 
     static void Reflect(Reflector& r);
 

@@ -1,13 +1,48 @@
 #include "engine/render/Texture.h"
 
+#include <stb_image.h>
+
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 
 #include "engine/core/Log.h"
+#include "engine/core/Resources.h"
 
 namespace vorn {
 
 VORN_ASSET(Texture2D)
 VORN_ASSET(RenderTexture)
+
+namespace {
+std::unique_ptr<Asset> LoadPngAsset(const std::string& file, std::string& error) { return Texture2D::LoadPng(file, error); }
+const bool pngRegistered = Resources::RegisterFileType(".png", &LoadPngAsset);
+}  // namespace
+
+std::unique_ptr<Texture2D> Texture2D::LoadPng(const std::string& file, std::string& error) {
+    int w = 0, h = 0, n = 0;
+    if (!stbi_info(file.c_str(), &w, &h, &n)) {
+        error = std::string("not a readable image (") + (stbi_failure_reason() ? stbi_failure_reason() : "unknown") + ")";
+        return nullptr;
+    }
+    if (w < 1 || h < 1 || w > 8192 || h > 8192) {
+        error = "image size " + std::to_string(w) + "x" + std::to_string(h) + " is outside 1..8192";
+        return nullptr;
+    }
+    stbi_set_flip_vertically_on_load(1);
+    unsigned char* px = stbi_load(file.c_str(), &w, &h, &n, 4);
+    if (!px) {
+        error = std::string("cannot decode the image (") + (stbi_failure_reason() ? stbi_failure_reason() : "unknown") + ")";
+        return nullptr;
+    }
+    auto t = std::make_unique<Texture2D>(w, h);
+    t->pattern = "image";
+    std::vector<Color32> pixels((size_t)w * h);
+    std::memcpy(pixels.data(), px, pixels.size() * 4);
+    stbi_image_free(px);
+    t->SetPixels(std::move(pixels));
+    return t;
+}
 
 
 void Texture::Reflect(Reflector& r) {
@@ -52,6 +87,14 @@ void Texture2D::Generate() const {
                 p = ((x / c) % 2) ? b : a;
             else if (pattern == "gradient")
                 p = Color::Lerp(colorA, colorB, height_ > 1 ? y / float(height_ - 1) : 0);
+            else if (pattern == "band") {
+                const float d = std::fabs((y + 0.5f) / height_ * 2 - 1);
+                p = Color::Lerp(colorA, colorB, d * d * (3 - 2 * d));
+            } else if (pattern == "radial") {
+                const float dx = (x + 0.5f) / width_ * 2 - 1, dy = (y + 0.5f) / height_ * 2 - 1;
+                const float d = std::min(1.0f, std::sqrt(dx * dx + dy * dy));
+                p = Color::Lerp(colorA, colorB, d * d * (3 - 2 * d));
+            }
         }
 }
 

@@ -5,6 +5,7 @@
 #include "engine/core/TypeOf.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,11 @@ protected:
 
 // Content: {"asset": "Texture2D", "data": {"width": 64, "height": 64, "pattern": "checker",
 // "colorA": [1,1,1,1], "colorB": [0.5,0.5,0.5,1], "cell": 8}}. Patterns: solid, checker,
-// stripes (vertical), gradient (colorA at the bottom to colorB at the top).
+// stripes (vertical), gradient (colorA at the bottom to colorB at the top), radial (colorA in
+// the centre fading smoothly to colorB at the rim: soft particles), band (colorA along the middle
+// row fading to colorB at the top and bottom: soft-edged beams and trails).
+// A PNG file under content/resources is a Texture2D of its own (Resources::Load<Texture2D>
+// ("Textures/Grass") reads Textures/Grass.png); its pixels are decoded when it loads.
 class Texture2D : public Texture {
 public:
     Texture2D() = default;
@@ -47,6 +52,9 @@ public:
     void SetPixels(std::vector<Color32> pixels);
     // Marks the pixels changed (after SetPixel calls).
     void Apply() { ++version_; }
+
+    // Decodes a PNG file (rows flipped to bottom-first); null and a reason when it cannot.
+    static std::unique_ptr<Texture2D> LoadPng(const std::string& file, std::string& error);
 
     std::string pattern = "solid";
     Color colorA = Color::white;

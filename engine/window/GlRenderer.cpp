@@ -12,6 +12,7 @@
 #include "engine/core/Log.h"
 #include "engine/math/Mathf.h"
 #include "engine/render/Camera.h"
+#include "engine/render/DrawList.h"
 #include "engine/render/Light.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/RenderWorld.h"
@@ -109,12 +110,65 @@ const char* kDepthFs = R"(#version 330 core
 void main() {}
 )";
 
+// Effects: unlit, vertex colour times the material's colour and texture, fogged. Additive
+// effects fade to nothing in fog instead of to the fog colour.
+const char* kFxVs = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aUV;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+uniform vec4 uUV;
+out vec3 vWorld;
+out vec2 vUV;
+out vec4 vColor;
+void main() {
+    vWorld = aPos;
+    vUV = aUV * uUV.xy + uUV.zw;
+    vColor = aColor;
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+const char* kFxFs = R"(#version 330 core
+in vec3 vWorld;
+in vec2 vUV;
+in vec4 vColor;
+out vec4 frag;
+uniform sampler2D uTex;
+uniform vec4 uColor;
+uniform vec3 uEmission;
+uniform int uAdditive;
+uniform vec3 uCamPos;
+uniform int uFogMode;
+uniform vec3 uFogColor;
+uniform vec3 uFog;
+void main() {
+    vec4 c = vColor * uColor * texture(uTex, vUV);
+    c.rgb += uEmission * c.a;
+    if (uFogMode > 0) {
+        float d = length(vWorld - uCamPos);
+        float f = uFogMode == 1 ? clamp((uFog.z - d) / max(uFog.z - uFog.y, 0.0001), 0.0, 1.0)
+                : uFogMode == 2 ? exp(-uFog.x * d) : exp(-(uFog.x * d) * (uFog.x * d));
+        c.rgb = uAdditive == 1 ? c.rgb * f : mix(uFogColor, c.rgb, f);
+    }
+    frag = c;
+}
+)";
+
 GLuint Link(const char* vs, const char* fs, std::string& log) { return LinkProgram(vs, fs, log); }
+
+static_assert(sizeof(EffectVertex) == 24, "effect vertices are packed as 3 + 2 floats and 4 bytes");
 
 struct GpuMesh {
     GLuint vao = 0, vbo = 0, ebo = 0;
     GLsizei count = 0;
     uint32_t version = 0;
+};
+
+// Where one effect's triangles or mesh instances sit in this camera's buffers.
+struct EffectRange {
+    size_t first = 0, count = 0;
+    const Mesh* mesh = nullptr;  // mesh particles: instances, not triangles
 };
 
 struct GpuTexture {
@@ -136,7 +190,18 @@ void Uniform(GLuint p, const char* n, float v) { glUniform1f(glGetUniformLocatio
 }  // namespace
 
 struct GlRenderer::Impl {
-    GLuint lit = 0, depth = 0;
+    GLuint lit = 0, depth = 0, fx = 0;
+    GLuint fxVao = 0, fxVbo = 0, fxEbo = 0;
+    size_t fxVboBytes = 0, fxEboBytes = 0;
+    // Per-frame work lists, kept so that steady frames reuse their storage.
+    std::vector<Camera*> cams;
+    std::vector<Renderer*> renderers;
+    DrawList drawList;
+    EffectBuffer fxGeometry;
+    std::vector<MeshInstance> instances;
+    std::vector<EffectRange> ranges;  // parallel to the draw list
+    std::vector<float> uploadData;
+    std::vector<GLuint> uploadIndices;
     GLuint white = 0;
     GLuint shadowFbo = 0, shadowTex = 0;
     int shadowSize = 2048;
@@ -153,7 +218,8 @@ struct GlRenderer::Impl {
             glGenBuffers(1, &g.vbo);
             glGenBuffers(1, &g.ebo);
         }
-        std::vector<float> data;
+        std::vector<float>& data = uploadData;
+        data.clear();
         const size_t n = m->vertices.size();
         data.reserve(n * 8);
         for (size_t i = 0; i < n; ++i) {
@@ -162,10 +228,15 @@ struct GlRenderer::Impl {
             const Vector2 t = i < m->uv.size() ? m->uv[i] : Vector2::zero;
             data.insert(data.end(), {p.x, p.y, p.z, nr.x, nr.y, nr.z, t.x, t.y});
         }
-        std::vector<GLuint> idx;
-        for (int t : m->triangles)
-            if (t >= 0 && (size_t)t < n) idx.push_back((GLuint)t);
-        idx.resize(idx.size() / 3 * 3);
+        // A triangle with a bad index collapses in place, so sub-mesh ranges keep their offsets.
+        std::vector<GLuint>& idx = uploadIndices;
+        idx.clear();
+        const size_t tris = m->triangles.size() / 3 * 3;
+        for (size_t i = 0; i < tris; i += 3) {
+            const int a = m->triangles[i], b = m->triangles[i + 1], c = m->triangles[i + 2];
+            const bool ok = a >= 0 && b >= 0 && c >= 0 && (size_t)a < n && (size_t)b < n && (size_t)c < n;
+            idx.insert(idx.end(), {ok ? (GLuint)a : 0u, ok ? (GLuint)b : 0u, ok ? (GLuint)c : 0u});
+        }
         glBindVertexArray(g.vao);
         glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
         glBufferData(GL_ARRAY_BUFFER, data.size() * sizeof(float), data.data(), GL_STATIC_DRAW);
@@ -181,6 +252,21 @@ struct GlRenderer::Impl {
         g.count = (GLsizei)idx.size();
         g.version = m->version();
         return &g;
+    }
+
+    // This camera's effect triangles into the streaming buffers (grown, never shrunk).
+    void UploadEffects() {
+        glBindVertexArray(fxVao);
+        const size_t vb = fxGeometry.vertices.size() * sizeof(EffectVertex);
+        const size_t ib = fxGeometry.indices.size() * sizeof(uint32_t);
+        glBindBuffer(GL_ARRAY_BUFFER, fxVbo);
+        if (vb > fxVboBytes) fxVboBytes = std::max(vb, fxVboBytes * 2);
+        glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)fxVboBytes, nullptr, GL_STREAM_DRAW);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, (GLsizeiptr)vb, fxGeometry.vertices.data());
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, fxEbo);
+        if (ib > fxEboBytes) fxEboBytes = std::max(ib, fxEboBytes * 2);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, (GLsizeiptr)fxEboBytes, nullptr, GL_STREAM_DRAW);
+        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, (GLsizeiptr)ib, fxGeometry.indices.data());
     }
 
     GpuTarget* Target(const RenderTexture* rt) {
@@ -250,6 +336,11 @@ GlRenderer::~GlRenderer() {
     glDeleteFramebuffers(1, &impl_->shadowFbo);
     glDeleteProgram(impl_->lit);
     glDeleteProgram(impl_->depth);
+    glDeleteProgram(impl_->fx);
+    glDeleteVertexArrays(1, &impl_->fxVao);
+    glDeleteBuffers(1, &impl_->fxVbo);
+    glDeleteBuffers(1, &impl_->fxEbo);
+    RenderWorld::SetGeometryEnabled(false);
 }
 
 bool GlRenderer::Init(std::string* error) {
@@ -260,7 +351,8 @@ bool GlRenderer::Init(std::string* error) {
     }
     impl_->lit = Link(kLitVs, kLitFs, log);
     impl_->depth = Link(kDepthVs, kDepthFs, log);
-    if (!impl_->lit || !impl_->depth) {
+    impl_->fx = Link(kFxVs, kFxFs, log);
+    if (!impl_->lit || !impl_->depth || !impl_->fx) {
         if (error) *error = "shader build failed: " + log;
         return false;
     }
@@ -292,7 +384,22 @@ bool GlRenderer::Init(std::string* error) {
         if (error) *error = "the shadow map framebuffer is incomplete";
         return false;
     }
+    glGenVertexArrays(1, &impl_->fxVao);
+    glGenBuffers(1, &impl_->fxVbo);
+    glGenBuffers(1, &impl_->fxEbo);
+    glBindVertexArray(impl_->fxVao);
+    glBindBuffer(GL_ARRAY_BUFFER, impl_->fxVbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, impl_->fxEbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(EffectVertex), (void*)offsetof(EffectVertex, position));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(EffectVertex), (void*)offsetof(EffectVertex, uv));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(EffectVertex), (void*)offsetof(EffectVertex, color));
+    glBindVertexArray(0);
     impl_->ready = true;
+    // From now on effects simulate their particles and record their trails.
+    RenderWorld::SetGeometryEnabled(true);
     return true;
 }
 
@@ -314,12 +421,15 @@ void GlRenderer::Render(RenderWorld& world, int width, int height) {
     drawCalls_ = 0;
     if (!impl_->ready) return;
     Impl& I = *impl_;
-    std::vector<Camera*> cams = world.cameras;
-    std::stable_sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) {
-        // Cameras with render textures first, then by depth.
+    std::vector<Camera*>& cams = I.cams;
+    cams.assign(world.cameras.begin(), world.cameras.end());
+    // Cameras with render textures first, then by depth (insertion sort: stable, no allocation).
+    auto before = [](Camera* a, Camera* b) {
         if ((a->targetTexture() != nullptr) != (b->targetTexture() != nullptr)) return a->targetTexture() != nullptr;
         return a->depth < b->depth;
-    });
+    };
+    for (size_t i = 1; i < cams.size(); ++i)
+        for (size_t j = i; j > 0 && before(cams[j], cams[j - 1]); --j) std::swap(cams[j], cams[j - 1]);
 
     const RenderSettingsData& rs = world.settings;
     Light* sun = world.MainLight();
@@ -331,10 +441,12 @@ void GlRenderer::Render(RenderWorld& world, int width, int height) {
         lightColor = sun->color * sun->intensity;
         shadows = sun->shadows != LightShadows::None;
     }
-    std::vector<Renderer*> renderers = world.renderers;
+    std::vector<Renderer*>& renderers = I.renderers;
+    renderers.assign(world.renderers.begin(), world.renderers.end());
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
     glDisable(GL_CULL_FACE);  // authored meshes may be open or wound either way
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -393,52 +505,134 @@ void GlRenderer::Render(RenderWorld& world, int width, int height) {
         glDisable(GL_SCISSOR_TEST);
 
         const Matrix4x4 viewProj = cam->projectionMatrix() * cam->worldToCameraMatrix();
-        const auto planes = GeometryUtility::CalculateFrustumPlanes(viewProj);
+        const Vector3 camPos = cam->transform()->position();
+        I.drawList.Build(renderers, *cam);
+        const std::vector<DrawItem>& items = I.drawList.items();
+
+        // Effects build their triangles for this camera, all into one upload.
+        CameraView view;
+        view.position = camPos;
+        view.right = cam->transform()->right();
+        view.up = cam->transform()->up();
+        view.forward = cam->transform()->forward();
+        I.fxGeometry.Clear();
+        I.instances.clear();
+        I.ranges.assign(items.size(), EffectRange{});
+        // Room for the most every effect can draw, so a bigger burst later needs no new memory.
+        size_t most = 0;
+        for (const DrawItem& d : items)
+            if (d.renderer->buildsGeometry()) most += d.renderer->maxGeometryVertices();
+        if (I.fxGeometry.vertices.capacity() < most) {
+            I.fxGeometry.vertices.reserve(most);
+            I.fxGeometry.indices.reserve(most * 3);
+        }
+        if (I.instances.capacity() < most / 4) I.instances.reserve(most / 4);
+        for (size_t k = 0; k < items.size(); ++k) {
+            Renderer* r = items[k].renderer;
+            if (!r->buildsGeometry()) continue;
+            const size_t firstInstance = I.instances.size();
+            if (const Mesh* im = r->MeshInstances(I.instances)) {
+                I.ranges[k] = {firstInstance, I.instances.size() - firstInstance, im};
+                continue;
+            }
+            const size_t first = I.fxGeometry.indices.size();
+            r->BuildGeometry(view, I.fxGeometry);
+            I.ranges[k] = {first, I.fxGeometry.indices.size() - first, nullptr};
+        }
+        if (!I.fxGeometry.indices.empty()) I.UploadEffects();
+
+        auto setFog = [&](GLuint p) {
+            Uniform(p, "uCamPos", camPos);
+            Uniform(p, "uFogMode", rs.fog ? (int)rs.fogMode : 0);
+            Uniform(p, "uFogColor", Vector3(rs.fogColor.r, rs.fogColor.g, rs.fogColor.b));
+            Uniform(p, "uFog", Vector3(rs.fogDensity, rs.fogStartDistance, rs.fogEndDistance));
+        };
+        glUseProgram(I.fx);
+        Uniform(I.fx, "uViewProj", viewProj);
+        Uniform(I.fx, "uTex", 0);
+        setFog(I.fx);
         glUseProgram(I.lit);
         Uniform(I.lit, "uViewProj", viewProj);
         Uniform(I.lit, "uLightViewProj", lightVP);
         Uniform(I.lit, "uLightDir", lightDir);
         Uniform(I.lit, "uLightColor", Vector3(lightColor.r, lightColor.g, lightColor.b));
         Uniform(I.lit, "uAmbient", Vector3(rs.ambientLight.r, rs.ambientLight.g, rs.ambientLight.b));
-        Uniform(I.lit, "uCamPos", cam->transform()->position());
-        Uniform(I.lit, "uFogMode", rs.fog ? (int)rs.fogMode : 0);
-        Uniform(I.lit, "uFogColor", Vector3(rs.fogColor.r, rs.fogColor.g, rs.fogColor.b));
-        Uniform(I.lit, "uFog", Vector3(rs.fogDensity, rs.fogStartDistance, rs.fogEndDistance));
+        setFog(I.lit);
         Uniform(I.lit, "uShadowStrength", sun ? Mathf::Clamp01(sun->shadowStrength) : 0.0f);
         Uniform(I.lit, "uTex", 0);
         Uniform(I.lit, "uShadow", 1);
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, I.shadowTex);
         glActiveTexture(GL_TEXTURE0);
+        GLuint program = I.lit;
 
-        for (Renderer* r : renderers) {
-            const Mesh* m = r->mesh();
-            if (!m || m->vertices.empty()) continue;
-            const int layer = r->gameObject()->layer();
-            if (!((cam->cullingMask >> layer) & 1)) continue;
-            if (!GeometryUtility::TestPlanesAABB(planes, r->bounds())) continue;
-            const Material* mat = r->DrawMaterial(0);
-            static const Material fallback;
-            if (!mat) mat = &fallback;
-            GpuMesh* g = I.Upload(m);
-            const Matrix4x4 model = r->transform()->localToWorldMatrix();
-            const glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(model.m)));
-            Uniform(I.lit, "uModel", model);
-            glUniformMatrix3fv(glGetUniformLocation(I.lit, "uNormalMat"), 1, GL_FALSE, &normalMat[0][0]);
-            Uniform(I.lit, "uColor", mat->color());
+        static const Material fallback;
+        auto bindMaterial = [&](GLuint p, const Material* mat) {
             const Color e = mat->emissionColor();
-            Uniform(I.lit, "uEmission", Vector3(e.r, e.g, e.b));
+            Uniform(p, "uEmission", Vector3(e.r, e.g, e.b));
             const Vector2 s = mat->mainTextureScale(), o = mat->mainTextureOffset();
-            glUniform4f(glGetUniformLocation(I.lit, "uUV"), s.x, s.y, o.x, o.y);
-            Uniform(I.lit, "uShadows", shadows && r->receiveShadows ? 1 : 0);
+            glUniform4f(glGetUniformLocation(p, "uUV"), s.x, s.y, o.x, o.y);
             const Texture* tex = mat->mainTexture();
             GLuint name = tex ? TextureName(tex) : I.white;
             if (auto* own = dynamic_cast<const RenderTexture*>(tex); own && own == cam->targetTexture()) name = I.white;
             glBindTexture(GL_TEXTURE_2D, name);
+            // Transparent draws test depth but leave it for what lies behind them.
+            const bool transparent = mat->transparent();
+            glDepthMask(transparent ? GL_FALSE : GL_TRUE);
+            glBlendFunc(GL_SRC_ALPHA, mat->blendMode == BlendMode::Additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+        };
+        auto drawLit = [&](const Matrix4x4& model, const Color& color, GpuMesh* g, const SubMeshDescriptor& sub,
+                           bool receive) {
+            const glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(model.m)));
+            Uniform(I.lit, "uModel", model);
+            glUniformMatrix3fv(glGetUniformLocation(I.lit, "uNormalMat"), 1, GL_FALSE, &normalMat[0][0]);
+            Uniform(I.lit, "uColor", color);
+            Uniform(I.lit, "uShadows", shadows && receive ? 1 : 0);
             glBindVertexArray(g->vao);
-            glDrawElements(GL_TRIANGLES, g->count, GL_UNSIGNED_INT, nullptr);
+            const GLsizei count = std::min<GLsizei>(sub.indexCount, g->count - sub.indexStart);
+            if (count > 0)
+                glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, (void*)(sub.indexStart * sizeof(GLuint)));
             ++drawCalls_;
+        };
+
+        for (size_t k = 0; k < items.size(); ++k) {
+            const DrawItem& d = items[k];
+            Renderer* r = d.renderer;
+            const Material* mat = d.material ? d.material : &fallback;
+            if (r->buildsGeometry()) {
+                const EffectRange range = I.ranges[k];
+                if (range.count == 0) continue;
+                if (const Mesh* instanceMesh = range.mesh) {
+                    if (program != I.lit) glUseProgram(program = I.lit);
+                    bindMaterial(I.lit, mat);
+                    GpuMesh* g = I.Upload(instanceMesh);
+                    const SubMeshDescriptor all = instanceMesh->GetSubMesh(0);
+                    for (size_t i = range.first; i < range.first + range.count; ++i) {
+                        const MeshInstance& in = I.instances[i];
+                        drawLit(Matrix4x4::TRS(in.position, in.rotation, in.scale), mat->color() * in.color, g, all,
+                                r->receiveShadows);
+                    }
+                    continue;
+                }
+                if (program != I.fx) glUseProgram(program = I.fx);
+                bindMaterial(I.fx, mat);
+                Uniform(I.fx, "uColor", mat->color());
+                Uniform(I.fx, "uAdditive", mat->blendMode == BlendMode::Additive ? 1 : 0);
+                glBindVertexArray(I.fxVao);
+                glDrawElements(GL_TRIANGLES, (GLsizei)range.count, GL_UNSIGNED_INT,
+                               (void*)(range.first * sizeof(uint32_t)));
+                ++drawCalls_;
+                continue;
+            }
+            if (program != I.lit) glUseProgram(program = I.lit);
+            const Mesh* m = r->mesh();
+            GpuMesh* g = I.Upload(m);
+            bindMaterial(I.lit, mat);
+            drawLit(r->transform()->localToWorldMatrix(), mat->color(), g, m->GetSubMesh(d.subMesh), r->receiveShadows);
         }
+        glDepthMask(GL_TRUE);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        if (afterCamera && !cam->targetTexture()) afterCamera(*cam);
     }
     glBindVertexArray(0);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);

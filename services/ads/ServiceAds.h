@@ -71,6 +71,11 @@ struct AdRevenueInfo {
 };
 
 // What an ads adapter offers. Callbacks run on the main thread.
+//   ShowInterstitial  the callback runs exactly once: when the ad closes or fails to display,
+//                     or at once when the request is refused (also while another is showing)
+//   ShowRewarded      exactly once with the reward's outcome; never when none was loaded
+//   ShowAppOpen       skipped (ads removed, app-open off, coming back from an ad) without the
+//                     callback; otherwise once when the ad closes, or at once when none is loaded
 class IAdsService {
 public:
     virtual ~IAdsService() = default;
@@ -129,7 +134,7 @@ public:
     bool ShowFirstOpenDone = false;
     float LastTimeShowInterstitial = 0;
     float InterstitialDelay = 0;
-    bool IsAdsLeaveApp = false;
+    bool IsAdsLeaveApp = false;  // a full-screen ad was shown or any ad (the banner too) was clicked
     DateTime lastTimeRefocusShow;
     bool IsReady = false;
     bool IsInitialized = false;

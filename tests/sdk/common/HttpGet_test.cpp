@@ -88,85 +88,119 @@ TEST(HttpGetTest, StopsAtTheAnnouncedLengthAndJoinsPieces) {
     EXPECT_EQ(r.body, R"({"a":1})");
 }
 
+struct BadAnswer {
+    const char* name;
+    std::function<void(Conn&)> answer;
+    const char* error;   // a part of the error text
+    double timeout = 5;  // ample for an answer that ends itself, even on a busy machine
+};
+
+// Every broken answer ends in an error, whatever the server does next; the ones that never
+// end by themselves end by the deadline.
+void ExpectEachFails(const std::vector<BadAnswer>& cases) {
+    for (const BadAnswer& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::HttpTestServer server(c.answer);
+        HttpOptions options;
+        options.timeoutSeconds = c.timeout;
+        const HttpResult r = HttpGet(server.Url(), options);
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(Contains(r.error, c.error)) << r.error;
+        EXPECT_TRUE(r.body.empty());
+    }
+}
+
 std::string Chunked(const std::string& chunks) {
     return "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + chunks;
 }
 
-// Every broken answer ends in an error, quickly, whatever the server does next.
-TEST(HttpGetTest, BrokenAnswersFailWithinTheDeadline) {
-    const std::string fiftyMegabytes(50u << 20, 'x');
-    struct Case {
-        const char* name;
-        std::function<void(Conn&)> answer;
-        const char* error;  // a part of the error text
-    };
-    const Case cases[] = {
-        {"garbage status line", [](Conn& c) { c.Send("SPAM/1.1 200 OK\r\n\r\n{}"); }, "malformed status line"},
+// 50 MB in pieces, until the client hangs up.
+void SendFiftyMegabytes(Conn& c) {
+    const std::string piece(1u << 20, 'x');
+    for (int i = 0; i < 50; ++i)
+        if (!c.Send(piece)) return;
+}
+
+TEST(HttpGetTest, MalformedAnswersFail) {
+    ExpectEachFails({
+        {"garbage status line", [](Conn& c) { c.Send("SPAM/1.1 200 OK\r\n\r\n{}"); },
+         "malformed status line"},
         {"garbage without headers", [](Conn& c) { c.Send("hello"); }, "malformed status line"},
         {"four-digit status", [](Conn& c) { c.Send("HTTP/1.1 2000 OK\r\n\r\n{}"); }, "malformed status line"},
         {"endless headers", [](Conn& c) { c.Send("HTTP/1.1 200 OK\r\n" + std::string(20000, 'h')); },
          "no end of the headers"},
+        {"bad length", [](Conn& c) { c.Send("HTTP/1.1 200 OK\r\nContent-Length: -5\r\n\r\n{}"); },
+         "malformed content length"},
+        {"closed at once", [](Conn&) {}, "closed without an answer"},
+        {"closed inside the headers", [](Conn& c) { c.Send("HTTP/1.1 200 OK\r\nContent-"); },
+         "closed inside the headers"},
+        {"closed inside the body",
+         [](Conn& c) { c.Send("HTTP/1.1 200 OK\r\nContent-Length: 20\r\n\r\n{\"a\":"); },
+         "closed before the whole body"},
+    });
+}
+
+TEST(HttpGetTest, BadChunkSizesFail) {
+    ExpectEachFails({
         {"chunk size near 2^64", [](Conn& c) { c.Send(Chunked("fffffffffffffffe\r\nabc\r\n0\r\n\r\n")); },
          "response too large"},
-        {"chunk size 2^64 - 1", [](Conn& c) { c.Send(Chunked("3\r\nabc\r\nffffffffffffffff\r\nx\r\n0\r\n\r\n")); },
+        {"chunk size 2^64 - 1",
+         [](Conn& c) { c.Send(Chunked("3\r\nabc\r\nffffffffffffffff\r\nx\r\n0\r\n\r\n")); },
          "response too large"},
         {"chunk size too long", [](Conn& c) { c.Send(Chunked("10000000000000003\r\nabc\r\n0\r\n\r\n")); },
          "malformed chunk size"},
-        {"negative chunk size", [](Conn& c) { c.Send(Chunked("-1\r\nabc\r\n0\r\n\r\n")); }, "malformed chunk size"},
-        {"chunk size not hex", [](Conn& c) { c.Send(Chunked("zz\r\nabc\r\n0\r\n\r\n")); }, "malformed chunk size"},
+        {"negative chunk size", [](Conn& c) { c.Send(Chunked("-1\r\nabc\r\n0\r\n\r\n")); },
+         "malformed chunk size"},
+        {"chunk size not hex", [](Conn& c) { c.Send(Chunked("zz\r\nabc\r\n0\r\n\r\n")); },
+         "malformed chunk size"},
         {"chunk longer than the data", [](Conn& c) { c.Send(Chunked("40\r\nabc\r\n0\r\n\r\n")); },
          "malformed chunked body"},
         {"chunk without its line end", [](Conn& c) { c.Send(Chunked("2\r\nabc\r\n0\r\n\r\n")); },
          "malformed chunked body"},
         {"no last chunk", [](Conn& c) { c.Send(Chunked("3\r\nabc\r\n")); }, "malformed chunked body"},
-        {"50 MB body announced",
-         [&](Conn& c) {
-             c.Send("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(fiftyMegabytes.size()) + "\r\n\r\n");
-             c.Send(fiftyMegabytes);
+    });
+}
+
+TEST(HttpGetTest, FiftyMegabyteBodiesFail) {
+    ExpectEachFails({
+        {"announced",
+         [](Conn& c) {
+             if (c.Send("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(50u << 20) + "\r\n\r\n"))
+                 SendFiftyMegabytes(c);
          },
          "response too large"},
-        {"50 MB body until the close",
-         [&](Conn& c) {
-             c.Send("HTTP/1.1 200 OK\r\n\r\n");
-             c.Send(fiftyMegabytes);
+        {"until the close",
+         [](Conn& c) {
+             if (c.Send("HTTP/1.1 200 OK\r\n\r\n")) SendFiftyMegabytes(c);
          },
          "response too large"},
-        {"50 MB chunk", [&](Conn& c) { c.Send(Chunked("3200000\r\n") + fiftyMegabytes + "\r\n0\r\n\r\n"); },
+        {"one chunk",
+         [](Conn& c) {
+             if (c.Send(Chunked("3200000\r\n"))) SendFiftyMegabytes(c);
+         },
          "response too large"},
-        {"silent server", [](Conn& c) { c.WaitForHangUp(); }, "timed out"},
+    });
+}
+
+TEST(HttpGetTest, AnswersThatNeverEndStopAtTheDeadline) {
+    ExpectEachFails({
+        {"silent server", [](Conn& c) { c.WaitForHangUp(); }, "timed out", 0.2},
         {"silent after the headers",
          [](Conn& c) {
              c.Send("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n{");
              c.WaitForHangUp();
          },
-         "timed out"},
+         "timed out", 0.2},
         // A byte every 50 ms keeps each read short; only the whole request's limit ends it. The
-        // drip gives up after 3 s, so a client without that limit fails on the text instead.
+        // drip gives up after 4 s, so a client without that limit fails on the text instead.
         {"slow drip",
          [](Conn& c) {
              const std::string answer = "HTTP/1.1 200 OK\r\n" + std::string(60, 'X') + "\r\n\r\n{}";
              for (char ch : answer)
                  if (!c.Send(std::string(1, ch)) || !c.Pause(50)) return;
          },
-         "timed out"},
-        {"closed at once", [](Conn&) {}, "closed without an answer"},
-        {"closed inside the headers", [](Conn& c) { c.Send("HTTP/1.1 200 OK\r\nContent-"); },
-         "closed inside the headers"},
-        {"closed inside the body", [](Conn& c) { c.Send("HTTP/1.1 200 OK\r\nContent-Length: 20\r\n\r\n{\"a\":"); },
-         "closed before the whole body"},
-        {"bad length", [](Conn& c) { c.Send("HTTP/1.1 200 OK\r\nContent-Length: -5\r\n\r\n{}"); },
-         "malformed content length"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        test::HttpTestServer server(c.answer);
-        HttpOptions options;
-        options.timeoutSeconds = 0.2;
-        const HttpResult r = HttpGet(server.Url(), options);
-        EXPECT_FALSE(r.ok);
-        EXPECT_TRUE(Contains(r.error, c.error)) << r.error;
-        EXPECT_TRUE(r.body.empty());
-    }
+         "timed out", 0.2},
+    });
 }
 
 TEST(HttpGetTest, ACancelledRequestHangsUpAtItsNextWait) {
