@@ -1,6 +1,5 @@
 #include "game/level/BounceTable.h"
 
-#include "game/audio/ManagerAudio.h"
 #include "game/level/LevelCommon.h"
 #include "game/level/LevelSeams.h"
 
@@ -13,7 +12,6 @@ void BounceTable::Reflect(Reflector& r) {
 
 void BounceTable::OnTriggerEnter(Collider* other) {
     if (!level::IsPlayer(other)) return;
-    ManagerAudio::PlaySoundOne("BounceTable");
     LevelSeams::Bounce(level::PlayerOf(other), bounceHeight);
 }
 

@@ -9,6 +9,8 @@ void IdleMotion::Reflect(Reflector& r) {
     r.Field("spin", &IdleMotion::spin)
         .Field("bobHeight", &IdleMotion::bobHeight)
         .Field("bobSpeed", &IdleMotion::bobSpeed)
+        .Field("swing", &IdleMotion::swing)
+        .Field("swingSpeed", &IdleMotion::swingSpeed)
         .Field("pulse", &IdleMotion::pulse)
         .Field("pulseSpeed", &IdleMotion::pulseSpeed);
 }
@@ -24,8 +26,9 @@ void IdleMotion::OnUpdate() {
     Transform* t = transform();
     if (spin.sqrMagnitude() > 0) t->Rotate(spin * dt, Space::Self);
     constexpr float kTau = 6.2831853f;
-    if (bobHeight != 0)
-        t->SetLocalPosition(restPosition_ + Vector3(0, bobHeight * std::sin(phase_ * bobSpeed * kTau), 0));
+    if (bobHeight != 0 || swing.sqrMagnitude() > 0)
+        t->SetLocalPosition(restPosition_ + Vector3(0, bobHeight * std::sin(phase_ * bobSpeed * kTau), 0) +
+                            swing * std::sin(phase_ * swingSpeed * kTau));
     if (pulse != 0) t->SetLocalScale(restScale_ * (1.0f + pulse * std::sin(phase_ * pulseSpeed * kTau)));
 }
 

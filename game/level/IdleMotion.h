@@ -1,5 +1,5 @@
 // IdleMotion: the small idle movement of things that can be used (coins spin, boosters bob,
-// buttons pulse). Decoration only: it moves its own transform about its rest placement.
+// buttons pulse, platforms sway). It moves its own transform about its rest placement.
 #pragma once
 
 #include "framework/core/TickBehaviour.h"
@@ -11,6 +11,8 @@ public:
     Vector3 spin;            // degrees per second about the local axes
     float bobHeight = 0;     // metres up and down
     float bobSpeed = 1;      // cycles per second
+    Vector3 swing;           // metres to each side of the rest position (a moving platform)
+    float swingSpeed = 0.2f; // cycles per second
     float pulse = 0;         // scale swing as a fraction of the rest scale
     float pulseSpeed = 1;    // cycles per second
 

@@ -1,10 +1,6 @@
 #include "game/level/LevelSeams.h"
 
-#include <cmath>
-
-#include "engine/physics/CharacterController.h"
 #include "game/bots/AIBot.h"
-#include "game/level/ItemBazooka.h"
 #include "game/player/ControllerPlayer.h"
 #include "game/player/MovementPlayer.h"
 
@@ -12,57 +8,8 @@ namespace vorn {
 
 namespace {
 
-// The current player classes have no energy mode and no carried charge: the seams keep them
-// here, for the one live player (a new player starts without either).
-Ref<MovementPlayer> energyPlayer;
-Ref<ControllerPlayer> tntCarrier;
-Ref<MovementPlayer> sittingPlayer;
-
-void DefaultBounce(MovementPlayer* mp, float height) {
-    if (!mp || mp->IsPlayerDie()) return;
-    mp->velocity.y = std::sqrt(2.0f * 35.0f * std::max(0.0f, height));
-}
-
-void DefaultFanPush(MovementPlayer* mp, const Vector3& motion, bool /*isFly*/) {
-    if (!mp || mp->IsPlayerDie() || !mp->characterController) return;
-    if (motion.sqrMagnitude() > 0) mp->characterController->Move(motion * 3.0f);
-}
-
-void DefaultDropTower(MovementPlayer* mp, Transform* seat) {
-    if (!mp || mp->IsPlayerDie() || !seat) return;
-    mp->transform()->SetParent(seat, true);
-    mp->transform()->SetLocalPosition(Vector3::zero);
-    mp->transform()->SetRotation(seat->rotation());
-    sittingPlayer = mp;
-}
-
-void DefaultSetSit(MovementPlayer* mp, bool sit) {
-    if (!mp) return;
-    if (!sit) {
-        mp->transform()->SetParent(nullptr, true);
-        if (sittingPlayer.get() == mp) sittingPlayer = nullptr;
-    }
-}
-
-bool DefaultButtonPushing(MovementPlayer* mp, Transform* target, std::function<void()> action) {
-    if (!mp || mp->IsPlayerDie()) return false;
-    if (target) {
-        Vector3 d = target->position() - mp->transform()->position();
-        d.y = 0;
-        if (d.sqrMagnitude() > 1e-6f) mp->angleYPlayer = Quaternion::LookRotation(d).eulerAngles().y;
-    }
-    if (action) action();
-    return true;
-}
-
 void DefaultSetTargetBazooka(ControllerPlayer* cp, Transform* target, float damage) {
-    if (!cp) return;
-    for (ItemBazooka* b : cp->gameObject()->GetComponentsInChildren<ItemBazooka>(true))
-        if (!b->bazookaPickUp) {
-            b->SetTarget(target);
-            b->SetDamageBazooka(damage);
-            b->gameObject()->SetActive(true);
-        }
+    if (cp) cp->SetTargetBazooka(target, damage);
 }
 
 }  // namespace
@@ -91,24 +38,33 @@ std::function<void()> LevelSeams::ShowPopupJetpack;
 std::function<void()> LevelSeams::ShowPopupShield;
 
 void LevelSeams::Reset() {
-    energyPlayer = nullptr;
-    tntCarrier = nullptr;
-    sittingPlayer = nullptr;
-    Bounce = DefaultBounce;
-    FanPush = DefaultFanPush;
-    DropTower = DefaultDropTower;
-    SetSit = DefaultSetSit;
-    PlayerButtonPushing = DefaultButtonPushing;
-    GetEnergy = [](const MovementPlayer* mp) { return mp && energyPlayer.get() == mp; };
+    Bounce = [](MovementPlayer* mp, float height) {
+        if (mp) mp->Bounce(height);
+    };
+    FanPush = [](MovementPlayer* mp, const Vector3& motion, bool isFly) {
+        if (mp) mp->FanPush(motion, isFly);
+    };
+    DropTower = [](MovementPlayer* mp, Transform* seat) {
+        if (mp) mp->DropTower(seat);
+    };
+    SetSit = [](MovementPlayer* mp, bool sit) {
+        if (mp) mp->SetSit(sit);
+    };
+    // The player refuses a push while one is under way and once dead: the same test, read
+    // before the call, tells whether the action will run.
+    PlayerButtonPushing = [](MovementPlayer* mp, Transform* target, std::function<void()> action) {
+        if (!mp || mp->isButtonPushing || mp->IsPlayerDie()) return false;
+        mp->PlayerButtonPushing(target, std::move(action));
+        return true;
+    };
+    GetEnergy = [](const MovementPlayer* mp) { return mp && mp->GetEnergy(); };
     SetEnergy = [](MovementPlayer* mp, bool on) {
-        if (on) energyPlayer = mp;
-        else if (energyPlayer.get() == mp) energyPlayer = nullptr;
+        if (mp) mp->SetEnergy(on);
     };
     ActiveTNT = [](ControllerPlayer* cp, bool on) {
-        if (on) tntCarrier = cp;
-        else if (tntCarrier.get() == cp) tntCarrier = nullptr;
+        if (cp) cp->ActiveTNT(on);
     };
-    IsCanUsedTNT = [](const ControllerPlayer* cp) { return cp && tntCarrier.get() == cp; };
+    IsCanUsedTNT = [](const ControllerPlayer* cp) { return cp && cp->IsCanUsedTNT(); };
     SetTargetBazooka = DefaultSetTargetBazooka;
     IsBotDie = [](const AIBot* bot) { return !bot || bot->isDie; };
     // Until the enemies exist, a boss object that is gone or switched off counts as dead.

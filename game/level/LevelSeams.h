@@ -1,9 +1,9 @@
-// LevelSeams: the calls the level objects make into the player, the bots, the enemies and the
-// HUD that those parts do not offer yet. Each call is one function object with a default body
-// that does what the current player, bot and panel classes allow; when the real operation
-// lands, its default becomes the direct call and the level code does not change. Tests replace
-// single calls to watch them and put the defaults back with Reset().
-//   LevelSeams::Bounce(mp, bounceHeight);     // MovementPlayer::Bounce once the player has it
+// LevelSeams: the one place where the level objects call into the player, the bots, the
+// enemies and the HUD. The player's calls forward to MovementPlayer and ControllerPlayer; the
+// others stand in for operations those parts do not offer yet, with a default body that does
+// what the current bot and panel classes allow, and become the direct call when they land.
+// Tests replace single calls to watch them and put the defaults back with Reset().
+//   LevelSeams::Bounce(mp, bounceHeight);
 #pragma once
 
 #include <functional>

@@ -16,6 +16,7 @@ protected:
         launcher = launcherGo->AddComponent<ItemBazooka>();
         launcher->hitPoint = launcherGo->transform();
         launcherGo->SetActive(false);
+        player->GetComponent<ControllerPlayer>()->bazooka = launcherGo;
         boss = Node("Boss", Vector3(0, 0, 30));
         GameObject* pickupGo = Node("Pickup", Vector3(0, 0, 5));
         pickupGo->AddComponent<BoxCollider>()->SetIsTrigger(true);

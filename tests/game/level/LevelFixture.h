@@ -9,6 +9,7 @@
 
 #include "engine/core/Core.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/LayerMask.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "framework/core/PoolManager.h"
 #include "framework/core/TickUpdateManager.h"
@@ -17,6 +18,7 @@
 #include "game/flow/PlayerManager.h"
 #include "game/level/LevelCommon.h"
 #include "game/level/LevelSeams.h"
+#include "game/player/AnimBehaviorPlayer.h"
 #include "game/player/ControllerPlayer.h"
 #include "game/player/MovementPlayer.h"
 #include "support/EngineFixture.h"
@@ -37,12 +39,14 @@ protected:
         RuntimeOptions o;
         o.contentPath = VORN_CONTENT_DIR;
         rt_ = std::make_unique<Runtime>(o);
+        LayerMask::LoadSettings();
         TickUpdateManager::Init();
         DataManager::OnInit();
         DataManager::FitToCatalogue({4, 4, 4}, 6);
     }
     ~LevelTest() override {
         rt_.reset();
+        Layers::ResetToDefaults();
         LevelSeams::Reset();
         ManagerAudio::Reset();
         PlayerManager::Clear();
@@ -62,8 +66,12 @@ protected:
         go->SetTag("Player");
         go->transform()->SetPosition(pos);
         playerCollider_ = go->AddComponent<CapsuleCollider>();
-        go->AddComponent<ControllerPlayer>();
-        return go->AddComponent<MovementPlayer>();
+        GameObject* tnt = GameObject::Create("TNT", go->transform());
+        tnt->SetActive(false);
+        go->AddComponent<ControllerPlayer>()->TNT = tnt;
+        auto* mp = go->AddComponent<MovementPlayer>();
+        mp->SetChangeSkinPlayer(go->AddComponent<AnimBehaviorPlayer>(), PlayerState::Idle);
+        return mp;
     }
     Collider* PlayerCollider() const { return playerCollider_.get(); }
     static MovementPlayer* Player() { return PlayerManager::GetPlayer<MovementPlayer>(); }
