@@ -10,6 +10,7 @@
 #include "game/level/BoxGreenLightRedLight.h"
 #include "game/level/BoxJumpscare.h"
 #include "game/level/DoorLightController.h"
+#include "game/level/ItemBazooka.h"
 #include "game/level/ItemRock.h"
 #include "game/level/ItemSwitchChain.h"
 #include "game/level/LevelSeams.h"
@@ -67,7 +68,12 @@ TEST_F(LevelDemoTest, EveryObjectOfTheCourseWorksWhenThePlayerUsesIt) {
     EXPECT_TRUE(DataManager::SelfUtility()->Profile.Hammer);
 
     Visit("ItemBazooka");
-    EXPECT_TRUE(PlayerManager::GetPlayer<ControllerPlayer>()->bazooka->activeSelf());
+    GameObject* launcher = PlayerManager::GetPlayer<ControllerPlayer>()->bazooka.get();
+    ASSERT_TRUE(launcher->activeSelf());
+    auto* carried = launcher->GetComponent<ItemBazooka>();
+    ASSERT_NE(carried, nullptr) << "the player's launcher takes its target by name";
+    EXPECT_EQ(carried->targetEnemy.get(), GameObject::Find("GreenLightRedLight/Tower/Head")->transform());
+    EXPECT_EQ(carried->damageBazooka, 25);
 
     Visit("ItemTNT");
     EXPECT_TRUE(PlayerManager::GetPlayer<ControllerPlayer>()->IsCanUsedTNT());
