@@ -65,6 +65,17 @@ void RevivePanel::OnClickContinue() {
     if (ControllerGame* g = ControllerGame::Current()) g->ReplayGame(false);
 }
 
+void LosePanel::Reflect(Reflector& r) { ReflectPopup<LosePanel>(r); }
+void LosePanel::Awake() {
+    BaseUI::Awake();
+    Wire(this);
+}
+void LosePanel::SetInfo() { Pause(); }
+void LosePanel::OnClickContinue() {
+    Hide();
+    if (ControllerGame* g = ControllerGame::Current()) g->ReplayGame(false);
+}
+
 void WinPanel::Reflect(Reflector& r) { ReflectPopup<WinPanel>(r); }
 void WinPanel::Awake() {
     BaseUI::Awake();
@@ -91,6 +102,7 @@ void NewChapterPanel::OnClickContinue() {
 VORN_COMPONENT(CheckPointPanel)
 VORN_COMPONENT(RatePanel)
 VORN_COMPONENT(RevivePanel)
+VORN_COMPONENT(LosePanel)
 VORN_COMPONENT(WinPanel)
 VORN_COMPONENT(NewChapterPanel)
 

@@ -1,4 +1,4 @@
-// The popups the flow opens: checkpoint, rate, revive, win and new chapter.
+// The popups the flow opens: checkpoint, rate, revive, lose, win and new chapter.
 // Stand-ins for the flow: each pauses the game when shown and offers one plain way on, so a
 // run can be played through; the popups' own work replaces them (with their advertisements,
 // analytics and looks).
@@ -30,6 +30,16 @@ public:
 
 // btnContinue: restart at the last checkpoint.
 class RevivePanel : public BaseUI {
+public:
+    Ref<Button> btnContinue;
+    void Awake() override;
+    void SetInfo() override;
+    void OnClickContinue();
+    static void Reflect(Reflector& r);
+};
+
+// btnContinue: restart at the last checkpoint.
+class LosePanel : public BaseUI {
 public:
     Ref<Button> btnContinue;
     void Awake() override;
