@@ -171,7 +171,7 @@ TEST_F(AIEnemyTest, AKillLogsOneDefeatReasonAndTheMonsterPatrolsAgain) {
     ai->numberEnemy = 3;
     MovementPlayer* mp = Player({0, 0, 5});
     ai->SetChasePlayer(true);
-    ASSERT_TRUE(RunUntil([&] { return mp->IsPlayerDie(); }, 600));
+    ASSERT_TRUE(Until([&] { return mp->IsPlayerDie(); }, 600));
     EXPECT_TRUE(ai->Controller->cameraAttack->activeSelf()) << "the close-up shows the kill";
     Seconds(3);
     EXPECT_EQ(DefeatReasons(), (std::vector<std::string>{"enemy_3_cp_5"}));
@@ -185,7 +185,7 @@ TEST_F(AIEnemyTest, AMonsterKilledMidAttackDoesNotKill) {
     AIEnemy* ai = Enemy({0, 0, 0});
     MovementPlayer* mp = Player({1, 0, 0});
     ai->SetStateEnemy(EnemyAIState::Chase);
-    ASSERT_TRUE(RunUntil([&] { return ai->canAttack; }, 60));
+    ASSERT_TRUE(Until([&] { return ai->canAttack; }, 60));
     ai->Controller->MonsterDie();
     Seconds(2);
     EXPECT_FALSE(mp->IsPlayerDie());

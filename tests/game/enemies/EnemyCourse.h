@@ -162,6 +162,15 @@ protected:
     }
 
     void Seconds(double s) { Frames(static_cast<int>(s * 60 + 0.5)); }
+    // Frames until pred holds (no waits between them); false after maxFrames.
+    template <class Pred>
+    bool Until(Pred pred, int maxFrames) {
+        for (int i = 0; i < maxFrames; ++i) {
+            if (pred()) return true;
+            Frames(1);
+        }
+        return pred();
+    }
 };
 
 }  // namespace vorn::test
