@@ -174,8 +174,8 @@ void BM_AnimatorFrame(benchmark::State& state) {
         auto* a = MakeRig(i)->AddComponent<Animator>();
         a->SetRuntimeAnimatorController(controller.get());
         animators.push_back(a);
+        rt.Frame(0.013);  // one joins per frame, so the fades are staggered
     }
-    for (int i = 0; i < kCharacters; ++i) rt.Frame(0.013);  // stagger the fades, bind
     rt.RunFrames(120, 1.0 / 60);
     const long before = g_allocations.load();
     long frames = 0, fading = 0;
@@ -189,6 +189,37 @@ void BM_AnimatorFrame(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kCharacters);
 }
 BENCHMARK(BM_AnimatorFrame);
+
+// As above, with a prop handed from one character to the next every frame: each hand-over
+// changes two hierarchies, so two animators bind again.
+void BM_AnimatorFrameWithRebinds(benchmark::State& state) {
+    Log::SetMinimumLevel(LogLevel::Warning);
+    Clips clips;
+    auto controller = MakeController(clips);
+    Runtime rt;
+    rt.Frame(1.0 / 60);
+    std::vector<Transform*> hands;
+    for (int i = 0; i < kCharacters; ++i) {
+        GameObject* rig = MakeRig(i);
+        rig->AddComponent<Animator>()->SetRuntimeAnimatorController(controller.get());
+        hands.push_back(rig->transform()->Find("Hips/Spine/ArmR/ForeArmR"));
+    }
+    Transform* prop = GameObject::Create("Prop")->transform();
+    long frame = 0;
+    auto step = [&] {
+        prop->SetParent(hands[frame++ % kCharacters], false);
+        rt.Frame(1.0 / 60);
+    };
+    for (int i = 0; i < 2 * kCharacters; ++i) step();
+    const long before = g_allocations.load();
+    long frames = 0;
+    for (auto _ : state) {
+        step();
+        ++frames;
+    }
+    state.counters["allocs/frame"] = static_cast<double>(g_allocations.load() - before) / static_cast<double>(frames);
+}
+BENCHMARK(BM_AnimatorFrameWithRebinds);
 
 // The same scene with its animators disabled: what a frame costs without them.
 void BM_FrameWithoutAnimators(benchmark::State& state) {

@@ -1,6 +1,7 @@
 #include "app/sandbox/UiDemo.h"
 
-#include "engine/text/Format.h"
+#include <algorithm>
+#include <cmath>
 
 namespace vorn {
 
@@ -35,7 +36,13 @@ void CountdownRing::OnUpdate() {
     left_ -= Time::deltaTime();
     if (left_ < 0) left_ += seconds;
     if (ring) ring->SetFillAmount(seconds > 0 ? left_ / seconds : 0);
-    if (label) label->text = FormatNumber(static_cast<int64_t>(std::ceil(left_)), "00");
+    // Two digits by hand: the label changes only when the second does, and nothing allocates.
+    const int shown = std::clamp(static_cast<int>(std::ceil(left_)), 0, 99);
+    if (label && shown != shown_) {
+        shown_ = shown;
+        const char digits[2] = {static_cast<char>('0' + shown / 10), static_cast<char>('0' + shown % 10)};
+        label->text = std::string_view(digits, 2);
+    }
 }
 
 void CapsuleMover::Reflect(Reflector& r) {

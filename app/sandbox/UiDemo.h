@@ -35,6 +35,7 @@ public:
 
 private:
     float left_ = -1;
+    int shown_ = -1;
 };
 
 // Moves on the joystick's direction and turns with the track-pad.

@@ -116,6 +116,7 @@ int RunWindowed(const CommandLine& cmd, const std::string& firstScene) {
     UiRenderer ui;
     if (ui.Init(&error)) {
         renderer.overlay = [&ui](int w, int h) { ui.Draw(w, h); };
+        renderer.afterCamera = [&ui](const Camera& cam) { ui.DrawWorld(cam); };
         ui.textureName = [&renderer](const Texture* t) { return renderer.TextureName(t); };
     }
     else

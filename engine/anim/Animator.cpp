@@ -499,9 +499,11 @@ void Animator::Rebind() {
 }
 
 void Animator::Bind(const AnimatorController::Compiled& m) {
-    std::vector<Channel> previous = std::move(channels_);
+    // Buffers keep their capacity, so rebinding for a part that comes and goes allocates nothing.
+    std::vector<Channel>& previous = previousChannels_;
+    previous.swap(channels_);
     channels_.clear();
-    curveChannel_.assign(m.clips.size(), {});
+    curveChannel_.resize(m.clips.size());
     Transform* root = transform();
     for (size_t ci = 0; ci < m.clips.size(); ++ci) {
         const AnimationClip* clip = m.clips[ci];
@@ -525,9 +527,9 @@ void Animator::Bind(const AnimatorController::Compiled& m) {
             map[k] = index;
         }
     }
-    pose_.assign(channels_.size(), glm::vec4(0));
-    poseNext_.assign(channels_.size(), glm::vec4(0));
-    poseScratch_.assign(channels_.size(), glm::vec4(0));
+    pose_.resize(channels_.size());
+    poseNext_.resize(channels_.size());
+    poseScratch_.resize(channels_.size());
     bound_ = true;
     boundRevision_ = m.revision;
     boundHierarchy_ = root->hierarchyVersion();
@@ -541,9 +543,9 @@ void Animator::Bind(const AnimatorController::Compiled& m) {
             for (size_t k = 0; k < clip->curves.size(); ++k) {
                 if (curveChannel_[ci][k] >= 0) continue;
                 const ClipCurve& curve = clip->curves[k];
-                std::string key = c->states[si].name + "\n" + clip->name() + "\n" + curve.path;
+                const Reported key{c, static_cast<int>(si), clip, static_cast<int>(k)};
                 if (std::find(reported_.begin(), reported_.end(), key) != reported_.end()) continue;
-                reported_.push_back(std::move(key));
+                reported_.push_back(key);
                 std::string where = curve.file.empty() ? std::string()
                                                        : " (" + curve.file + ": " + curve.jsonPath + "/path)";
                 Log::Error("Animator on '" + gameObject()->name() + "': controller '" + c->name() + "', state '" +

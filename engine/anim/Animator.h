@@ -182,13 +182,20 @@ private:
     bool registered_ = false;
 
     // Bindings: one channel per (part, property) the controller's curves name.
-    std::vector<Channel> channels_;
+    std::vector<Channel> channels_, previousChannels_;
     std::vector<std::vector<int>> curveChannel_;  // per compiled clip: each curve's channel, -1 unbound
     std::vector<glm::vec4> pose_, poseNext_, poseScratch_;
     uint64_t boundRevision_ = 0;
     uint32_t boundHierarchy_ = 0;
     bool bound_ = false;
-    std::vector<std::string> reported_;  // unresolved paths already reported
+    struct Reported {
+        const AnimatorController* controller;
+        int state;
+        const AnimationClip* clip;
+        int curve;
+        bool operator==(const Reported&) const = default;
+    };
+    std::vector<Reported> reported_;  // unresolved paths already reported
 };
 
 }  // namespace vorn

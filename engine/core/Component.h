@@ -42,6 +42,10 @@ public:
     virtual void OnEnable() {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
+    // Hierarchy messages to live components: this object got another parent; a child of this
+    // object was added, removed or moved among its siblings.
+    virtual void OnTransformParentChanged() {}
+    virtual void OnTransformChildrenChanged() {}
 
     // True while enabled and on an object active in the hierarchy.
     bool isLive() const { return live_; }

@@ -162,6 +162,11 @@ public:
             ScopedPath scoped(ctx_, p.jsonPath);
             ContentBuilder::ReadComponentFields(*p.json, p.component, ctx_);
         }
+        for (const auto& p : pending_)
+            if (auto validate = p.component->type().validate) {
+                ScopedPath scoped(ctx_, p.jsonPath);
+                validate(p.component, ctx_);
+            }
     }
 
     void Discard() {

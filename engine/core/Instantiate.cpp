@@ -24,35 +24,24 @@ GameObject* CloneHierarchy(const GameObject* original, Scene* scene, bool asTemp
     return root;
 }
 
-Component* MatchingComponent(const Component* original, GameObject* cloneRoot, const GameObject* originalRoot) {
-    std::vector<int> path;
-    for (const Transform* t = original->transform(); t && t != originalRoot->transform(); t = t->parent())
-        path.push_back(t->GetSiblingIndex());
-    GameObject* go = cloneRoot;
-    for (auto it = path.rbegin(); it != path.rend(); ++it) {
-        Transform* child = go->transform()->GetChild(*it);
-        if (!child) return nullptr;
-        go = child->gameObject();
-    }
-    const auto& srcComps = original->gameObject()->components();
-    for (size_t i = 0; i < srcComps.size(); ++i)
-        if (srcComps[i].get() == original)
-            return i < go->components().size() ? go->components()[i].get() : nullptr;
-    return nullptr;
-}
-
 }  // namespace detail
 
 namespace {
+// `want`: a component of `original` whose copy goes to `copyOfWant`, taken before any hook runs.
 GameObject* Place(const GameObject* original, Transform* parent, const Vector3* position, const Quaternion* rotation,
-                  bool worldPositionStays) {
+                  bool worldPositionStays, const Component* want = nullptr, Ref<Component>* copyOfWant = nullptr) {
     if (!original) {
         Log::Error("The Object you want to instantiate is null.");
         return nullptr;
     }
     Runtime& rt = Runtime::Current();
     Scene* scene = parent ? parent->gameObject()->scene() : rt.activeScene();
-    GameObject* root = detail::CloneHierarchy(original, scene, true, nullptr);
+    std::unordered_map<const Object*, Object*> map;
+    GameObject* root = detail::CloneHierarchy(original, scene, true, &map);
+    if (want && copyOfWant) {
+        auto it = map.find(want);
+        *copyOfWant = it == map.end() ? nullptr : dynamic_cast<Component*>(it->second);
+    }
     root->SetName(original->name() + "(Clone)");
     if (parent) {
         if (worldPositionStays && !position) {
@@ -73,6 +62,17 @@ GameObject* Place(const GameObject* original, Transform* parent, const Vector3* 
     return root;
 }
 }  // namespace
+
+Component* detail::InstantiateComponent(const Component* original, Transform* parent, const Vector3* position,
+                                        const Quaternion* rotation) {
+    if (!original) {
+        Log::Error("The Object you want to instantiate is null.");
+        return nullptr;
+    }
+    Ref<Component> copy;
+    Place(original->gameObject(), parent, position, rotation, false, original, &copy);
+    return copy.get();  // null too when a hook of the copy destroyed it at once
+}
 
 GameObject* Instantiate(const GameObject* original, Transform* parent, bool worldPositionStays) {
     return Place(original, parent, nullptr, nullptr, worldPositionStays);

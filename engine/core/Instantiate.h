@@ -32,23 +32,20 @@ GameObject* CloneHierarchy(const GameObject* original, Scene* scene, bool asTemp
                            std::unordered_map<const Object*, Object*>* map);
 void SetTemplate(GameObject* root, bool isTemplate);
 const std::vector<std::unique_ptr<GameObject>>& AllObjects();
-Component* MatchingComponent(const Component* original, GameObject* cloneRoot, const GameObject* originalRoot);
+// Copies the component's object and returns the copy of that very component (found through the
+// copy map, so components that could not be copied shift nothing); null if it was not copied.
+Component* InstantiateComponent(const Component* original, Transform* parent, const Vector3* position,
+                                const Quaternion* rotation);
 }  // namespace detail
 
 template <class T>
 T* Instantiate(const T* original, const Vector3& position, const Quaternion& rotation, Transform* parent) {
-    if (!original) return nullptr;
-    const GameObject* src = original->gameObject();
-    GameObject* copy = Instantiate(src, position, rotation, parent);
-    return copy ? static_cast<T*>(detail::MatchingComponent(original, copy, src)) : nullptr;
+    return static_cast<T*>(detail::InstantiateComponent(original, parent, &position, &rotation));
 }
 
 template <class T>
 T* Instantiate(const T* original, Transform* parent) {
-    if (!original) return nullptr;
-    const GameObject* src = original->gameObject();
-    GameObject* copy = Instantiate(src, parent);
-    return copy ? static_cast<T*>(detail::MatchingComponent(original, copy, src)) : nullptr;
+    return static_cast<T*>(detail::InstantiateComponent(original, parent, nullptr, nullptr));
 }
 
 template <class T>

@@ -347,6 +347,8 @@ struct TypeInfo {
     std::vector<MethodInfo> methods;
     uint32_t engineHooks = 0;  // which Script hooks the type overrides
     uint32_t userFlags = 0;    // set by higher layers at registration (the tick scheduler's masks)
+    // Checks across fields and components once a document is read (ValidateContent).
+    void (*validate)(const Object*, LoadContext&) = nullptr;
 
     const FieldInfo* FindField(std::string_view n) const;
     const MethodInfo* FindMethod(std::string_view n) const;

@@ -46,7 +46,7 @@ private:
 Runtime::Runtime(RuntimeOptions options) {
     previous_ = g_current;
     g_current = this;
-    clock.fixedDeltaTime = options.fixedDeltaTime;
+    clock.fixedDeltaTime = clock.configuredFixedDeltaTime = options.fixedDeltaTime;
     clock.maximumDeltaTime = options.maximumDeltaTime;
     Application::SetContentPath(options.contentPath.empty() ? std::string(VORN_CONTENT_DIR) : options.contentPath);
     if (!options.dataPath.empty()) Application::SetPersistentDataPath(options.dataPath);
@@ -135,6 +135,7 @@ void Runtime::Frame(double realDelta) {
     RunFixedSteps();
     RunSystems(FramePhase::Navigation);
     tasks_->Tick(clock.unscaledTime);
+    if (invokesBeforeUpdate_) RunInvokes(true);
     ForEachLive(kUpdateList, [](Script* b) { Guarded(b, "Update", [b] { b->Update(); }); });
     RunSystems(FramePhase::AfterUpdate);
     routines_->Tick(RoutineSlot::Update);
@@ -525,7 +526,11 @@ void Runtime::RunSceneSteps() {
 // ---- invokes --------------------------------------------------------------------------------
 
 void Runtime::AddInvoke(Script* b, const MethodInfo* m, std::string name, float delay, float rate) {
-    invokes_.push_back({Ref<Script>(b), b, m, std::move(name), clock.time + std::max(0.0f, delay), rate});
+    InvokeEntry e{Ref<Script>(b), b, m, std::move(name), clock.time + std::max(0.0f, delay), rate};
+    // A call without delay made before the first frame (in an Awake at load) runs on that
+    // frame before Update, as the reference engine does; any other one after Update.
+    if (clock.frameCount == 0 && delay <= 0 && rate <= 0) e.beforeUpdate = invokesBeforeUpdate_ = true;
+    invokes_.push_back(std::move(e));
 }
 
 void Runtime::CancelInvokes(const Script* b, std::string_view name) {
@@ -539,9 +544,11 @@ bool Runtime::HasInvoke(const Script* b, std::string_view name) const {
     return false;
 }
 
-void Runtime::RunInvokes() {
+void Runtime::RunInvokes(bool beforeUpdate) {
+    if (beforeUpdate) invokesBeforeUpdate_ = false;
     for (size_t i = 0; i < invokes_.size(); ++i) {
         if (invokes_[i].cancelled || invokes_[i].at > clock.time) continue;
+        if (beforeUpdate && !invokes_[i].beforeUpdate) continue;
         Script* owner = invokes_[i].owner.get();
         if (!owner) {
             invokes_[i].cancelled = true;

@@ -8,7 +8,8 @@
 // Frame order:
 //   time -> Input systems -> pending Starts -> fixed steps (FixedUpdate, FixedStep systems
 //   such as physics and its messages, WaitForFixedUpdate resumes) -> Navigation systems ->
-//   main-thread tasks -> Update (+ AfterUpdate systems: UI events, per-frame physics) ->
+//   main-thread tasks -> [the first frame: Invokes made before it without delay] ->
+//   Update (+ AfterUpdate systems: UI events, per-frame physics) ->
 //   routines and Invokes -> Tweens -> Animators -> pending Starts -> LateUpdate (+ LateUpdate
 //   systems: camera brain) -> deferred destroys -> Render -> end-of-frame routines -> scene switches.
 // While suspended only the Platform, Input and Render systems run; clocks stand still.
@@ -138,6 +139,7 @@ public:
         double time = 0, deltaTime = 0, unscaledTime = 0, unscaledDeltaTime = 0;
         double fixedTime = 0, realtime = 0;
         float fixedDeltaTime = 0.02f, timeScale = 1, maximumDeltaTime = 1.0f / 3.0f;
+        float configuredFixedDeltaTime = 0.02f;  // the start value or Settings/Time.json's
         long frameCount = 0;
         bool inFixedStep = false;
     };
@@ -163,6 +165,7 @@ private:
         double at;
         float rate;
         bool cancelled = false;
+        bool beforeUpdate = false;  // made before the first frame with no delay
     };
     struct DestroyEntry {
         Ref<Object> target;
@@ -174,7 +177,7 @@ private:
     void InsertSystem(FramePhase phase, System system);
     void RunPendingStarts();
     void RunFixedSteps();
-    void RunInvokes();
+    void RunInvokes(bool beforeUpdate = false);
     void FlushDestroys();
     void RunSceneSteps();
     template <class Fn>
@@ -203,6 +206,7 @@ private:
     std::vector<Ref<Script>> pendingStart_;
     std::vector<DestroyEntry> destroyQueue_;
     std::vector<InvokeEntry> invokes_;
+    bool invokesBeforeUpdate_ = false;
     std::vector<std::function<void()>> sceneSteps_;
     std::vector<std::function<void()>> commitHooks_;
     std::array<std::vector<System>, static_cast<size_t>(FramePhase::Count)> systems_;

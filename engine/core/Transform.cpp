@@ -202,8 +202,23 @@ void Transform::AttachTo(Transform* parent, int index) {
     }
 }
 
+namespace {
+void SendParentChanged(Transform* t) {
+    const auto& comps = t->gameObject()->components();
+    for (size_t i = 0; i < comps.size(); ++i)
+        if (comps[i]->isLive()) comps[i]->OnTransformParentChanged();
+}
+void SendChildrenChanged(Transform* t) {
+    if (!t) return;
+    const auto& comps = t->gameObject()->components();
+    for (size_t i = 0; i < comps.size(); ++i)
+        if (comps[i]->isLive()) comps[i]->OnTransformChildrenChanged();
+}
+}  // namespace
+
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (parent == parent_) return;
+    Transform* oldParent = parent_;
     if (parent && parent->IsChildOf(this)) {
         Log::Error("cannot make '" + name() + "' a child of its own descendant '" + parent->name() + "'");
         return;
@@ -228,6 +243,9 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     }
     worldDirty_ = false;  // force a full re-mark of the subtree
     MarkDirty();
+    SendParentChanged(this);
+    SendChildrenChanged(oldParent);
+    SendChildrenChanged(parent);
 
     GameObject* go = gameObject();
     if (go->template_ || go->destroying_) return;
@@ -254,8 +272,10 @@ int Transform::GetSiblingIndex() const {
 
 void Transform::SetSiblingIndex(int index) {
     Transform* p = parent_;
+    const int before = GetSiblingIndex();
     Detach();
     AttachTo(p, index < 0 ? 0 : index);
+    if (GetSiblingIndex() != before) SendChildrenChanged(p);
 }
 
 void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }

@@ -24,6 +24,10 @@ TypeInfo& TypeOf() {
         if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
             i->factory = []() -> Object* { return new T(); };
         i->engineHooks = EngineHooksOf<T>();
+        // `void ValidateContent(LoadContext&) const`: called once the whole document is read,
+        // at the component's JSON path; it fails the load with ctx.Fail.
+        if constexpr (requires(const T& t, LoadContext& c) { t.ValidateContent(c); })
+            i->validate = [](const Object* o, LoadContext& c) { static_cast<const T*>(o)->ValidateContent(c); };
         Reflector r(*i);
         T::Reflect(r);
         return i;

@@ -202,9 +202,23 @@ int World::Move(CharacterController* cc, const Vector3& motion) {
 
     auto groundCheck = [&](const Hit& h, const btVector3& p) {
         if (h.normal.y() >= cosLimit) return true;
-        // On a ledge the round bottom sees a tilted edge: ask straight down.
         const float halfH = static_cast<btCapsuleShape*>(rec->shape.get())->getHalfHeight() +
                             static_cast<btCapsuleShape*>(rec->shape.get())->getRadius();
+        // On a ledge the round bottom sees a tilted edge. Just past the edge may be a step's
+        // tread: ground if it is no higher above the feet we started from than a step.
+        btVector3 out = h.point - p;
+        out.setY(0);
+        if (out.length2() > 1e-8f) {
+            const btVector3 from = h.point + out.normalized() * 0.02f + btVector3(0, skin + 0.05f, 0);
+            GroundRay edge(obj, from, from - btVector3(0, 2 * (skin + 0.05f), 0));
+            edge.m_collisionFilterGroup = group;
+            edge.m_collisionFilterMask = mask;
+            world_->rayTest(edge.m_rayFromWorld, edge.m_rayToWorld, edge);
+            const float rise = edge.m_hitPointWorld.y() - (pos.y() - halfH);
+            if (edge.hasHit() && edge.m_hitNormalWorld.y() >= cosLimit && rise <= cc->stepOffset() + skin)
+                return true;
+        }
+        // Else ask straight down below the middle.
         GroundRay ray(obj, p, p - btVector3(0, halfH + 2 * skin + 0.05f, 0));
         ray.m_collisionFilterGroup = group;
         ray.m_collisionFilterMask = mask;

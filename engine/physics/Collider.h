@@ -14,6 +14,7 @@
 #include "engine/math/Geometry.h"
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector.h"
+#include "engine/render/Shapes.h"
 
 namespace vorn {
 
@@ -25,16 +26,17 @@ struct ColliderRec;
 
 // What a collider asks the world to build, in the collider's local space (unscaled).
 struct ShapeDesc {
-    enum class Kind { Box, Sphere, Capsule, Mesh };
+    enum class Kind { Box, Sphere, Capsule, Mesh, Convex, Boxes };
     Kind kind = Kind::Box;
     Vector3 center;
     Vector3 size = Vector3::one;                     // box
     float radius = 0.5f;                             // sphere, capsule
     float height = 2.0f;                             // capsule, whole length including the caps
     int direction = 1;                               // capsule axis: 0 x, 1 y, 2 z
-    const std::vector<Vector3>* vertices = nullptr;  // mesh
+    const std::vector<Vector3>* vertices = nullptr;  // mesh, convex (hull points)
+    const std::vector<Bounds>* boxes = nullptr;      // boxes: the parts, in local space
     const std::vector<int>* triangles = nullptr;     // mesh, three indices per triangle
-    uint32_t meshVersion = 0;
+    uint32_t meshVersion = 0;                        // mesh, convex, boxes: changes when the lists do
     bool upright = false;  // character controller: ignores the object's rotation
     bool operator==(const ShapeDesc& o) const;
 };
@@ -52,7 +54,7 @@ public:
     Bounds bounds() const;
     // The body this collider moves with (on this object or a parent), or null.
     Rigidbody* attachedRigidbody() const;
-    // Closest point of the shape to `p` (p itself when inside); boxes, spheres and capsules.
+    // Closest point of the shape to `p` (p itself when inside); every shape but meshes.
     Vector3 ClosestPoint(const Vector3& p) const;
 
     void OnEnable() override;
@@ -64,7 +66,7 @@ public:
     virtual ShapeDesc Shape() const = 0;
     // World placement of the shape's local frame (position, rotation, scale).
     void WorldFrame(Vector3& pos, Quaternion& rot, Vector3& scale) const;
-    // Whether `p` is inside the shape (boxes, spheres, capsules; never for meshes).
+    // Whether `p` is inside the shape (never for meshes).
     bool ContainsPoint(const Vector3& p) const;
     physics_detail::ColliderRec* rec() const { return rec_; }
     // Bumped by every setter that changes the shape or its trigger flag.
@@ -135,6 +137,37 @@ private:
     std::vector<Vector3> vertices_;
     std::vector<int> triangles_;
     uint32_t meshVersion_ = 0;
+};
+
+// Convex hull of points in the object's space: cylinders, cones, wedges and moving parts, on
+// static, kinematic and dynamic bodies alike. Without `points` it wraps the mesh of the
+// object's MeshFilter (read when the collider goes live or its points change):
+//   {"type": "MeshFilter", "primitive": "Wedge"}, {"type": "ConvexCollider"}
+//   {"type": "ConvexCollider", "points": [[0, 0, 0], [1, 0, 0], [0, 1, 0], [0, 0, 1]]}
+class ConvexCollider : public Collider {
+public:
+    const std::vector<Vector3>& points() const { return points_; }
+    void SetPoints(std::vector<Vector3> points);
+    ShapeDesc Shape() const override;
+    static void Reflect(Reflector& r);
+
+private:
+    std::vector<Vector3> points_;
+    uint32_t pointsVersion_ = 0;
+};
+
+// Stairs colliding as one box per step (ShapeParams::StairsBoxes). On an object whose
+// MeshFilter draws stairs it takes that filter's sizes, so the two always agree; elsewhere
+// its own `shape` ("steps", "width", "height", "depth").
+class StairsCollider : public Collider {
+public:
+    ShapeParams shape;
+    void SetShape(const ShapeParams& s);
+    ShapeDesc Shape() const override;
+    static void Reflect(Reflector& r);
+
+private:
+    mutable std::vector<Bounds> boxes_;
 };
 
 }  // namespace vorn

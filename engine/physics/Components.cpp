@@ -1,3 +1,5 @@
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,6 +10,7 @@
 #include "engine/core/TypeOf.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/detail/World.h"
+#include "engine/render/Renderer.h"
 
 namespace vorn {
 
@@ -16,7 +19,8 @@ using physics_detail::World;
 bool ShapeDesc::operator==(const ShapeDesc& o) const {
     return kind == o.kind && center == o.center && size == o.size && radius == o.radius &&
            height == o.height && direction == o.direction && vertices == o.vertices &&
-           triangles == o.triangles && meshVersion == o.meshVersion && upright == o.upright;
+           triangles == o.triangles && boxes == o.boxes && meshVersion == o.meshVersion &&
+           upright == o.upright;
 }
 
 // ---- Collider -------------------------------------------------------------------------------
@@ -106,6 +110,31 @@ void CapsuleDims(const Frame& f, int& axis, float& half, float& rad) {
 Vector3 AxisVec(int axis) {
     return axis == 0 ? Vector3::right : axis == 1 ? Vector3::up : Vector3::forward;
 }
+// Signed distance from `p` to a live convex shape (negative inside) and the nearest surface point.
+bool ConvexDistance(const Collider& c, const Vector3& p, float& distance, Vector3& nearest) {
+    physics_detail::ColliderRec* r = c.rec();
+    if (!r || !r->shape || !r->shape->isConvex()) return false;
+    btTransform t;
+    if (r->object)
+        t = r->object->getWorldTransform();
+    else if (r->body)
+        t = r->body->body->getWorldTransform() * r->local;
+    else
+        return false;
+    btGjkEpaSolver2::sResults res;
+    const btScalar d = btGjkEpaSolver2::SignedDistance(
+        physics_detail::ToBt(p), 0, static_cast<const btConvexShape*>(r->shape.get()), t, res);
+    if (res.status != btGjkEpaSolver2::sResults::Separated &&
+        res.status != btGjkEpaSolver2::sResults::Penetrating)
+        return false;
+    distance = d;
+    nearest = physics_detail::FromBt(res.witnesses[0]);
+    return true;
+}
+// Box `b` of a compound of boxes, scaled, in the shape's frame.
+Bounds ScaledBox(const Bounds& b, const Vector3& s) {
+    return Bounds(Vector3::Scale(b.center, s), Vector3::Scale(b.size(), s));
+}
 }  // namespace
 
 Vector3 Collider::ClosestPoint(const Vector3& p) const {
@@ -134,6 +163,26 @@ Vector3 Collider::ClosestPoint(const Vector3& p) const {
             if (off.magnitude() > rad) q = seg + off.normalized() * rad;
             break;
         }
+        case ShapeDesc::Kind::Boxes: {
+            if (!f.d.boxes || f.d.boxes->empty()) return p;
+            float best = Mathf::Infinity;
+            for (const Bounds& b : *f.d.boxes) {
+                const Bounds sb = ScaledBox(b, f.s);
+                const Vector3 c = sb.ClosestPoint(local);
+                const float d = (c - local).sqrMagnitude();
+                if (d < best) {
+                    best = d;
+                    q = c;
+                }
+            }
+            break;
+        }
+        case ShapeDesc::Kind::Convex: {
+            float d;
+            Vector3 nearest;
+            if (!ConvexDistance(*this, p, d, nearest) || d <= 0) return p;
+            return nearest;
+        }
         case ShapeDesc::Kind::Mesh:
             return p;
     }
@@ -158,6 +207,21 @@ bool Collider::ContainsPoint(const Vector3& p) const {
             const Vector3 ax = AxisVec(axis);
             const Vector3 seg = ax * std::clamp(Vector3::Dot(local, ax), -half, half);
             return (local - seg).magnitude() < rad;
+        }
+        case ShapeDesc::Kind::Boxes:
+            if (f.d.boxes)
+                for (const Bounds& b : *f.d.boxes) {
+                    const Bounds sb = ScaledBox(b, f.s);
+                    const Vector3 o = local - sb.center;
+                    if (std::fabs(o.x) < sb.extents.x && std::fabs(o.y) < sb.extents.y &&
+                        std::fabs(o.z) < sb.extents.z)
+                        return true;
+                }
+            return false;
+        case ShapeDesc::Kind::Convex: {
+            float d;
+            Vector3 nearest;
+            return ConvexDistance(*this, p, d, nearest) && d < 0;
         }
         default:
             return false;
@@ -267,6 +331,51 @@ ShapeDesc MeshCollider::Shape() const {
 void MeshCollider::Reflect(Reflector& r) {
     Collider::Reflect(r);
     r.Field("vertices", &MeshCollider::vertices_).Field("triangles", &MeshCollider::triangles_);
+}
+
+void ConvexCollider::SetPoints(std::vector<Vector3> points) {
+    points_ = std::move(points);
+    ++pointsVersion_;
+    ShapeChanged();
+}
+ShapeDesc ConvexCollider::Shape() const {
+    ShapeDesc d;
+    d.kind = ShapeDesc::Kind::Convex;
+    d.center = center_;
+    d.vertices = &points_;
+    d.meshVersion = pointsVersion_ * 2;
+    if (points_.empty())
+        if (auto* f = GetComponent<MeshFilter>())
+            if (const Mesh* m = f->mesh()) {
+                d.vertices = &m->vertices;
+                d.meshVersion = m->version() * 2 + 1;
+            }
+    return d;
+}
+void ConvexCollider::Reflect(Reflector& r) {
+    Collider::Reflect(r);
+    r.Field("points", &ConvexCollider::points_);
+}
+
+void StairsCollider::SetShape(const ShapeParams& s) {
+    shape = s;
+    ShapeChanged();
+}
+ShapeDesc StairsCollider::Shape() const {
+    ShapeParams p = shape;
+    if (auto* f = GetComponent<MeshFilter>(); f && f->primitive == PrimitiveType::Stairs) p = f->shape;
+    p.steps = std::clamp(p.steps, 1, 256);
+    boxes_ = ShapeParams::StairsBoxes(p);
+    ShapeDesc d;
+    d.kind = ShapeDesc::Kind::Boxes;
+    d.center = center_;
+    d.boxes = &boxes_;
+    d.meshVersion = static_cast<uint32_t>(boxes_.size());
+    return d;
+}
+void StairsCollider::Reflect(Reflector& r) {
+    Collider::Reflect(r);
+    r.Field("shape", &StairsCollider::shape);
 }
 
 // ---- Rigidbody ------------------------------------------------------------------------------
@@ -473,6 +582,8 @@ VORN_COMPONENT(BoxCollider)
 VORN_COMPONENT(SphereCollider)
 VORN_COMPONENT(CapsuleCollider)
 VORN_COMPONENT(MeshCollider)
+VORN_COMPONENT(ConvexCollider)
+VORN_COMPONENT(StairsCollider)
 VORN_COMPONENT(Rigidbody)
 VORN_COMPONENT(CharacterController)
 

@@ -119,8 +119,9 @@ public:
 
     // World-space triangles of every enabled non-trigger collider on an active object whose
     // layer is in `layerMask` and which moves with no dynamic body (static and kinematic
-    // geometry; no character controllers). Boxes give 12 triangles, spheres and capsules
-    // coarse meshes, mesh colliders their own triangles. Appends; indices count from the
+    // geometry; no character controllers). Boxes give 12 triangles (stairs 12 per step),
+    // spheres and capsules coarse meshes, convex colliders their hull, mesh colliders their
+    // own triangles. Appends; indices count from the
     // vertices already in `vertices`. Each triangle (a, b, c) has Cross(b - a, c - a) pointing
     // out of the solid (up on a floor's top), clockwise seen from outside in this left-handed space.
     static void CollectStaticGeometry(int layerMask, std::vector<Vector3>& vertices,

@@ -1,3 +1,4 @@
+#include <BulletCollision/CollisionShapes/btShapeHull.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include <algorithm>
@@ -216,6 +217,25 @@ void AddRound(const btTransform& t, float rad, float half, int axis, std::vector
             tris.insert(tris.end(), {a, c, b, b, c, d});
         }
 }
+// The hull's triangles, turned to face away from its centre.
+void AddHull(const btTransform& t, const btConvexHullShape* hullShape, std::vector<Vector3>& v,
+             std::vector<int>& tris) {
+    btShapeHull hull(hullShape);
+    if (!hull.buildHull(0) || hull.numTriangles() == 0) return;
+    const int base = static_cast<int>(v.size());
+    btVector3 centre(0, 0, 0);
+    for (int i = 0; i < hull.numVertices(); ++i) centre += hull.getVertexPointer()[i];
+    centre /= static_cast<btScalar>(hull.numVertices());
+    for (int i = 0; i < hull.numVertices(); ++i) v.push_back(FromBt(t * hull.getVertexPointer()[i]));
+    const unsigned int* idx = hull.getIndexPointer();
+    for (int k = 0; k < hull.numTriangles(); ++k) {
+        const int a = static_cast<int>(idx[3 * k]), b = static_cast<int>(idx[3 * k + 1]),
+                  c = static_cast<int>(idx[3 * k + 2]);
+        const btVector3* p = hull.getVertexPointer();
+        const bool out = (p[b] - p[a]).cross(p[c] - p[a]).dot(p[a] - centre) >= 0;
+        tris.insert(tris.end(), {base + a, base + (out ? b : c), base + (out ? c : b)});
+    }
+}
 }  // namespace
 
 void World::Collect(int mask, std::vector<Vector3>& verts, std::vector<int>& tris) {
@@ -252,6 +272,18 @@ void World::Collect(int mask, std::vector<Vector3>& verts, std::vector<int>& tri
                     verts.push_back(
                         FromBt(t * btVector3(r.meshVerts[i], r.meshVerts[i + 1], r.meshVerts[i + 2])));
                 for (int i : r.meshIdx) tris.push_back(base + i);
+                break;
+            }
+            case ShapeDesc::Kind::Convex:
+                if (auto* hull = dynamic_cast<btConvexHullShape*>(r.shape.get()))
+                    AddHull(t, hull, verts, tris);
+                break;
+            case ShapeDesc::Kind::Boxes: {
+                auto* comp = static_cast<btCompoundShape*>(r.shape.get());
+                for (int i = 0; i < comp->getNumChildShapes(); ++i)
+                    AddBox(t * comp->getChildTransform(i),
+                           static_cast<btBoxShape*>(comp->getChildShape(i))->getHalfExtentsWithMargin(),
+                           verts, tris);
                 break;
             }
         }
@@ -489,7 +521,10 @@ void Codec<LayerMask>::Read(const Json& j, LayerMask& v, LoadContext& ctx) {
         v.value = static_cast<int>(1u << layerOf(j));
     } else if (j.is_array()) {
         int m = 0;
-        for (const Json& e : j) m |= static_cast<int>(1u << layerOf(e));
+        for (size_t i = 0; i < j.size(); ++i) {
+            LoadContext::Scope s(ctx, i);
+            m |= static_cast<int>(1u << layerOf(j[i]));
+        }
         v.value = m;
     } else {
         ctx.Fail("expected a layer mask: a number, a layer name or a list of names");

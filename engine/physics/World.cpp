@@ -142,6 +142,9 @@ void World::BuildShape(ColliderRec& r) {
     r.mesh.reset();
     r.meshVerts.clear();
     r.meshIdx.clear();
+    std::vector<std::unique_ptr<btCollisionShape>> oldParts =
+        std::move(r.parts);  // the old compound may still use them
+    r.parts.clear();
     switch (d.kind) {
         case ShapeDesc::Kind::Box: {
             Vector3 h = Vector3::Scale(d.size, s) * 0.5f;
@@ -190,6 +193,43 @@ void World::BuildShape(ColliderRec& r) {
                 static_cast<int>(v->size()), r.meshVerts.data(), 3 * static_cast<int>(sizeof(float)));
             r.shape = std::make_unique<btBvhTriangleMeshShape>(arr.get(), true);
             r.mesh = std::move(arr);
+            break;
+        }
+        case ShapeDesc::Kind::Convex: {
+            const auto* v = d.vertices;
+            if (!v || v->empty()) {
+                Log::Warning("ConvexCollider on " + r.go->name() +
+                             " has no points and no mesh; it collides with nothing");
+                r.shape = std::make_unique<btEmptyShape>();
+                break;
+            }
+            auto hull = std::make_unique<btConvexHullShape>();
+            for (const Vector3& p : *v) hull->addPoint(ToBt(Vector3::Scale(p, r.scale)), false);
+            hull->recalcLocalAabb();
+            btVector3 lo, hi;
+            hull->getAabb(btTransform::getIdentity(), lo, hi);
+            const btVector3 ext = hi - lo;
+            // Bullet pads a hull by its margin: keep it thin so bodies rest on the surface.
+            hull->setMargin(std::min<btScalar>({0.005f, ext.x() / 4, ext.y() / 4, ext.z() / 4}) + 1e-5f);
+            r.shape = std::move(hull);
+            break;
+        }
+        case ShapeDesc::Kind::Boxes: {
+            auto comp =
+                std::make_unique<btCompoundShape>(true, d.boxes ? static_cast<int>(d.boxes->size()) : 0);
+            if (d.boxes)
+                for (const Bounds& b : *d.boxes) {
+                    Vector3 h = Vector3::Scale(b.extents, s);
+                    h = Vector3(std::max(h.x, 1e-4f), std::max(h.y, 1e-4f), std::max(h.z, 1e-4f));
+                    auto box = std::make_unique<btBoxShape>(ToBt(h));
+                    box->setMargin(std::min({0.04f, h.x, h.y, h.z}));
+                    btTransform t;
+                    t.setIdentity();
+                    t.setOrigin(ToBt(Vector3::Scale(b.center, r.scale)));
+                    comp->addChildShape(t, box.get());
+                    r.parts.push_back(std::move(box));
+                }
+            r.shape = std::move(comp);
             break;
         }
     }
@@ -450,7 +490,8 @@ void World::RebuildBody(BodyRec* bp) {
 
     const float mass = b.kinematic ? 0.0f : std::max(rb->mass(), 1e-4f);
     btVector3 inertia(0, 0, 0);
-    if (mass > 0 && b.compound) b.compound->calculateLocalInertia(mass, inertia);
+    // From whichever shape the body has: a lone collider at the origin turns too.
+    if (mass > 0 && !b.children.empty()) body->getCollisionShape()->calculateLocalInertia(mass, inertia);
     body->setMassProps(mass, inertia);
     body->updateInertiaTensor();
     body->setDamping(std::min(std::max(rb->drag(), 0.0f) * 0.02f, 1.0f),

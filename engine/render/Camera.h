@@ -14,6 +14,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/math/Color.h"
 #include "engine/math/Geometry.h"
+#include "engine/physics/LayerMask.h"
 #include "engine/render/Texture.h"
 
 namespace vorn {
@@ -26,7 +27,7 @@ public:
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000;
     float depth = 0;        // lower draws first
-    int cullingMask = -1;   // bit per layer
+    LayerMask cullingMask = -1;  // bit per layer; content: a number, a layer name or a list of names
     bool orthographic = false;
     float orthographicSize = 5;
     CameraClearFlags clearFlags = CameraClearFlags::Skybox;

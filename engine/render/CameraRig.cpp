@@ -1,9 +1,12 @@
 #include "engine/render/CameraRig.h"
 
+#include <cmath>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 #include "engine/math/Mathf.h"
+#include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderWorld.h"
 
@@ -12,7 +15,7 @@ namespace vorn {
 VORN_COMPONENT(VirtualCamera)
 VORN_COMPONENT(CameraBrain)
 VORN_COMPONENT(VirtualCameraCycle)
-
+VORN_COMPONENT(FollowBody)
 
 CameraPose CameraPose::Lerp(const CameraPose& a, const CameraPose& b, float t) {
     return {Vector3::LerpUnclamped(a.position, b.position, t), Quaternion::SlerpUnclamped(a.rotation, b.rotation, t),
@@ -45,7 +48,17 @@ void VirtualCamera::Prioritize() {
 
 CameraPose VirtualCamera::UpdatePose() {
     Transform* t = transform();
-    if (Transform* f = follow_.get()) t->SetPositionAndRotation(f->position() + f->rotation() * followOffset, f->rotation());
+    FollowBody* body = GetComponent<FollowBody>();
+    if (Transform* f = follow_.get()) {
+        if (body && body->isActiveAndEnabled()) {
+            Vector3 p;
+            Quaternion q;
+            body->Place(f, Time::deltaTime(), p, q);
+            t->SetPositionAndRotation(p, q);
+        } else {
+            t->SetPositionAndRotation(f->position() + f->rotation() * followOffset, f->rotation());
+        }
+    }
     if (Transform* l = lookAt_.get()) {
         const Vector3 d = l->position() - t->position();
         if (d.sqrMagnitude() > 1e-10f) t->SetRotation(Quaternion::LookRotation(d));
@@ -60,9 +73,165 @@ bool VirtualCamera::isLiveInBrain() const {
     return w && w->LiveVirtualCamera() == this;
 }
 
+// ---- follow body ------------------------------------------------------------------------------
+
+namespace {
+// Rate of a damping given as the time to close 99 % of a gap.
+constexpr float kClose99 = 4.6051702f;  // -ln(0.01)
+
+// One frame of de/dt = -rate * e - v for a lag e behind a target moving at v: exact for a
+// target moving steadily through the frame, so big and small frames agree.
+float DampLag(float lag, float velocity, float seconds, float dt) {
+    if (seconds <= 0) return 0;
+    const float rate = kClose99 / seconds;
+    const float settle = velocity / rate;
+    return (lag + settle) * std::exp(-rate * dt) - settle;
+}
+
+// A rotation as its axis times its angle in radians (the short way), and back. From the
+// components directly: acos of w loses small per-frame angles in float.
+Vector3 RotationVector(const Quaternion& q) {
+    Vector3 v(q.x, q.y, q.z);
+    float w = q.w;
+    if (w < 0) {
+        v = -v;
+        w = -w;
+    }
+    const float s = v.magnitude();
+    if (s < 1e-12f) return v * 2.0f;
+    return v / s * (2 * std::atan2(s, w));
+}
+Quaternion FromRotationVector(const Vector3& v) {
+    const float a = v.magnitude();
+    return a < 1e-9f ? Quaternion::identity : Quaternion::AngleAxis(a * Mathf::Rad2Deg, v / a);
+}
+float Approach(float current, float target, float seconds, float dt) {
+    if (seconds <= 0) return target;
+    return target + (current - target) * std::exp(-kClose99 / seconds * dt);
+}
+}  // namespace
+
+void FollowBody::Reflect(Reflector& r) {
+    Behaviour::Reflect(r);
+    r.Field("cameraDistance", &FollowBody::cameraDistance)
+        .Field("shoulderOffset", &FollowBody::shoulderOffset)
+        .Field("verticalArmLength", &FollowBody::verticalArmLength)
+        .Field("damping", &FollowBody::damping)
+        .Field("rotationDamping", &FollowBody::rotationDamping)
+        .Field("cameraCollision", &FollowBody::cameraCollision)
+        .Field("cameraRadius", &FollowBody::cameraRadius)
+        .Field("collisionLayers", &FollowBody::collisionLayers)
+        .Field("pullInTime", &FollowBody::pullInTime)
+        .Field("easeOutTime", &FollowBody::easeOutTime);
+    r.Method("Snap", &FollowBody::Snap);
+}
+
+void FollowBody::Place(Transform* target, float dt, Vector3& position, Quaternion& rotation) {
+    const Vector3 at = target->position();
+    const Quaternion turn = target->rotation();
+    const long frame = Time::frameCount();
+    // Fresh after a pause in the updates (disabled, not followed) or on a new target.
+    const bool fresh = !valid_ || target != target_.get() || frame - lastFrame_ > 1;
+    if (fresh) {
+        pivot_ = at;
+        rot_ = turn;
+    } else if (dt > 0) {
+        // Lags in the target's frame, per axis.
+        const Quaternion inv = Quaternion::Inverse(turn);
+        const Vector3 lag = inv * (pivot_ - lastTarget_);
+        const Vector3 vel = inv * (at - lastTarget_) / dt;
+        const Vector3 next(DampLag(lag.x, vel.x, damping.x, dt), DampLag(lag.y, vel.y, damping.y, dt),
+                           DampLag(lag.z, vel.z, damping.z, dt));
+        pivot_ = at + turn * next;
+        if (rotationDamping > 0) {
+            const Vector3 rlag =
+                RotationVector(Quaternion::Inverse(lastRot_) * rot_);  // at the frame's start
+            const Vector3 spin = RotationVector(Quaternion::Inverse(lastRot_) * turn) / dt;
+            const Vector3 rnext(DampLag(rlag.x, spin.x, rotationDamping, dt),
+                                DampLag(rlag.y, spin.y, rotationDamping, dt),
+                                DampLag(rlag.z, spin.z, rotationDamping, dt));
+            rot_ = Quaternion::Normalize(turn * FromRotationVector(rnext));
+        } else {
+            rot_ = turn;
+        }
+    } else {
+        // Stopped clock: the lag holds, riding with the target.
+        pivot_ = at + turn * (Quaternion::Inverse(lastRot_) * (pivot_ - lastTarget_));
+        rot_ = turn * (Quaternion::Inverse(lastRot_) * rot_);
+    }
+    valid_ = true;
+    target_ = target;
+    lastFrame_ = frame;
+    lastTarget_ = at;
+    lastRot_ = turn;
+
+    const Vector3 shoulder = pivot_ + rot_ * shoulderOffset;
+    Vector3 hand = shoulder + rot_ * (Vector3::up * verticalArmLength);
+    const Vector3 back = rot_ * Vector3::back;
+    float wanted = std::max(cameraDistance, 0.0f);
+    collided_ = false;
+    if (cameraCollision && cameraRadius > 0) {
+        RaycastHit hit;
+        // The hand first (a shoulder against a wall), then the arm behind it.
+        const Vector3 toHand = hand - pivot_;
+        const float reach = toHand.magnitude();
+        if (reach > 1e-4f && Physics::SphereCast(pivot_, cameraRadius, toHand / reach, hit, reach,
+                                                 collisionLayers, QueryTriggerInteraction::Ignore)) {
+            hand = pivot_ + toHand / reach * hit.distance;
+            collided_ = true;
+        }
+        if (wanted > 1e-4f && Physics::SphereCast(hand, cameraRadius, back, hit, wanted, collisionLayers,
+                                                  QueryTriggerInteraction::Ignore)) {
+            wanted = hit.distance;
+            collided_ = true;
+        }
+    }
+    if (fresh)
+        distance_ = wanted;
+    else
+        distance_ = wanted < distance_ ? Approach(distance_, wanted, pullInTime, dt)
+                                       : Approach(distance_, wanted, easeOutTime, dt);
+    position = hand + back * distance_;
+    rotation = rot_;
+}
+
+// ---- brain ------------------------------------------------------------------------------------
+
+void CameraBlend::Reflect(StructReflector<CameraBlend>& r) {
+    r.Field("from", &CameraBlend::from)
+        .Field("to", &CameraBlend::to)
+        .Field("time", &CameraBlend::time)
+        .Field("style", &CameraBlend::style);
+}
+
 void CameraBrain::Reflect(Reflector& r) {
     Behaviour::Reflect(r);
-    r.Field("defaultBlendTime", &CameraBrain::defaultBlendTime).Field("defaultBlendStyle", &CameraBrain::defaultBlendStyle);
+    r.Field("defaultBlendTime", &CameraBrain::defaultBlendTime)
+        .Field("defaultBlendStyle", &CameraBrain::defaultBlendStyle)
+        .Field("customBlends", &CameraBrain::customBlends);
+}
+
+void CameraBrain::BlendBetween(const VirtualCamera* from, const VirtualCamera* to, float& time,
+                               BlendStyle& style) const {
+    time = defaultBlendTime;
+    style = defaultBlendStyle;
+    const std::string& a = from ? from->gameObject()->name() : std::string();
+    const std::string& b = to ? to->gameObject()->name() : std::string();
+    int best = 0;
+    for (const CameraBlend& c : customBlends) {
+        const bool fromAny = c.from == "*", toAny = c.to == "*";
+        if ((!fromAny && c.from != a) || (!toAny && c.to != b)) continue;
+        const int rank = (fromAny ? 0 : 1) + (toAny ? 0 : 2) + 1;
+        if (rank > best) {
+            best = rank;
+            time = c.time;
+            style = c.style;
+        }
+    }
+    if (style == BlendStyle::Cut || !(time > 0)) {
+        time = 0;
+        style = BlendStyle::Cut;
+    }
 }
 
 void CameraBrain::OnEnable() { RenderWorld::Get().brains.push_back(this); }
@@ -92,7 +261,9 @@ void CameraBrain::ManualUpdate(float dt) {
     }
     if (best != live_.get()) {
         const bool hadLive = live_.get() != nullptr || blending_;
-        const float duration = defaultBlendStyle == BlendStyle::Cut ? 0 : defaultBlendTime;
+        float duration;
+        BlendStyle style;
+        BlendBetween(live_.get(), best, duration, style);
         if (hadLive && duration > 0) {
             // From the pose on screen now: the outgoing camera, or the blend in progress.
             from_ = blending_ ? nullptr : live_;
@@ -101,7 +272,7 @@ void CameraBrain::ManualUpdate(float dt) {
             blending_ = true;
             blendElapsed_ = 0;
             blendDuration_ = duration;
-            blendStyle_ = defaultBlendStyle;
+            blendStyle_ = style;
         } else {
             blending_ = false;
             from_ = nullptr;

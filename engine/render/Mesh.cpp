@@ -10,6 +10,10 @@
 
 namespace vorn {
 
+namespace shapes_detail {
+bool Build(Mesh& m, PrimitiveType type, const ShapeParams& p);  // Shapes.cpp
+}
+
 VORN_ASSET(Mesh)
 
 void Mesh::Reflect(Reflector& r) {
@@ -249,6 +253,9 @@ std::unique_ptr<Mesh> Make(PrimitiveType type) {
         }
         case PrimitiveType::None:
             return nullptr;
+        default:
+            if (!shapes_detail::Build(*m, type, ShapeParams{})) return nullptr;
+            break;
     }
     m->RecalculateBounds();
     return m;
@@ -258,7 +265,7 @@ std::unique_ptr<Mesh> Make(PrimitiveType type) {
 
 Mesh* Mesh::Primitive(PrimitiveType type) {
     // Leaked on purpose: shared by every runtime and alive until the process ends.
-    static std::array<Mesh*, 7> cache{};
+    static std::array<Mesh*, 11> cache{};
     const int i = static_cast<int>(type);
     if (i < 0 || i >= (int)cache.size()) return nullptr;
     if (!cache[i]) cache[i] = Make(type).release();

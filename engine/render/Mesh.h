@@ -2,6 +2,7 @@
 // loaded from content ({"asset": "Mesh", "data": {"vertices": [...], "triangles": [...]}}).
 // Sub-meshes split the triangle list into ranges drawn with a material slot each
 // ("subMeshes": [{"indexStart": 0, "indexCount": 36}, ...]); none means one sub-mesh of all.
+// The level shapes (Wedge, Torus, Stairs, RoundedBox) also come in other sizes: Shapes.h.
 #pragma once
 
 #include "engine/core/TypeOf.h"
@@ -12,10 +13,24 @@
 #include "engine/core/Asset.h"
 #include "engine/math/Geometry.h"
 #include "engine/math/Vector.h"
+#include "engine/render/Shapes.h"
 
 namespace vorn {
 
-enum class PrimitiveType { None = -1, Sphere, Capsule, Cylinder, Cube, Plane, Quad, Cone };
+enum class PrimitiveType {
+    None = -1,
+    Sphere,
+    Capsule,
+    Cylinder,
+    Cube,
+    Plane,
+    Quad,
+    Cone,
+    Wedge,
+    Torus,
+    Stairs,
+    RoundedBox
+};
 
 // A range of the triangle list (indices, a multiple of three).
 struct SubMeshDescriptor {
@@ -48,6 +63,8 @@ public:
 
     // Shared, never destroyed primitive meshes (unit sized like the reference engine's).
     static Mesh* Primitive(PrimitiveType type);
+    // The same with sizes (level shapes only; the others ignore them), shared per distinct sizes.
+    static Mesh* Primitive(PrimitiveType type, const ShapeParams& shape);
 
     static void Reflect(Reflector& r);
 
@@ -59,7 +76,10 @@ private:
 
 }  // namespace vorn
 
-VORN_ENUM_NAMES(vorn::PrimitiveType, {"None", vorn::PrimitiveType::None}, {"Sphere", vorn::PrimitiveType::Sphere},
-                {"Capsule", vorn::PrimitiveType::Capsule}, {"Cylinder", vorn::PrimitiveType::Cylinder},
-                {"Cube", vorn::PrimitiveType::Cube}, {"Plane", vorn::PrimitiveType::Plane}, {"Quad", vorn::PrimitiveType::Quad},
-                {"Cone", vorn::PrimitiveType::Cone})
+VORN_ENUM_NAMES(vorn::PrimitiveType, {"None", vorn::PrimitiveType::None},
+                {"Sphere", vorn::PrimitiveType::Sphere}, {"Capsule", vorn::PrimitiveType::Capsule},
+                {"Cylinder", vorn::PrimitiveType::Cylinder}, {"Cube", vorn::PrimitiveType::Cube},
+                {"Plane", vorn::PrimitiveType::Plane}, {"Quad", vorn::PrimitiveType::Quad},
+                {"Cone", vorn::PrimitiveType::Cone}, {"Wedge", vorn::PrimitiveType::Wedge},
+                {"Torus", vorn::PrimitiveType::Torus}, {"Stairs", vorn::PrimitiveType::Stairs},
+                {"RoundedBox", vorn::PrimitiveType::RoundedBox})

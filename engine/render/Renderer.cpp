@@ -105,12 +105,14 @@ Bounds Renderer::bounds() const {
 }
 
 void MeshFilter::Reflect(Reflector& r) {
-    r.Field("mesh", &MeshFilter::mesh_).Field("primitive", &MeshFilter::primitive);
+    r.Field("mesh", &MeshFilter::mesh_)
+        .Field("primitive", &MeshFilter::primitive)
+        .Field("shape", &MeshFilter::shape);
 }
 
 Mesh* MeshFilter::mesh() const {
     if (Mesh* m = mesh_.get()) return m;
-    return Mesh::Primitive(primitive);
+    return Mesh::Primitive(primitive, shape);
 }
 
 const Mesh* MeshRenderer::mesh() const {
@@ -134,9 +136,8 @@ Bounds SkinnedMeshRenderer::localBounds() const {
 }
 
 GameObject* CreatePrimitive(PrimitiveType type, Transform* parent) {
-    static const char* names[] = {"Sphere", "Capsule", "Cylinder", "Cube", "Plane", "Quad", "Cone"};
-    const int i = static_cast<int>(type);
-    GameObject* go = GameObject::Create(i >= 0 && i < 7 ? names[i] : "GameObject", parent);
+    const Json name = Codec<PrimitiveType>::Write(type);
+    GameObject* go = GameObject::Create(name.is_string() ? name.get<std::string>() : "GameObject", parent);
     auto* f = go->AddComponent<MeshFilter>();
     f->primitive = type;
     go->AddComponent<MeshRenderer>();

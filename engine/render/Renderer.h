@@ -109,6 +109,7 @@ public:
     Mesh* sharedMesh() const { return mesh(); }
     void SetMesh(Mesh* m) { mesh_ = m; primitive = PrimitiveType::None; }
     PrimitiveType primitive = PrimitiveType::None;
+    ShapeParams shape;  // sizes of the level shapes (content: "shape")
 
     static void Reflect(Reflector& r);
 

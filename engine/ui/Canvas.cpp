@@ -6,16 +6,9 @@
 #include "engine/render/Screen.h"
 #include "engine/ui/UIWorld.h"
 
-namespace vorn {
-namespace {
+#include "engine/ui/Layout.h"
 
-void LayoutChildren(Transform* t) {
-    for (Transform* c : t->children()) {
-        if (auto* rt = c->GetComponent<RectTransform>()) rt->ApplyLayout();
-        LayoutChildren(c);
-    }
-}
-}  // namespace
+namespace vorn {
 
 Vector2 Canvas::screenSize() { return Vector2(static_cast<float>(Screen::width()), static_cast<float>(Screen::height())); }
 void Canvas::SetScreenSize(const Vector2& size) {
@@ -28,15 +21,44 @@ void Canvas::Reflect(Reflector& r) {
 }
 
 bool Canvas::isRootCanvas() const {
+    if (parentsKnown_) return depth_ == 0;
     Transform* p = transform()->parent();
     return !p || !p->GetComponentInParent<Canvas>(true);
 }
 
 Canvas* Canvas::rootCanvas() const {
+    if (parentsKnown_) return root_ ? root_.get() : const_cast<Canvas*>(this);
     const Canvas* c = this;
     for (Transform* p = transform()->parent(); p; p = p->parent())
         if (auto* up = p->GetComponent<Canvas>()) c = up;
     return const_cast<Canvas*>(c);
+}
+
+void Canvas::FindParents() {
+    parentsKnown_ = false;
+    root_ = nullptr;
+    depth_ = 0;
+    for (Transform* p = transform()->parent(); p; p = p->parent())
+        if (auto* up = p->GetComponent<Canvas>()) {
+            root_ = up;
+            ++depth_;
+        }
+    parentsKnown_ = true;
+}
+
+void Canvas::OnTransformParentChanged() {
+    FindParents();
+    PlaceOnScreen();
+}
+
+RenderMode Canvas::effectiveRenderMode() const { return rootCanvas()->renderMode; }
+
+int Canvas::nestingDepth() const {
+    if (parentsKnown_) return depth_;
+    int d = 0;
+    for (Transform* p = transform()->parent(); p; p = p->parent())
+        if (p->GetComponent<Canvas>()) ++d;
+    return d;
 }
 
 void Canvas::Awake() {
@@ -44,23 +66,40 @@ void Canvas::Awake() {
 }
 
 void Canvas::OnEnable() {
+    FindParents();
     UIWorld::Get().AddCanvas(this);
-    UpdateLayout();
+    if (auto* rt = GetComponent<RectTransform>()) {
+        rt->SetCanvas(this);
+        PlaceOnScreen();
+        rt->ApplyLayout();
+        LayoutRebuilder::MarkLayoutForRebuild(rt);
+    }
 }
 
 void Canvas::OnDisable() {
+    parentsKnown_ = false;
     if (UIWorld* w = UIWorld::Find()) w->RemoveCanvas(this);
+    if (auto* rt = GetComponent<RectTransform>(); rt && rt->canvas() == this) rt->SetCanvas(nullptr);
 }
 
 void Canvas::UpdateLayout() {
+    auto* rt = GetComponent<RectTransform>();
+    if (!rt) return;
+    PlaceOnScreen();
+    LayoutRebuilder::ForceRebuildLayoutImmediate(rt);
+}
+
+void Canvas::PlaceOnScreen() {
     auto* rt = GetComponent<RectTransform>();
     if (!rt) return;
     if (renderMode == RenderMode::ScreenSpaceOverlay && isRootCanvas()) {
         const Vector2 screen = screenSize();
         auto* scaler = GetComponent<CanvasScaler>();
         scaleFactor_ = scaler && scaler->enabled() ? scaler->ScaleFor(screen) : 1.0f;
+        const Vector2 size = screen / scaleFactor_;
+        if (!rt->isRoot_ || rt->rootSize_ != size) RectTransform::InvalidateRects();
         rt->isRoot_ = true;
-        rt->rootSize_ = screen / scaleFactor_;
+        rt->rootSize_ = size;
         // The canvas keeps its place in the hierarchy (its parent's activation and destruction
         // still reach it) while its world placement is the screen's.
         Transform* t = transform();
@@ -70,10 +109,33 @@ void Canvas::UpdateLayout() {
         t->SetLocalScale(Vector3(scaleFactor_ * inv(parentScale.x), scaleFactor_ * inv(parentScale.y),
                                  scaleFactor_ * inv(parentScale.z)));
     } else {
+        if (rt->isRoot_) RectTransform::InvalidateRects();
         rt->isRoot_ = false;
-        rt->ApplyLayout();
     }
-    LayoutChildren(transform());
+}
+
+void CanvasScaler::OnEnable() {
+    if (auto* c = GetComponent<Canvas>(); c && c->isLive()) c->UpdateLayout();
+}
+void CanvasScaler::OnDisable() {
+    if (auto* c = GetComponent<Canvas>(); c && c->isLive()) c->UpdateLayout();
+}
+
+void CanvasGroup::OnEnable() {
+    if (auto* rt = GetComponent<RectTransform>()) rt->SetCanvasGroup(this);
+}
+void CanvasGroup::OnDisable() {
+    if (auto* rt = GetComponent<RectTransform>(); rt && rt->canvasGroup() == this) rt->SetCanvasGroup(nullptr);
+}
+
+void RectMask2D::Awake() {
+    if (!GetComponent<RectTransform>()) gameObject()->AddComponent<RectTransform>();
+}
+void RectMask2D::OnEnable() {
+    if (auto* rt = GetComponent<RectTransform>()) rt->SetMask(this);
+}
+void RectMask2D::OnDisable() {
+    if (auto* rt = GetComponent<RectTransform>(); rt && rt->mask() == this) rt->SetMask(nullptr);
 }
 
 void CanvasScaler::Reflect(Reflector& r) {

@@ -10,6 +10,7 @@ struct Style {
     float size;
     bool bold, italic;
     std::string tag;  // which tag opened it
+    bool colored = false;
 };
 
 // Reads "<name=value>" or "</name>" at text[i]; false when it is not a tag we know.
@@ -35,7 +36,7 @@ bool ReadTag(std::string_view text, size_t i, std::string& name, std::string& va
 
 std::vector<TextRun> ParseRichText(std::string_view text, const Color& baseColor, float baseSize, bool richText) {
     std::vector<TextRun> runs;
-    std::vector<Style> stack{{baseColor, baseSize, false, false, ""}};
+    std::vector<Style> stack{{baseColor, baseSize, false, false, "", false}};
     std::string current;
     auto flush = [&](bool lineBreak) {
         // A break right after a closed tag ends the run before it.
@@ -45,7 +46,7 @@ std::vector<TextRun> ParseRichText(std::string_view text, const Color& baseColor
         }
         if (!current.empty() || lineBreak) {
             const Style& s = stack.back();
-            runs.push_back({current, s.color, s.size, s.bold, s.italic, lineBreak});
+            runs.push_back({current, s.color, s.size, s.bold, s.italic, lineBreak, s.colored});
             current.clear();
         }
     };
@@ -72,6 +73,7 @@ std::vector<TextRun> ParseRichText(std::string_view text, const Color& baseColor
                 bool ok = true;
                 if (name == "color") {
                     ok = Color::TryParseHtml(value, s.color);
+                    s.colored = true;
                 } else if (name == "size") {
                     float v = 0;
                     if (!value.empty() && value.back() == '%') {

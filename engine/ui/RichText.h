@@ -17,6 +17,7 @@ struct TextRun {
     bool bold = false;
     bool italic = false;
     bool lineBreakAfter = false;
+    bool colored = false;  // inside a <color> tag; other runs take the label's colour when drawn
 };
 
 std::vector<TextRun> ParseRichText(std::string_view text, const Color& baseColor, float baseSize, bool richText = true);

@@ -6,6 +6,7 @@
 #include "engine/input/Input.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Layout.h"
 
 namespace vorn {
 namespace {
@@ -46,21 +47,37 @@ bool Execute(GameObject* go, Fn fn) {
     return any;
 }
 
-GameObject* HitIn(Transform* t, const Vector2& p) {
-    GameObject* go = t->gameObject();
-    if (!go->activeInHierarchy()) return nullptr;
-    for (int i = t->childCount() - 1; i >= 0; --i)
-        if (GameObject* hit = HitIn(t->GetChild(i), p)) return hit;
-    const auto& comps = go->components();
-    for (auto it = comps.rbegin(); it != comps.rend(); ++it) {
-        auto* g = dynamic_cast<Graphic*>(it->get());
-        if (!g || !g->isLive() || !g->raycastTarget) continue;
-        RectTransform* rt = g->rectTransform();
-        if (rt && rt->ContainsWorldPoint(Vector3(p.x, p.y, 0)) && CanvasGroup::BlocksRaycasts(t) &&
-            RectMask2D::Passes(t, p))
-            return go;
+// The topmost raycast target under p in the tree of `rt`, leaving out canvases nested in it
+// (they take pointers as their own layers). Children are hit before their parent, later
+// siblings before earlier ones.
+GameObject* HitIn(RectTransform* rt, const Vector2& p, bool isRoot) {
+    if (!isRoot && rt->canvas()) return nullptr;
+    const auto& children = rt->childRects();
+    for (size_t i = children.size(); i-- > 0;)
+        if (GameObject* hit = HitIn(children[i], p, false)) return hit;
+    const auto& graphics = rt->graphics();
+    for (size_t i = graphics.size(); i-- > 0;) {
+        Graphic* g = graphics[i];
+        if (!g->isLive() || !g->raycastTarget) continue;
+        Transform* t = rt->transform();
+        if (rt->ContainsWorldPoint(Vector3(p.x, p.y, 0)) && CanvasGroup::BlocksRaycasts(t) && RectMask2D::Passes(t, p))
+            return rt->gameObject();
     }
     return nullptr;
+}
+
+// Canvases sort by sortingOrder; at equal orders roots come before the canvases nested in
+// them, and otherwise the order they were switched on in.
+void SortCanvases(std::vector<Canvas*>& list, std::vector<int>& depth) {
+    for (size_t i = 1; i < list.size(); ++i)
+        for (size_t j = i; j > 0; --j) {
+            Canvas* a = list[j - 1];
+            Canvas* b = list[j];
+            const bool after = a->sortingOrder > b->sortingOrder || (a->sortingOrder == b->sortingOrder && depth[j - 1] > depth[j]);
+            if (!after) break;
+            std::swap(list[j - 1], list[j]);
+            std::swap(depth[j - 1], depth[j]);
+        }
 }
 
 PointerPhase FromTouch(TouchPhase p) {
@@ -128,24 +145,85 @@ void UIWorld::RemoveGraphic(Graphic* g) {
 const std::vector<Canvas*>& UIWorld::RootCanvasesInDrawOrder() const {
     std::vector<Canvas*>& roots = rootsScratch_;
     roots.clear();
+    depthScratch_.clear();
     for (const auto& r : canvases_)
-        if (Canvas* c = r.get(); c && c->isLive() && c->isRootCanvas() && c->renderMode == RenderMode::ScreenSpaceOverlay)
+        if (Canvas* c = r.get(); c && c->isLive() && c->isRootCanvas() && c->renderMode == RenderMode::ScreenSpaceOverlay) {
             roots.push_back(c);
-    std::stable_sort(roots.begin(), roots.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+            depthScratch_.push_back(0);
+        }
+    SortCanvases(roots, depthScratch_);
     return roots;
 }
 
+const std::vector<Canvas*>& UIWorld::CanvasesInDrawOrder() const {
+    std::vector<Canvas*>& list = drawScratch_;
+    list.clear();
+    depthScratch_.clear();
+    for (const auto& r : canvases_)
+        if (Canvas* c = r.get(); c && c->isLive() && c->effectiveRenderMode() == RenderMode::ScreenSpaceOverlay) {
+            list.push_back(c);
+            depthScratch_.push_back(c->nestingDepth());
+        }
+    SortCanvases(list, depthScratch_);
+    return list;
+}
+
+const std::vector<Canvas*>& UIWorld::WorldCanvasesInDrawOrder() const {
+    std::vector<Canvas*>& list = worldScratch_;
+    list.clear();
+    depthScratch_.clear();
+    for (const auto& r : canvases_)
+        if (Canvas* c = r.get(); c && c->isLive() && c->isRootCanvas() && c->renderMode == RenderMode::WorldSpace) {
+            list.push_back(c);
+            depthScratch_.push_back(0);
+        }
+    SortCanvases(list, depthScratch_);
+    return list;
+}
+
+void UIWorld::QueueLayout(RectTransform* root) {
+    if (!root || root->queued_) return;
+    root->queued_ = true;
+    layoutQueue_.emplace_back(root);
+}
+
 void UIWorld::LayoutAll() {
-    // A layout may enable or disable canvases: walk a copy (its storage is kept).
-    layoutScratch_.assign(canvases_.begin(), canvases_.end());
-    for (auto& r : layoutScratch_)
-        if (Canvas* c = r.get(); c && c->isLive() && c->isRootCanvas()) c->UpdateLayout();
+    if (rebuilding_) return;
+    const Vector2 screen = Canvas::screenSize();
+    if (screen != lastScreen_) {
+        // Root overlay canvases follow the screen; everything under them is laid out again.
+        lastScreen_ = screen;
+        for (size_t i = 0; i < canvases_.size(); ++i)
+            if (Canvas* c = canvases_[i].get(); c && c->isLive() && c->isRootCanvas()) {
+                c->PlaceOnScreen();
+                QueueLayout(c->GetComponent<RectTransform>());
+            }
+    }
+    if (layoutQueue_.empty()) return;
+    rebuilding_ = true;
+    for (size_t i = 0; i < layoutQueue_.size(); ++i) {
+        RectTransform* rt = layoutQueue_[i].get();
+        if (!rt || !rt->isLive()) continue;
+        // A queued ancestor rebuilds this one with it.
+        bool covered = false;
+        for (RectTransform* p = rt->parentRect(); p && !covered; p = p->parentRect()) covered = p->queued_;
+        if (covered) continue;
+        rebuilding_ = false;  // the rebuild sets it itself
+        LayoutRebuilder::ForceRebuildLayoutImmediate(rt);
+        rebuilding_ = true;
+        ++rebuilds_;
+    }
+    for (auto& r : layoutQueue_)
+        if (RectTransform* rt = r.get()) rt->queued_ = false;
+    layoutQueue_.clear();
+    rebuilding_ = false;
 }
 
 GameObject* UIWorld::RaycastTop(const Vector2& p) const {
-    const auto& roots = RootCanvasesInDrawOrder();
-    for (auto it = roots.rbegin(); it != roots.rend(); ++it)
-        if (GameObject* hit = HitIn((*it)->transform(), p)) return hit;
+    const auto& list = CanvasesInDrawOrder();
+    for (size_t i = list.size(); i-- > 0;)
+        if (auto* rt = list[i]->GetComponent<RectTransform>())
+            if (GameObject* hit = HitIn(rt, p, true)) return hit;
     return nullptr;
 }
 
@@ -235,7 +313,11 @@ void EventSystem::SetPointerSource(std::function<void(std::vector<PointerSample>
     UIWorld::Get().source = std::move(source);
 }
 
-GameObject* EventSystem::RaycastTop(const Vector2& p) { return UIWorld::Get().RaycastTop(p); }
+GameObject* EventSystem::RaycastTop(const Vector2& p) {
+    UIWorld& w = UIWorld::Get();
+    w.LayoutAll();
+    return w.RaycastTop(p);
+}
 
 void EventTrigger::Reflect(Reflector& r) {
     Script::Reflect(r);

@@ -1,5 +1,5 @@
-// Per-runtime UI state: live canvases and graphics, pointer states, the per-frame layout and
-// pointer dispatch.
+// Per-runtime UI state: live canvases and graphics, pointer states, the layout queue (rebuilt
+// in the layout pass, nothing walked when it is empty) and pointer dispatch.
 #pragma once
 
 #include <map>
@@ -11,6 +11,7 @@ namespace vorn {
 
 class Canvas;
 class Graphic;
+class RectTransform;
 
 class UIWorld {
 public:
@@ -28,10 +29,23 @@ public:
     std::function<void(std::vector<PointerSample>&)> source;
 
     GameObject* RaycastTop(const Vector2& screenPoint) const;
+    // Rebuilds the queued layout roots (and every overlay canvas once the screen size changed).
     void LayoutAll();
     void DispatchPointers();
-    // Root canvases in draw order (lowest sortingOrder first); valid until the next call.
+    // Root overlay canvases in draw order (lowest sortingOrder first); valid until the next call.
     const std::vector<Canvas*>& RootCanvasesInDrawOrder() const;
+    // Overlay canvases, nested ones included, in draw order: each draws its own tree without
+    // the canvases nested in it. Valid until the next call.
+    const std::vector<Canvas*>& CanvasesInDrawOrder() const;
+    // Root world-space canvases by sortingOrder. Valid until the next call.
+    const std::vector<Canvas*>& WorldCanvasesInDrawOrder() const;
+
+    void QueueLayout(RectTransform* root);
+    bool rebuildingLayout() const { return rebuilding_; }
+    void SetRebuildingLayout(bool on) { rebuilding_ = on; }
+    size_t queuedLayouts() const { return layoutQueue_.size(); }
+    // Layout roots rebuilt since the runtime started (tests read it to see that nothing ran).
+    long layoutRebuilds() const { return rebuilds_; }
 
 private:
     struct PointerState {
@@ -50,8 +64,12 @@ private:
     std::vector<PointerSample> injected_;
     std::vector<PointerSample> frame_;
     int layoutSystem_ = 0, pointerSystem_ = 0;
-    mutable std::vector<Canvas*> rootsScratch_;
-    std::vector<Ref<Canvas>> layoutScratch_;
+    mutable std::vector<Canvas*> rootsScratch_, drawScratch_, worldScratch_;
+    mutable std::vector<int> depthScratch_;
+    std::vector<Ref<RectTransform>> layoutQueue_;
+    bool rebuilding_ = false;
+    long rebuilds_ = 0;
+    Vector2 lastScreen_{-1, -1};
 };
 
 }  // namespace vorn

@@ -632,6 +632,7 @@ void GlRenderer::Render(RenderWorld& world, int width, int height) {
         }
         glDepthMask(GL_TRUE);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        if (afterCamera && !cam->targetTexture()) afterCamera(*cam);
     }
     glBindVertexArray(0);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);

@@ -11,6 +11,7 @@
 
 namespace vorn {
 
+class Camera;
 class RenderWorld;
 class Texture;
 
@@ -27,6 +28,8 @@ public:
     void RenderEmpty(int width, int height);
     // Drawn after the cameras into the window (screen-space UI).
     std::function<void(int width, int height)> overlay;
+    // Drawn after each window camera's scene, with its viewport and depth (world-space UI).
+    std::function<void(const Camera& camera)> afterCamera;
 
     // The window framebuffer as RGBA rows from the bottom.
     bool ReadPixels(int width, int height, std::vector<uint8_t>& rgba);

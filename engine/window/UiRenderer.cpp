@@ -12,7 +12,9 @@
 #include "engine/core/Log.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Canvas.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/Controls.h"
+#include "engine/ui/Font.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/UIWorld.h"
 #include "engine/window/GlProgram.h"
@@ -22,31 +24,35 @@ namespace {
 
 // Per-vertex: screen position, shape-local uv (0..1), colour, shape and fill parameters.
 struct Vertex {
-    float x, y;
+    float x, y, z;
     float u, v;
     float r, g, b, a;
     float shape;  // 0 rect, 1 circle, 2 rounded rect, 3 ring, 4 triangle, 5 glyph (atlas uv)
     float fillMode, fillAmount, fillOrigin;  // fillMode: 0 none, 1 horizontal, 2 vertical, 3 radial
     float cx0, cy0, cx1, cy1;                // clip rectangle in window pixels
+    float halfW, halfH, radius, pad;         // rounded rectangles: half size and corner radius, local units
 };
 
 const char* kVertex = R"(#version 330 core
-layout(location = 0) in vec2 aPos;
+layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec4 aShape;
 layout(location = 4) in vec4 aClip;
-uniform vec2 uScreen;
+layout(location = 5) in vec4 aExtra;
+uniform mat4 uViewProj;
 out vec2 vUv;
 out vec4 vColor;
 flat out vec4 vShape;
 flat out vec4 vClip;
+flat out vec4 vExtra;
 void main() {
     vUv = aUv;
     vColor = aColor;
     vShape = aShape;
     vClip = aClip;
-    gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
+    vExtra = aExtra;
+    gl_Position = uViewProj * vec4(aPos, 1.0);
 }
 )";
 
@@ -55,6 +61,7 @@ in vec2 vUv;
 in vec4 vColor;
 flat in vec4 vShape;
 flat in vec4 vClip;
+flat in vec4 vExtra;
 uniform sampler2D uAtlas;
 out vec4 outColor;
 const float PI = 3.14159265;
@@ -78,9 +85,13 @@ void main() {
         float d = length(p);
         cover = smoothstep(1.0, 1.0 - aa, d) * smoothstep(0.7 - aa, 0.7, d);
     } else if (shape > 1.5) {
-        vec2 q = abs(p) - vec2(0.7);
-        float d = length(max(q, 0.0)) - 0.3;
-        cover = smoothstep(aa, -aa, d);
+        // Corners of a fixed radius in the rectangle's own units, whatever its proportions.
+        vec2 hs = max(vExtra.xy, vec2(1e-4));
+        float r = min(vExtra.z, min(hs.x, hs.y));
+        vec2 q = abs(p * hs) - (hs - vec2(r));
+        float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+        float w = fwidth(d) + 1e-4;
+        cover = smoothstep(w * 0.5, -w * 0.5, d);
     } else if (shape > 0.5) {
         cover = smoothstep(1.0, 1.0 - aa, length(p));
     }
@@ -111,30 +122,12 @@ float ShapeOf(const Sprite* s) {
     return 0;
 }
 
-// UTF-8 to code points; bad bytes become U+FFFD.
-std::vector<uint32_t> Decode(const std::string& s) {
-    std::vector<uint32_t> out;
-    for (size_t i = 0; i < s.size();) {
-        const unsigned char c = static_cast<unsigned char>(s[i]);
-        int n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-        if (n == 0 || i + n > s.size()) {
-            out.push_back(0xFFFD);
-            ++i;
-            continue;
-        }
-        uint32_t cp = n == 1 ? c : c & (0x7F >> n);
-        for (int k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-        out.push_back(cp);
-        i += n;
-    }
-    return out;
-}
-
 }  // namespace
 
 struct UiRenderer::Impl {
     GLuint program = 0, vao = 0, vbo = 0, atlas = 0;
-    GLint screenLoc = -1, atlasLoc = -1;
+    GLint viewProjLoc = -1, atlasLoc = -1;
+    static constexpr float kCornerRadius = 24;
     std::vector<Vertex> vertices;
     int quads = 0, draws = 0;
     // Runs of vertices that share one texture (the glyph atlas or an image's own).
@@ -184,7 +177,7 @@ struct UiRenderer::Impl {
     };
     static constexpr int kAtlas = 1024;
     std::map<std::pair<int, uint32_t>, Glyph> glyphs;
-    std::map<std::pair<int, bool>, TTF_Font*> fonts;
+    std::map<std::pair<int, int>, TTF_Font*> fonts;  // (pixels, style: 1 bold, 2 italic)
     int shelfX = 0, shelfY = 0, shelfH = 0;
     bool ttfReady = false;
 
@@ -200,21 +193,22 @@ struct UiRenderer::Impl {
         if (program) glDeleteProgram(program);
     }
 
-    TTF_Font* Font(int px, bool bold) {
-        auto key = std::make_pair(px, bold);
+    // The same faces the layout measured (vorn::Font), rasterised by SDL2_ttf.
+    TTF_Font* TtfFont(int px, bool bold, bool italic) {
+        auto key = std::make_pair(px, (bold ? 1 : 0) | (italic ? 2 : 0));
         if (auto it = fonts.find(key); it != fonts.end()) return it->second;
-        const char* path = bold ? "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
-                                : "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-        TTF_Font* f = ttfReady ? TTF_OpenFont(path, px) : nullptr;
-        if (!f && ttfReady) Log::Warning(std::string("UI font not found: ") + path);
+        std::string path = vorn::Font::FilePath("DejaVuSans", bold, italic);
+        TTF_Font* f = ttfReady ? TTF_OpenFont(path.c_str(), px) : nullptr;
+        if (!f && ttfReady && (bold || italic)) f = TtfFont(px, false, false);
+        else if (!f && ttfReady) Log::Warning("UI font not found: " + path);
         fonts[key] = f;
         return f;
     }
 
-    const Glyph* GetGlyph(int px, bool bold, uint32_t cp) {
-        const int key = px * 2 + (bold ? 1 : 0);
+    const Glyph* GetGlyph(int px, bool bold, bool italic, uint32_t cp) {
+        const int key = px * 4 + (bold ? 1 : 0) + (italic ? 2 : 0);
         if (auto it = glyphs.find({key, cp}); it != glyphs.end()) return &it->second;
-        TTF_Font* f = Font(px, bold);
+        TTF_Font* f = TtfFont(px, bold, italic);
         if (!f) return nullptr;
         Glyph g{};
         int minx, maxx, miny, maxy, adv;
@@ -258,28 +252,30 @@ struct UiRenderer::Impl {
     }
 
     void Quad(const Vector3 c[4], const Vector2 uv[4], const Color& col, float shape, float mode, float amount,
-              float origin) {
+              float origin, const Vector4& extra = Vector4()) {
         // Corners: bottom-left, top-left, top-right, bottom-right.
         const int order[6] = {0, 1, 2, 0, 2, 3};
         Use(shape > 5.5f ? current : atlas);
         batches.back().count += 6;
         for (int i : order)
-            vertices.push_back({c[i].x, c[i].y, uv[i].x, uv[i].y, col.r, col.g, col.b, col.a, shape, mode, amount, origin,
-                                clip.xMin(), clip.yMin(), clip.xMax(), clip.yMax()});
+            vertices.push_back({c[i].x, c[i].y, world ? c[i].z : 0.0f, uv[i].x, uv[i].y, col.r, col.g, col.b, col.a, shape,
+                                mode, amount, origin, clip.xMin(), clip.yMin(), clip.xMax(), clip.yMax(), extra.x, extra.y,
+                                extra.z, extra.w});
         ++quads;
     }
 
-    void DrawImage(Graphic* g) {
-        RectTransform* rt = g->rectTransform();
-        if (!rt) return;
-        Color col = g->effectiveColor();
-        if (auto* sel = g->GetComponent<Selectable>(); sel && (!sel->targetGraphic || sel->targetGraphic.get() == g)) {
+    void DrawImage(Graphic* g, RectTransform* rt, float alpha) {
+        Color col = g->color;
+        col.a *= alpha;
+        if (auto* sel = rt->selectable(); sel && (!sel->targetGraphic || sel->targetGraphic.get() == g)) {
             const Color t = sel->CurrentTint();
             col = Color(col.r * t.r, col.g * t.g, col.b * t.b, col.a * t.a);
         }
         float shape = 0, mode = 0, amount = 1, origin = 0;
         Vector2 uvMin(0, 0), uvMax(1, 1);
-        if (auto* raw = dynamic_cast<RawImage*>(g)) {
+        Vector4 extra;
+        if (g->kind() == GraphicKind::RawImage) {
+            auto* raw = static_cast<RawImage*>(g);
             auto* tex = dynamic_cast<const Texture*>(raw->texture.get());
             if (!tex || !textureName || !*textureName) return;
             current = (*textureName)(tex);
@@ -288,7 +284,8 @@ struct UiRenderer::Impl {
             uvMin = Vector2(raw->uvRect.xMin(), raw->uvRect.yMin());
             uvMax = Vector2(raw->uvRect.xMax(), raw->uvRect.yMax());
         }
-        if (auto* img = dynamic_cast<Image*>(g)) {
+        if (g->kind() == GraphicKind::Image) {
+            auto* img = static_cast<Image*>(g);
             if (Sprite* s = img->sprite.get(); s && !s->texture.empty()) {
                 current = SpriteTexture(s->texture);
                 if (current) shape = 6;
@@ -296,6 +293,10 @@ struct UiRenderer::Impl {
             } else if (Sprite* s = img->sprite.get()) {
                 shape = ShapeOf(s);
                 col = Color(col.r * s->tint.r, col.g * s->tint.g, col.b * s->tint.b, col.a * s->tint.a);
+                if (shape == 2) {
+                    const Rect r = rt->rect();
+                    extra = Vector4(r.width / 2, r.height / 2, s->border.x > 0 ? s->border.x : kCornerRadius, 0);
+                }
             }
             if (img->type == ImageType::Filled) {
                 mode = img->fillMethod == FillMethod::Horizontal ? 1 : img->fillMethod == FillMethod::Vertical ? 2 : 3;
@@ -306,89 +307,95 @@ struct UiRenderer::Impl {
         Vector3 c[4];
         rt->GetWorldCorners(c);
         const Vector2 uv[4] = {{uvMin.x, uvMin.y}, {uvMin.x, uvMax.y}, {uvMax.x, uvMax.y}, {uvMax.x, uvMin.y}};
-        Quad(c, uv, col, shape, mode, amount, origin);
+        Quad(c, uv, col, shape, mode, amount, origin, extra);
     }
 
-    void DrawText(Text* t) {
-        RectTransform* rt = t->rectTransform();
-        if (!rt || t->text.empty()) return;
-        const Rect r = rt->rect();
-        const Color base = t->effectiveColor();
-        const auto runs = t->runs();
-        // Lines of runs, measured first for alignment.
-        struct Line {
-            std::vector<const TextRun*> runs;
-            float width = 0, ascent = 0, descent = 0;
-        };
-        std::vector<Line> lines(1);
-        for (const TextRun& run : runs) {
-            lines.back().runs.push_back(&run);
-            const int px = std::max(1, static_cast<int>(std::lround(run.size)));
-            if (TTF_Font* f = Font(px, run.bold)) {
-                lines.back().ascent = std::max(lines.back().ascent, static_cast<float>(TTF_FontAscent(f)));
-                lines.back().descent = std::max(lines.back().descent, static_cast<float>(-TTF_FontDescent(f)));
-                for (uint32_t cp : Decode(run.text))
-                    if (const Glyph* g = GetGlyph(px, run.bold, cp)) lines.back().width += g->advance;
-            }
-            if (run.lineBreakAfter) lines.emplace_back();
-        }
-        float total = 0;
-        for (auto& l : lines) {
-            if (l.ascent == 0) l.ascent = t->fontSize * 0.8f, l.descent = t->fontSize * 0.2f;
-            total += (l.ascent + l.descent) * t->lineSpacing;
-        }
-        const int a = static_cast<int>(t->alignment);
-        const int col = a % 3, row = a / 3;  // 0 upper, 1 middle, 2 lower
-        float y = row == 0 ? r.yMax() : row == 1 ? r.center().y + total / 2 : r.yMin() + total;
+    // Glyphs where the label's layout put them (wrapped, aligned, fitted); runs without a
+    // colour tag take the label's colour.
+    void DrawText(Text* t, float alpha) {
+        if (t->text.empty()) return;
+        const TextLayout& layout = t->layout();
+        const std::vector<TextRun>& runs = t->layoutRuns();
         const Transform* tr = t->transform();
-        for (const Line& l : lines) {
-            const float baseline = y - l.ascent;
-            float x = col == 0 ? r.xMin() : col == 1 ? r.center().x - l.width / 2 : r.xMax() - l.width;
-            for (const TextRun* run : l.runs) {
-                const int px = std::max(1, static_cast<int>(std::lround(run->size)));
-                Color c = run->color;
-                c.a *= base.a / (t->color.a > 0 ? t->color.a : 1);
-                for (uint32_t cp : Decode(run->text)) {
-                    const Glyph* g = GetGlyph(px, run->bold, cp);
-                    if (!g) continue;
-                    if (g->w > 0 && g->h > 0) {
-                        const float x0 = x, y1 = baseline + g->ascent;
-                        const float x1 = x0 + g->w, y0 = y1 - g->h;
-                        const Vector3 corners[4] = {tr->TransformPoint({x0, y0, 0}), tr->TransformPoint({x0, y1, 0}),
-                                                    tr->TransformPoint({x1, y1, 0}), tr->TransformPoint({x1, y0, 0})};
-                        const Vector2 uv[4] = {{g->u0, g->v1}, {g->u0, g->v0}, {g->u1, g->v0}, {g->u1, g->v1}};
-                        Quad(corners, uv, c, 5, 0, 1, 0);
-                    }
-                    x += g->advance;
-                }
-            }
-            y -= (l.ascent + l.descent) * t->lineSpacing;
+        const Color base = t->color;
+        for (const TextGlyph& g : layout.glyphs) {
+            const TextRun& run = runs[g.run];
+            const int px = std::max(1, static_cast<int>(std::lround(g.size)));
+            const Glyph* gl = GetGlyph(px, run.bold, run.italic, g.codePoint);
+            if (!gl || gl->w <= 0 || gl->h <= 0) continue;
+            Color c = run.colored ? run.color : base;
+            c.a *= (run.colored ? base.a : 1.0f) * alpha;
+            // Whole pixels on overlay canvases keep hinted glyphs crisp.
+            const float x0 = world ? g.x : std::round(g.x), y1 = (world ? g.baseline : std::round(g.baseline)) + gl->ascent;
+            const float x1 = x0 + gl->w, y0 = y1 - gl->h;
+            const Vector3 corners[4] = {tr->TransformPoint({x0, y0, 0}), tr->TransformPoint({x0, y1, 0}),
+                                        tr->TransformPoint({x1, y1, 0}), tr->TransformPoint({x1, y0, 0})};
+            const Vector2 uv[4] = {{gl->u0, gl->v1}, {gl->u0, gl->v0}, {gl->u1, gl->v0}, {gl->u1, gl->v1}};
+            Quad(corners, uv, c, 5, 0, 1, 0);
         }
     }
 
     Rect clip = Rect(-1e9f, -1e9f, 2e9f, 2e9f);
 
-    // Draw order: parents before children, siblings in order. Masks narrow the clip for
-    // their children.
-    void Walk(Transform* t) {
-        GameObject* go = t->gameObject();
-        if (!go->activeInHierarchy()) return;
+    bool world = false;  // drawing a world-space canvas: 3D positions, no clipping
+
+    // Draw order: parents before children, siblings in order; canvases nested in this one draw
+    // as their own layers. Masks narrow the clip and canvas groups fade their children.
+    void Walk(RectTransform* rt, float alpha, bool isRoot) {
+        if (!isRoot && rt->canvas()) return;
+        if (CanvasGroup* g = rt->canvasGroup(); g && g->isLive()) alpha = g->ignoreParentGroups ? g->alpha : alpha * g->alpha;
         const Rect saved = clip;
-        for (const auto& c : go->components()) {
-            auto* g = dynamic_cast<Graphic*>(c.get());
-            if (!g || !g->isLive() || g->effectiveColor().a <= 0) continue;
-            if (auto* text = dynamic_cast<Text*>(g))
-                DrawText(text);
+        for (Graphic* g : rt->graphics()) {
+            if (!g->isLive() || g->color.a * alpha <= 0) continue;
+            if (g->kind() == GraphicKind::Text)
+                DrawText(static_cast<Text*>(g), alpha);
             else
-                DrawImage(g);
+                DrawImage(g, rt, alpha);
         }
-        if (auto* mask = go->GetComponent<RectMask2D>(); mask && mask->isLive()) {
+        if (RectMask2D* mask = rt->mask(); mask && mask->isLive() && !world) {
             const Rect m = mask->ScreenRect();
             clip = Rect::MinMaxRect(std::max(clip.xMin(), m.xMin()), std::max(clip.yMin(), m.yMin()),
                                     std::min(clip.xMax(), m.xMax()), std::min(clip.yMax(), m.yMax()));
         }
-        for (Transform* c : t->children()) Walk(c);
+        for (RectTransform* c : rt->childRects()) Walk(c, alpha, false);
         clip = saved;
+    }
+
+    // A canvas layer starts with the fades and masks of the objects above it.
+    void WalkCanvas(Canvas* c) {
+        auto* rt = c->GetComponent<RectTransform>();
+        if (!rt) return;
+        clip = Rect(-1e9f, -1e9f, 2e9f, 2e9f);
+        float alpha = 1;
+        if (Transform* p = c->transform()->parent()) {
+            alpha = CanvasGroup::EffectiveAlpha(p);
+            if (!world)
+                for (Transform* t = p; t; t = t->parent())
+                    if (auto* m = t->GetComponent<RectMask2D>(); m && m->isLive()) {
+                        const Rect r = m->ScreenRect();
+                        clip = Rect::MinMaxRect(std::max(clip.xMin(), r.xMin()), std::max(clip.yMin(), r.yMin()),
+                                                std::min(clip.xMax(), r.xMax()), std::min(clip.yMax(), r.yMax()));
+                    }
+        }
+        Walk(rt, alpha, true);
+    }
+
+    void Submit(const Matrix4x4& viewProj) {
+        if (vertices.empty()) return;
+        glUseProgram(program);
+        glUniformMatrix4fv(viewProjLoc, 1, GL_FALSE, &viewProj.m[0][0]);
+        glActiveTexture(GL_TEXTURE0);
+        glUniform1i(atlasLoc, 0);
+        glBindVertexArray(vao);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)), vertices.data(),
+                     GL_STREAM_DRAW);
+        for (const Batch& b : batches) {
+            glBindTexture(GL_TEXTURE_2D, b.texture);
+            glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first), static_cast<GLsizei>(b.count));
+            ++draws;
+        }
+        glBindVertexArray(0);
     }
 };
 
@@ -406,7 +413,7 @@ bool UiRenderer::Init(std::string* error) {
         if (error) *error = "UI shaders: " + log;
         return false;
     }
-    m.screenLoc = glGetUniformLocation(m.program, "uScreen");
+    m.viewProjLoc = glGetUniformLocation(m.program, "uViewProj");
     m.atlasLoc = glGetUniformLocation(m.program, "uAtlas");
     glGenVertexArrays(1, &m.vao);
     glGenBuffers(1, &m.vbo);
@@ -414,7 +421,7 @@ bool UiRenderer::Init(std::string* error) {
     glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
     const GLsizei stride = sizeof(Vertex);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, x)));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, x)));
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, u)));
     glEnableVertexAttribArray(2);
@@ -423,6 +430,8 @@ bool UiRenderer::Init(std::string* error) {
     glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, shape)));
     glEnableVertexAttribArray(4);
     glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, cx0)));
+    glEnableVertexAttribArray(5);
+    glVertexAttribPointer(5, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, halfW)));
     glBindVertexArray(0);
     glGenTextures(1, &m.atlas);
     glBindTexture(GL_TEXTURE_2D, m.atlas);
@@ -445,32 +454,51 @@ void UiRenderer::Draw(int width, int height) {
     m.batches.clear();
     m.quads = m.draws = 0;
     m.textureName = &textureName;
-    m.clip = Rect(-1e9f, -1e9f, 2e9f, 2e9f);
+    m.world = false;
     if (!ui || !m.program || width <= 0 || height <= 0) return;
     ui->LayoutAll();
-    for (Canvas* c : ui->RootCanvasesInDrawOrder()) m.Walk(c->transform());
+    for (Canvas* c : ui->CanvasesInDrawOrder()) m.WalkCanvas(c);
     if (m.vertices.empty()) return;
     glViewport(0, 0, width, height);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(m.program);
-    glUniform2f(m.screenLoc, static_cast<float>(width), static_cast<float>(height));
-    glActiveTexture(GL_TEXTURE0);
-    glUniform1i(m.atlasLoc, 0);
-    glBindVertexArray(m.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.vertices.size() * sizeof(Vertex)), m.vertices.data(),
-                 GL_STREAM_DRAW);
-    for (const Impl::Batch& b : m.batches) {
-        glBindTexture(GL_TEXTURE_2D, b.texture);
-        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first), static_cast<GLsizei>(b.count));
-        ++m.draws;
-    }
-    glBindVertexArray(0);
+    // Window pixels to clip space.
+    Matrix4x4 ortho = Matrix4x4::identity;
+    ortho.m[0][0] = 2.0f / static_cast<float>(width);
+    ortho.m[1][1] = 2.0f / static_cast<float>(height);
+    ortho.m[2][2] = 0;
+    ortho.m[3][0] = -1;
+    ortho.m[3][1] = -1;
+    m.Submit(ortho);
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
+}
+
+void UiRenderer::DrawWorld(const Camera& camera) {
+    Impl& m = *impl_;
+    UIWorld* ui = UIWorld::Find();
+    m.vertices.clear();
+    m.batches.clear();
+    m.textureName = &textureName;
+    m.world = true;
+    if (!ui || !m.program) return;
+    ui->LayoutAll();
+    for (Canvas* c : ui->WorldCanvasesInDrawOrder())
+        if ((camera.cullingMask >> c->gameObject()->layer()) & 1) m.WalkCanvas(c);
+    m.world = false;
+    if (m.vertices.empty()) return;
+    // Hidden by the scene in front, without hiding each other (drawn in hierarchy order).
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    m.Submit(camera.projectionMatrix() * camera.worldToCameraMatrix());
+    glDepthMask(GL_TRUE);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }
 
 }  // namespace vorn

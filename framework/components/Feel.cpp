@@ -71,7 +71,7 @@ namespace {
 Task<void> RestoreAfter(float duration) {
     co_await Delay(duration);
     Time::SetTimeScale(1);
-    Time::SetFixedDeltaTime(0.015f);
+    Time::SetFixedDeltaTime(Time::configuredFixedDeltaTime());
 }
 }  // namespace
 

@@ -43,7 +43,8 @@ public:
 class SlowMotion {
 public:
     // Time scale `timescale` and a physics step of timescale x 0.01 s for `duration` real
-    // seconds, then 1 and 0.015 s again. The frame loop keeps running meanwhile.
+    // seconds, then 1 and the project's step again (Time::configuredFixedDeltaTime, 0.015 s
+    // from content). The frame loop keeps running meanwhile.
     static void DoSlowMotion(float timescale, float duration);
 };
 

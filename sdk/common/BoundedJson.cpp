@@ -40,7 +40,8 @@ nlohmann::json ParseBoundedJson(std::string_view text, size_t maxBytes, int maxD
         return nlohmann::json(nlohmann::json::value_t::discarded);
     };
     if (text.size() > maxBytes) return fail("larger than " + std::to_string(maxBytes) + " bytes");
-    if (!JsonNestingWithin(text, maxDepth)) return fail("nested deeper than " + std::to_string(maxDepth) + " levels");
+    if (!JsonNestingWithin(text, maxDepth))
+        return fail("nested deeper than " + std::to_string(maxDepth) + " levels");
     nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
     if (j.is_discarded()) return fail("not JSON");
     return j;

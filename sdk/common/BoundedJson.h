@@ -25,6 +25,7 @@ bool JsonNestingWithin(std::string_view text, int maxDepth);
 
 // The parsed value, or a discarded one with the reason in *error: larger than maxBytes,
 // nested deeper than maxDepth, or not JSON. Never throws on bad input.
-nlohmann::json ParseBoundedJson(std::string_view text, size_t maxBytes, int maxDepth, std::string* error = nullptr);
+nlohmann::json ParseBoundedJson(std::string_view text, size_t maxBytes, int maxDepth,
+                                std::string* error = nullptr);
 
 }  // namespace vorn::sdk

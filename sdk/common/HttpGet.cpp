@@ -59,7 +59,8 @@ public:
     std::optional<std::string> Wait(int fd, short events) const {
         for (;;) {
             if (Cancelled()) return "cancelled";
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end_ - Clock::now()).count();
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(end_ - Clock::now()).count();
             if (left <= 0) return "timed out";
             pollfd p{fd, events, 0};
             const int n = poll(&p, 1, static_cast<int>(std::min<long long>(left, kCancelCheckMs)));
@@ -101,7 +102,8 @@ std::optional<std::string> Dechunk(const std::string& in, size_t maxOut, std::st
         const size_t eol = in.find("\r\n", pos);
         if (eol == std::string::npos) return "malformed chunked body";
         std::string_view sizeText(in.data() + pos, eol - pos);
-        if (auto semi = sizeText.find(';'); semi != std::string_view::npos) sizeText = sizeText.substr(0, semi);
+        if (auto semi = sizeText.find(';'); semi != std::string_view::npos)
+            sizeText = sizeText.substr(0, semi);
         while (!sizeText.empty() && (sizeText.back() == ' ' || sizeText.back() == '\t'))
             sizeText.remove_suffix(1);
         uint64_t size = 0;
@@ -269,12 +271,14 @@ HttpResult HttpGet(const std::string& url, const HttpOptions& options) {
                 const size_t from = before >= 3 ? before - 3 : 0;
                 const size_t end = response.find("\r\n\r\n", from);
                 if (end == std::string::npos) {
-                    if (response.size() > kMaxHeadBytes) return Fail("malformed response: no end of the headers");
+                    if (response.size() > kMaxHeadBytes)
+                        return Fail("malformed response: no end of the headers");
                     continue;
                 }
                 Head h;
                 if (auto e = ParseHead(std::string_view(response).substr(0, end), h)) return Fail(*e);
-                if (h.contentLength && *h.contentLength > options.maxBodyBytes) return Fail("response too large");
+                if (h.contentLength && *h.contentLength > options.maxBodyBytes)
+                    return Fail("response too large");
                 head = h;
                 bodyAt = end + 4;
             }

@@ -135,7 +135,9 @@ Outcome ReadLocal(const std::string& source, size_t maxBytes) {
     while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
         text.append(buffer, static_cast<size_t>(in.gcount()));
         if (text.size() > maxBytes)
-            return {LastFetchStatus::Failure, {}, "the source is larger than " + std::to_string(maxBytes) + " bytes"};
+            return {LastFetchStatus::Failure,
+                    {},
+                    "the source is larger than " + std::to_string(maxBytes) + " bytes"};
     }
     if (in.bad()) return {LastFetchStatus::Failure, {}, "cannot read the source file"};
     return ParseBody(text, maxBytes);
@@ -267,7 +269,9 @@ Task<void> RemoteConfigSdk::FetchAsync(double cacheExpirationSeconds) {
             std::erase_if(Running(), [](const auto& w) { return w.expired(); });
             Running().push_back(fetch);
             // The worker keeps its own deadline; this one also covers a name lookup that hangs.
-            const double limit = std::isfinite(options.timeoutSeconds) ? std::clamp(options.timeoutSeconds, 0.0, 86400.0) : 0.0;
+            const double limit = std::isfinite(options.timeoutSeconds)
+                                     ? std::clamp(options.timeoutSeconds, 0.0, 86400.0)
+                                     : 0.0;
             const auto giveUpAt = std::chrono::steady_clock::now() +
                                   std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                       std::chrono::duration<double>(limit + 0.5));
@@ -381,7 +385,8 @@ const bool kOptions = [] {
     RegisterOption("--remote-config-timeout", "=SECONDS real time a whole http fetch may take",
                    [](const std::string& v) -> std::string {
                        double d = 0;
-                       if (!ParseDouble(v, d) || !(d > 0) || d > 86400) return "needs a number of seconds in (0, 86400]";
+                       if (!ParseDouble(v, d) || !(d > 0) || d > 86400)
+                           return "needs a number of seconds in (0, 86400]";
                        S().settings.httpTimeoutSeconds = d;
                        return {};
                    });

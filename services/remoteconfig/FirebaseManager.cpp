@@ -108,7 +108,8 @@ std::optional<std::map<std::string, nlohmann::json>> ReadCache(const std::string
     std::error_code ec;
     const auto size = std::filesystem::file_size(path, ec);
     if (!ec && size > kMaxCacheFileBytes) {
-        Vorn::LogWarning(Format("Remote local is damaged: larger than {0} bytes", {std::to_string(kMaxCacheFileBytes)}));
+        Vorn::LogWarning(
+            Format("Remote local is damaged: larger than {0} bytes", {std::to_string(kMaxCacheFileBytes)}));
         return std::nullopt;
     }
     auto cipher = ec ? std::nullopt : ReadFile(path);
@@ -168,7 +169,8 @@ bool WriteDurably(const std::string& path, const std::string& data, std::string&
     if (folder.empty()) folder = ".";
     const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0 || fsync(dir) != 0)
-        Vorn::LogWarning("Remote local saved, but its folder could not be flushed: " + std::string(std::strerror(errno)));
+        Vorn::LogWarning("Remote local saved, but its folder could not be flushed: " +
+                         std::string(std::strerror(errno)));
     if (dir >= 0) close(dir);
     return true;
 }
@@ -317,7 +319,8 @@ bool FirebaseManager::SaveDataLocal(const std::string& data) {
     }
     // What could not be read back is not written: the cache in place stays.
     if (data.size() > kMaxCacheTextBytes) {
-        Vorn::LogError(Format("Remote local not saved: larger than {0} bytes", {std::to_string(kMaxCacheTextBytes)}));
+        Vorn::LogError(
+            Format("Remote local not saved: larger than {0} bytes", {std::to_string(kMaxCacheTextBytes)}));
         return false;
     }
     auto cipher = CryptoHelper::Encrypt(data);

@@ -43,6 +43,7 @@ struct ColliderRec {
     uint32_t tfVersion = ~0u;
     uint32_t shapeVersion = 0;
     std::unique_ptr<btCollisionShape> shape;
+    std::vector<std::unique_ptr<btCollisionShape>> parts;  // children of a compound shape
     std::unique_ptr<btStridingMeshInterface> mesh;
     std::vector<float> meshVerts;
     std::vector<int> meshIdx;

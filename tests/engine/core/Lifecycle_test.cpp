@@ -18,7 +18,11 @@ class Probe : public Script {
 public:
     std::string id = "p";
     Ref<GameObject> spawnOnUpdate;  // template to instantiate in the first Update
-    void Awake() override { Note(id + ".Awake"); }
+    float pingFromAwake = -1;       // >= 0: Invoke("Ping", pingFromAwake) in Awake
+    void Awake() override {
+        Note(id + ".Awake");
+        if (pingFromAwake >= 0) Invoke("Ping", pingFromAwake);
+    }
     void OnEnable() override { Note(id + ".OnEnable"); }
     void Start() override { Note(id + ".Start"); }
     void Update() override {
@@ -43,6 +47,7 @@ public:
     static void Reflect(Reflector& r) {
         Script::Reflect(r);
         r.Field("id", &Probe::id);
+        r.Field("pingFromAwake", &Probe::pingFromAwake);
         r.Method("Ping", &Probe::Ping);
     }
 };
@@ -165,6 +170,33 @@ TEST_F(LifecycleTest, StartCoroutineOnInactiveObjectLogsAndDoesNothing) {
     LogCapture cap;
     EXPECT_FALSE(p->StartCoroutine(p->Ticker()).IsRunning());
     EXPECT_TRUE(cap.Contains("game object 'Sleeper' is inactive"));
+}
+
+TEST_F(LifecycleTest, InvokeWithoutDelayBeforeTheFirstFrameRunsBeforeItsUpdate) {
+    struct Case {
+        const char* delay;
+        const char* firstFrame;
+    };
+    const Case cases[] = {
+        {"0", "a.Start a.Ping a.Update a.LateUpdate"},
+        {"0.01", "a.Start a.Update a.Ping a.LateUpdate"},  // delayed: the ordinary slot
+    };
+    for (const Case& c : cases) {
+        content().Write("scenes/Early.json", std::string(R"({"objects": [{"name": "A", "components": [
+            {"type": "Probe", "id": "a", "pingFromAwake": )") + c.delay + "}]}]}");
+        RuntimeOptions options;
+        options.contentPath = content().path();
+        Runtime fresh(options);  // before its first frame
+        ASSERT_TRUE(SceneManager::LoadSceneNow("Early"));
+        log.Clear();
+        fresh.Frame(1.0 / 60);
+        EXPECT_EQ(log.Joined(), c.firstFrame) << c.delay;
+        // Later calls without delay run after the frame's Update.
+        GameObject::Find("A")->GetComponent<Probe>()->Invoke("Ping", 0);
+        log.Clear();
+        fresh.Frame(1.0 / 60);
+        EXPECT_EQ(log.Joined(), "a.Update a.Ping a.LateUpdate") << c.delay;
+    }
 }
 
 TEST_F(LifecycleTest, InvokeOfUnknownMethodIsAnError) {

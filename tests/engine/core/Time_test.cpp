@@ -49,6 +49,45 @@ TEST_F(TimeTest, LongFrameIsCappedAndFixedDeltaSeenInFixedUpdate) {
     EXPECT_FLOAT_EQ(Time::unscaledDeltaTime(), 1.0f);
 }
 
+TEST_F(TimeTest, ProjectStepComesFromContentBeforeTheFirstScene) {
+    content().Write("resources/Settings/Time.json", R"({"fixedDeltaTime": 0.015, "maximumDeltaTime": 0.25})");
+    content().Write("scenes/S.json", R"({"objects": [{"name": "F"}]})");
+    EXPECT_FLOAT_EQ(Time::fixedDeltaTime(), 0.02f);  // the engine's own default
+    ASSERT_TRUE(rt().Boot("S"));
+    EXPECT_FLOAT_EQ(Time::fixedDeltaTime(), 0.015f);
+    EXPECT_FLOAT_EQ(Time::configuredFixedDeltaTime(), 0.015f);
+    EXPECT_FLOAT_EQ(Time::maximumDeltaTime(), 0.25f);
+    GameObject::Create("F")->AddComponent<FixedCounter>();
+    g_fixed = 0;
+    Frames(2, 0.03);  // 0.06 s: four steps of 0.015
+    EXPECT_EQ(g_fixed, 4);
+    EXPECT_FLOAT_EQ(g_fixedDelta, 0.015f);
+}
+
+TEST_F(TimeTest, ShippedContentSetsTheProjectStep) {
+    Runtime local(RuntimeOptions{VORN_CONTENT_DIR, {}});
+    ASSERT_TRUE(Time::LoadSettings());
+    EXPECT_FLOAT_EQ(Time::fixedDeltaTime(), 0.015f);
+    EXPECT_NEAR(Time::maximumDeltaTime(), 1.0f / 3.0f, 1e-6f);
+}
+
+TEST_F(TimeTest, BadTimeSettingsChangeNothing) {
+    {
+        LogCapture cap;
+        EXPECT_FALSE(Time::LoadSettingsText(R"({"fixedDeltaTime": -1})"));
+        EXPECT_TRUE(cap.Contains("Settings/Time.json: /fixedDeltaTime: expected a positive number"));
+    }
+    LogCapture quiet;
+    for (const char* text : {R"([1])", R"({"fixedDeltaTime": -1})", R"({"fixedDeltaTime": "fast"})",
+                             R"({"fixedDeltaTime": 0.015, "maximumDeltaTime": 0})",
+                             R"({"fixedDeltaTime": 0.5, "maximumDeltaTime": 0.1})", "{oops"}) {
+        EXPECT_FALSE(Time::LoadSettingsText(text)) << text;
+        EXPECT_FLOAT_EQ(Time::fixedDeltaTime(), 0.02f) << text;
+        EXPECT_FLOAT_EQ(Time::configuredFixedDeltaTime(), 0.02f) << text;
+        EXPECT_NEAR(Time::maximumDeltaTime(), 1.0f / 3.0f, 1e-6f) << text;
+    }
+}
+
 TEST_F(TimeTest, SuspendedApplicationStopsGameClocks) {
     Frames(10);
     const float t = Time::time();

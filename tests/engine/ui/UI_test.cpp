@@ -139,14 +139,16 @@ TEST_F(UiTest, EventTriggerInterceptsAParentScrollRect) {
     auto* scroll = view->gameObject()->AddComponent<ScrollRect>();
     Image* content = MakeImage(view->transform(), "Content", {0, 0}, {1200, 200});
     scroll->content = content->rectTransform();
+    scroll->inertia = false;
     scroll->SetHorizontalNormalizedPosition(0);
     EXPECT_NEAR(scroll->horizontalNormalizedPosition(), 0, 1e-4f);
-    // Drag the content to the left: the view shows more of its right side.
+    // Drag the content to the left: the view shows more of its right side. The drag starts
+    // where the pointer passed the threshold (900), so the content moves 100.
     Press({960, 540});
     Move({900, 540});
     Move({800, 540});
     Release({800, 540});
-    EXPECT_NEAR(scroll->horizontalNormalizedPosition(), 160.0f / 800, 1e-3f);
+    EXPECT_NEAR(scroll->horizontalNormalizedPosition(), 100.0f / 800, 1e-3f);
     scroll->SetHorizontalNormalizedPosition(1);
     EXPECT_NEAR(scroll->horizontalNormalizedPosition(), 1, 1e-4f);
     // A child with an event trigger takes every event; the scroll view gets no drag.

@@ -131,6 +131,7 @@ TEST_F(ComponentsTest, ShakerShakesOnceAfterStartThenSettles) {
 }
 
 TEST_F(ComponentsTest, SlowMotionRunsForRealSecondsThenRestores) {
+    ASSERT_TRUE(Time::LoadSettingsText(R"({"fixedDeltaTime": 0.015})"));
     SlowMotion::DoSlowMotion(0.1f, 5);
     EXPECT_FLOAT_EQ(Time::timeScale(), 0.1f);
     EXPECT_FLOAT_EQ(Time::fixedDeltaTime(), 0.001f);
@@ -139,6 +140,14 @@ TEST_F(ComponentsTest, SlowMotionRunsForRealSecondsThenRestores) {
     Frames(12);
     EXPECT_FLOAT_EQ(Time::timeScale(), 1);
     EXPECT_FLOAT_EQ(Time::fixedDeltaTime(), 0.015f);
+}
+
+TEST_F(ComponentsTest, SlowMotionReturnsToTheConfiguredStepNotAFixedOne) {
+    ASSERT_TRUE(Time::LoadSettingsText(R"({"fixedDeltaTime": 0.01})"));
+    SlowMotion::DoSlowMotion(0.5f, 0.1f);
+    Frames(10);
+    EXPECT_FLOAT_EQ(Time::timeScale(), 1);
+    EXPECT_FLOAT_EQ(Time::fixedDeltaTime(), 0.01f);
 }
 
 TEST_F(ComponentsTest, ColliderEventsFilterByLayer) {

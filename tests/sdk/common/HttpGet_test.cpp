@@ -88,7 +88,6 @@ TEST(HttpGetTest, StopsAtTheAnnouncedLengthAndJoinsPieces) {
     EXPECT_EQ(r.body, R"({"a":1})");
 }
 
-
 struct BadAnswer {
     const char* name;
     std::function<void(Conn&)> answer;
@@ -124,7 +123,8 @@ void SendFiftyMegabytes(Conn& c) {
 
 TEST(HttpGetTest, MalformedAnswersFail) {
     ExpectEachFails({
-        {"garbage status line", [](Conn& c) { c.Send("SPAM/1.1 200 OK\r\n\r\n{}"); }, "malformed status line"},
+        {"garbage status line", [](Conn& c) { c.Send("SPAM/1.1 200 OK\r\n\r\n{}"); },
+         "malformed status line"},
         {"garbage without headers", [](Conn& c) { c.Send("hello"); }, "malformed status line"},
         {"four-digit status", [](Conn& c) { c.Send("HTTP/1.1 2000 OK\r\n\r\n{}"); }, "malformed status line"},
         {"endless headers", [](Conn& c) { c.Send("HTTP/1.1 200 OK\r\n" + std::string(20000, 'h')); },
@@ -134,7 +134,8 @@ TEST(HttpGetTest, MalformedAnswersFail) {
         {"closed at once", [](Conn&) {}, "closed without an answer"},
         {"closed inside the headers", [](Conn& c) { c.Send("HTTP/1.1 200 OK\r\nContent-"); },
          "closed inside the headers"},
-        {"closed inside the body", [](Conn& c) { c.Send("HTTP/1.1 200 OK\r\nContent-Length: 20\r\n\r\n{\"a\":"); },
+        {"closed inside the body",
+         [](Conn& c) { c.Send("HTTP/1.1 200 OK\r\nContent-Length: 20\r\n\r\n{\"a\":"); },
          "closed before the whole body"},
     });
 }
@@ -144,11 +145,14 @@ TEST(HttpGetTest, BadChunkSizesFail) {
         {"chunk size near 2^64", [](Conn& c) { c.Send(Chunked("fffffffffffffffe\r\nabc\r\n0\r\n\r\n")); },
          "response too large"},
         {"chunk size 2^64 - 1",
-         [](Conn& c) { c.Send(Chunked("3\r\nabc\r\nffffffffffffffff\r\nx\r\n0\r\n\r\n")); }, "response too large"},
+         [](Conn& c) { c.Send(Chunked("3\r\nabc\r\nffffffffffffffff\r\nx\r\n0\r\n\r\n")); },
+         "response too large"},
         {"chunk size too long", [](Conn& c) { c.Send(Chunked("10000000000000003\r\nabc\r\n0\r\n\r\n")); },
          "malformed chunk size"},
-        {"negative chunk size", [](Conn& c) { c.Send(Chunked("-1\r\nabc\r\n0\r\n\r\n")); }, "malformed chunk size"},
-        {"chunk size not hex", [](Conn& c) { c.Send(Chunked("zz\r\nabc\r\n0\r\n\r\n")); }, "malformed chunk size"},
+        {"negative chunk size", [](Conn& c) { c.Send(Chunked("-1\r\nabc\r\n0\r\n\r\n")); },
+         "malformed chunk size"},
+        {"chunk size not hex", [](Conn& c) { c.Send(Chunked("zz\r\nabc\r\n0\r\n\r\n")); },
+         "malformed chunk size"},
         {"chunk longer than the data", [](Conn& c) { c.Send(Chunked("40\r\nabc\r\n0\r\n\r\n")); },
          "malformed chunked body"},
         {"chunk without its line end", [](Conn& c) { c.Send(Chunked("2\r\nabc\r\n0\r\n\r\n")); },

@@ -190,8 +190,8 @@ TEST_F(RemoteConfigSdkTest, FetchesOverHttpFromALocalServer) {
 }
 
 std::string Nested(int depth) {
-    return "{\"a\": " + std::string(static_cast<size_t>(depth - 1), '[') + std::string(static_cast<size_t>(depth - 1), ']') +
-           ", \"b\": 2}";
+    return "{\"a\": " + std::string(static_cast<size_t>(depth - 1), '[') +
+           std::string(static_cast<size_t>(depth - 1), ']') + ", \"b\": 2}";
 }
 
 // A fetched, file or bundled text nested past the limit is refused before it is turned into
@@ -272,8 +272,9 @@ TEST_F(RemoteConfigSdkTest, AnHttpFetchEndsByItsDeadline) {
 TEST_F(RemoteConfigSdkTest, TheFetchDeadlineIsAnOption) {
     EXPECT_TRUE(ApplyCommandLine({"--remote-config-timeout=0.25"}));
     EXPECT_DOUBLE_EQ(RemoteConfigSdk::Settings().httpTimeoutSeconds, 0.25);
-    for (const char* bad : {"--remote-config-timeout=0", "--remote-config-timeout=-1", "--remote-config-timeout=abc",
-                            "--remote-config-timeout=1e300", "--remote-config-timeout=nan"}) {
+    for (const char* bad :
+         {"--remote-config-timeout=0", "--remote-config-timeout=-1", "--remote-config-timeout=abc",
+          "--remote-config-timeout=1e300", "--remote-config-timeout=nan"}) {
         EXPECT_FALSE(ApplyCommandLine({bad})) << bad;
         EXPECT_DOUBLE_EQ(RemoteConfigSdk::Settings().httpTimeoutSeconds, 0.25) << bad;
     }
@@ -291,7 +292,8 @@ TEST_F(RemoteConfigSdkTest, AResetAbandonsAFetchUnderWay) {
     // Should the Reset wait for the worker, the watchdog lets the server go after 10 s.
     std::atomic<bool> returned{false}, released{false};
     std::thread watchdog([&] {
-        for (int i = 0; i < 1000 && !returned; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        for (int i = 0; i < 1000 && !returned; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         if (!returned) {
             released = true;
             server.Stop();

@@ -134,7 +134,8 @@ class AppLovinBannerPositionTest : public AppLovinTest, public ::testing::WithPa
 
 TEST_P(AppLovinBannerPositionTest, TheBuildsPositionWinsOverTheStoredAndTheRemotePolicy) {
     const bool remoteBeforeBanner = GetParam();
-    content().Write("resources/Android_Info.json", R"({"Banner":"b","SDKMax":"k","BannerPosition":"TopRight"})");
+    content().Write("resources/Android_Info.json",
+                    R"({"Banner":"b","SDKMax":"k","BannerPosition":"TopRight"})");
     AdsSetting stored;
     stored.BannerPosition = BannerPosition::TopLeft;
     PlayerPrefs::SetString(ServiceAds::kKeyAdsSetting, stored.ToJson());
@@ -413,11 +414,12 @@ TEST_P(AppLovinAppOpenTest, TheCallbackRunsOnlyForAnAdAskedFor) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AppLovinAppOpenTest,
-    ::testing::Values(AppOpenCase{"AdsRemoved", [](ServiceAds& s) { s.Setting.IsRemoveAds = true; }, true, 0, 0},
-                      AppOpenCase{"AppOpenOff", [](ServiceAds& s) { s.Setting.IsUseAppOpenAd = false; }, true, 0, 0},
-                      AppOpenCase{"ComingBackFromAnAd", [](ServiceAds& s) { s.IsAdsLeaveApp = true; }, true, 0, 0},
-                      AppOpenCase{"NoneLoaded", [](ServiceAds&) {}, false, 1, 1},
-                      AppOpenCase{"Shown", [](ServiceAds&) {}, true, 0, 1}),
+    ::testing::Values(
+        AppOpenCase{"AdsRemoved", [](ServiceAds& s) { s.Setting.IsRemoveAds = true; }, true, 0, 0},
+        AppOpenCase{"AppOpenOff", [](ServiceAds& s) { s.Setting.IsUseAppOpenAd = false; }, true, 0, 0},
+        AppOpenCase{"ComingBackFromAnAd", [](ServiceAds& s) { s.IsAdsLeaveApp = true; }, true, 0, 0},
+        AppOpenCase{"NoneLoaded", [](ServiceAds&) {}, false, 1, 1},
+        AppOpenCase{"Shown", [](ServiceAds&) {}, true, 0, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AppLovinTest, AFailedAppOpenLoadIsRetriedAtOnce) {

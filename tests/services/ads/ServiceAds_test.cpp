@@ -46,17 +46,17 @@ TEST(AdsSettingJson, RoundTripAndDefaultsForMissingFields) {
 TEST(AdsSettingJson, RejectsMalformedText) {
     const std::string deep = R"({"Extra": )" + std::string(100000, '[') + std::string(100000, ']') + "}";
     const std::string bad[] = {"",
-                         deep,
-                         "{",
-                         "[1,2]",
-                         "\"text\"",
-                         R"({"BannerPosition": 9})",
-                         R"({"BannerPosition": -1})",
-                         R"({"BannerColor": 2})",
-                         R"({"IsRemoveAds": 1})",
-                         R"({"MaxClickBanner": 2.5})",
-                         R"({"IntervalShowInterstitial": "20"})",
-                         R"({"BannerPosition": "TopLeft"})"};
+                               deep,
+                               "{",
+                               "[1,2]",
+                               "\"text\"",
+                               R"({"BannerPosition": 9})",
+                               R"({"BannerPosition": -1})",
+                               R"({"BannerColor": 2})",
+                               R"({"IsRemoveAds": 1})",
+                               R"({"MaxClickBanner": 2.5})",
+                               R"({"IntervalShowInterstitial": "20"})",
+                               R"({"BannerPosition": "TopLeft"})"};
     for (const std::string& text : bad) {
         SCOPED_TRACE(text.substr(0, 40));
         std::string why;

@@ -198,7 +198,8 @@ TEST_F(FirebaseManagerTest, ADamagedCacheIsRewrittenFromTheDefaults) {
 std::string NestedValueCache(int depth) {
     // As many keys as the defaults, one of them nested `depth` levels (the object is level 1).
     return R"({"B": "false", "C": "y", "D": "1", "E": "f", "F": "true", "A": )" +
-           std::string(static_cast<size_t>(depth - 1), '[') + std::string(static_cast<size_t>(depth - 1), ']') + "}";
+           std::string(static_cast<size_t>(depth - 1), '[') +
+           std::string(static_cast<size_t>(depth - 1), ']') + "}";
 }
 
 // Too deep crashed every start in the copy of the values, too large stalled it: both count as
@@ -211,7 +212,9 @@ TEST_F(FirebaseManagerTest, ACacheTooDeepOrTooLargeIsDamagedAndRewritten) {
     };
     const Case cases[] = {
         {"20 000 levels deep",
-         [this] { data().Write(FirebaseManager::kCacheFile, *CryptoHelper::Encrypt(NestedValueCache(20000))); },
+         [this] {
+             data().Write(FirebaseManager::kCacheFile, *CryptoHelper::Encrypt(NestedValueCache(20000)));
+         },
          "Remote local is damaged: nested deeper than 64 levels"},
         {"text above the limit",
          [this] {
@@ -267,8 +270,8 @@ TEST_F(FirebaseManagerTest, TheCacheIsSyncedBeforeTheRenameAndTheFolderAfter) {
     ASSERT_TRUE(FirebaseManager::SaveDataLocal(R"({"A": 1})"));
     const std::string path = std::filesystem::weakly_canonical(CachePath()).string();
     const std::string folder = std::filesystem::path(path).parent_path().string();
-    EXPECT_EQ(record.ops(), (std::vector<std::string>{"fsync " + path + ".tmp", "rename " + path + ".tmp " + path,
-                                                      "fsync " + folder}));
+    EXPECT_EQ(record.ops(), (std::vector<std::string>{"fsync " + path + ".tmp",
+                                                      "rename " + path + ".tmp " + path, "fsync " + folder}));
     EXPECT_EQ(ReadCache(), json({{"A", 1}}));
 }
 
