@@ -56,17 +56,20 @@ Quaternion BotSpawnController::SpawnRotation(const Transform* target) {
 Routine BotSpawnController::IESpawnBotAI() {
     co_await WaitForSeconds(Random::Range(7.0f, 10.0f));
     co_await WaitUntil([this] { return CheckSpawnBotAI(); });
+    if (!PlaceBot()) co_return;  // the end of the route: no more bots for this map
+    SpawnBotAI();
+}
+
+bool BotSpawnController::PlaceBot(AIBot** placed) {
+    if (placed) *placed = nullptr;
     const UtilityGamePlay* gp = DataManager::GamePlayUtility();
     const int cp = gp ? gp->Profile.CheckPointCurrent() : -1;
     const int count = static_cast<int>(listTargetMove.size());
-    if (cp >= count - 1) co_return;  // the end of the route: no more bots for this map
+    if (cp >= count - 1) return false;
     const int i = Mathf::Clamp(cp, 0, count - 1);
     const Transform* target = listTargetMove[i].get();
     PoolManager* pools = PoolManager::Instance();
-    if (!target || !pools) {
-        SpawnBotAI();
-        co_return;
-    }
+    if (!target || !pools) return true;
     const Vector3 at = SpawnPosition(target);
     if (!pools->GetFromPool("SmokeBot", at, Quaternion::identity))
         Log::Warning("[BotSpawnController] no effect from the pool \"SmokeBot\"");
@@ -74,15 +77,15 @@ Routine BotSpawnController::IESpawnBotAI() {
     AIBot* bot = go ? go->GetComponent<AIBot>() : nullptr;
     if (!bot) {
         Log::Warning("[BotSpawnController] no bot from the pool \"AIBot\"; trying again later");
-        SpawnBotAI();
-        co_return;
+        return true;
     }
     bot->ListTargetMoveRandom = listTargetMove;
     bot->BotAIState = BotAIState::MoveToTarget;
     bot->numberCheckPoint = i;
     bot->SetTargetRandom(i);
     listBotAI.emplace_back(bot);
-    SpawnBotAI();
+    if (placed) *placed = bot;
+    return true;
 }
 
 void BoxReturnBot::OnTriggerEnter(Collider* other) {

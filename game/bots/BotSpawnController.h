@@ -27,6 +27,9 @@ public:
     void SpawnBotAI();
     bool CheckSpawnBotAI();
     void ResetBotAI();
+    // One spawn now (smoke, a bot behind the checkpoint's target, its route); false once the
+    // player's checkpoint has reached the last route entry.
+    bool PlaceBot(AIBot** placed = nullptr);
     // Where a bot for route entry i appears, and which way it faces.
     static Vector3 SpawnPosition(const Transform* target);
     static Quaternion SpawnRotation(const Transform* target);
