@@ -1,5 +1,6 @@
 // The HUD in play at 1920x1080: the player demo course with the HUD over it, read back after
-// a short run. VORN_SCREEN_SHOTS=folder keeps it as a PNG (docs/hud-in-play.png).
+// a short run, then the revive offer over it. VORN_SCREEN_SHOTS=folder keeps them as PNGs
+// (docs/hud-in-play.png, docs/popup-revive.png).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include "game/flow/DataManager.h"
 #include "game/flow/PlayerManager.h"
 #include "game/player/MovementPlayer.h"
+#include "game/ui/FlowPopups.h"
 #include "game/ui/GamePlayPanel.h"
 #include "services/API.h"
 #include "support/EngineFixture.h"
@@ -63,12 +65,18 @@ TEST(HudShotWindowTest, TheHudDrawsOverThePlayAt1080p) {
         rt.RunFrames(75, 1.0 / 60);
         InputInjector::Key(KeyCode::W, false);
         EXPECT_EQ(hud->textCoin->text, "125");
-        draw = true;
-        rt.Frame(1.0 / 60);
-        draw = false;
-        std::vector<uint8_t> px;
-        ASSERT_TRUE(renderer.ReadPixels(w, h, px));
-        ASSERT_TRUE(GlRenderer::WritePng(folder + "/hud-in-play.png", w, h, px));
+        auto shoot = [&](const std::string& name) {
+            draw = true;
+            rt.Frame(1.0 / 60);
+            draw = false;
+            std::vector<uint8_t> px;
+            ASSERT_TRUE(renderer.ReadPixels(w, h, px));
+            ASSERT_TRUE(GlRenderer::WritePng(folder + "/" + name, w, h, px));
+        };
+        shoot("hud-in-play.png");
+        ASSERT_NE(UIManager::ShowPanel<RevivePanel>(0), nullptr);
+        rt.RunFrames(2, 1.0 / 60);
+        shoot("popup-revive.png");
         rt.Shutdown();
     }
     API::SetInitBlockSeconds(0.25);
