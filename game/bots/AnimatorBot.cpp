@@ -1,0 +1,69 @@
+#include "game/bots/AnimatorBot.h"
+
+namespace vorn {
+
+void AnimatorBot::Reflect(Reflector& r) {
+    TickBehaviour::Reflect(r);
+    r.Field("animator", &AnimatorBot::animator);
+}
+
+void AnimatorBot::Awake() {
+    TickBehaviour::Awake();
+    if (!animator) animator = GetComponent<Animator>();
+}
+
+void AnimatorBot::SetIdle() {
+    if (animator) animator->SetBool("Idle", true);
+    ChangeFoot(Random::Range(0, 4));
+}
+void AnimatorBot::ExitIdle() {
+    if (animator) animator->SetBool("Idle", false);
+}
+void AnimatorBot::SetRun() {
+    if (animator) animator->SetBool("Run", true);
+}
+void AnimatorBot::ExitRun() {
+    if (animator) animator->SetBool("Run", false);
+}
+void AnimatorBot::SetJump() {
+    if (animator) animator->SetTrigger("Jump");
+}
+void AnimatorBot::SetLadder() {
+    if (!animator) return;
+    animator->SetBool("Ladder", true);
+    animator->SetFloat("MultiplierLadder", 1);
+}
+void AnimatorBot::ExitLadder() {
+    if (animator) animator->SetBool("Ladder", false);
+}
+void AnimatorBot::SetDie() {
+    if (animator) animator->SetTrigger("Die");
+}
+
+void AnimatorBot::ChangeFoot(int endValue) {
+    StopCoroutine(corChangeFoot);
+    if (gameObject()->activeInHierarchy()) corChangeFoot = StartCoroutine(IEChangeFoot(static_cast<float>(endValue)), "ChangeFoot");
+}
+
+Routine AnimatorBot::IEChangeFoot(float endValue) {
+    float elapsed = 0;
+    while (elapsed < kFootBlend) {
+        if (animator) {
+            const float current = animator->GetFloat("Foot");
+            animator->SetFloat("Foot", current + Mathf::Clamp01(elapsed * 4) * (endValue - current));
+        }
+        elapsed += Time::deltaTime();
+        co_await NextFrame();
+    }
+    if (animator) animator->SetFloat("Foot", endValue);
+}
+
+void SkinBaseBot::Reflect(Reflector& r) {
+    Script::Reflect(r);
+    r.Field("AnimatorBot", &SkinBaseBot::AnimatorBot);
+}
+
+VORN_COMPONENT(AnimatorBot)
+VORN_COMPONENT(SkinBaseBot)
+
+}  // namespace vorn
