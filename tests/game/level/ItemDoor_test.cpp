@@ -106,7 +106,18 @@ TEST_F(DoorTest, TheDropTowerSeatsThePlayerAndRidesTenSecondsAfterHalfASecond) {
     EXPECT_EQ(player->transform()->parent(), t->targetSitDropTower.get());
     Seconds(0.45);
     EXPECT_EQ(t->dropTower->position().y, 20);
-    Seconds(5.1);  // in-out-bounce: at the middle of the ride, halfway down
+    // In-out-bounce: the carriage bobs at the top before it falls (it comes back up at least once).
+    float lowest = 20;
+    bool cameBack = false;
+    for (int i = 0; i < 120; ++i) {
+        Seconds(1.0 / 60);
+        const float y = t->dropTower->position().y;
+        if (y > lowest + 0.05f) cameBack = true;
+        lowest = std::min(lowest, y);
+    }
+    EXPECT_TRUE(cameBack) << "no bounce at the top";
+    EXPECT_GT(lowest, 16) << "still in the upper part after 2 s";
+    Seconds(3.1);  // at the middle of the ride, halfway down
     EXPECT_NEAR(t->dropTower->position().y, 10.5f, 1.5f);
     Seconds(4.9);  // 10.45 s: not there yet
     EXPECT_NE(t->dropTower->position(), Vector3(0, 1, 0));

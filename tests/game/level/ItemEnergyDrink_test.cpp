@@ -1,15 +1,13 @@
 #include "game/level/ItemEnergyDrink.h"
 
-#include "game/level/ItemHammer.h"
-#include "game/level/ItemTakeSkinCharacter.h"
 #include "game/level/LevelFixture.h"
 
 namespace vorn {
 namespace {
 
-class PickupTest : public test::LevelTest {
+class EnergyDrinkTest : public test::LevelTest {
 protected:
-    PickupTest() {
+    EnergyDrinkTest() {
         player = MakePlayer();
         CountPushes();
         Frames(1);
@@ -35,7 +33,7 @@ protected:
     MovementPlayer* player = nullptr;
 };
 
-TEST_F(PickupTest, TheDrinkGivesTheEnergyModeUntilAnExitVolume) {
+TEST_F(EnergyDrinkTest, TheDrinkGivesTheEnergyModeUntilAnExitVolume) {
     ItemEnergyDrink* drink = MakeDrink(false);
     ItemEnergyDrink* exit = MakeDrink(true);
     drink->Interact();
@@ -60,7 +58,7 @@ TEST_F(PickupTest, TheDrinkGivesTheEnergyModeUntilAnExitVolume) {
     EXPECT_FALSE(exit->colliderBox->enabled());
 }
 
-TEST_F(PickupTest, APushThePlayerDoesNotTakeLeavesTheDrinkReady) {
+TEST_F(EnergyDrinkTest, APushThePlayerDoesNotTakeLeavesTheDrinkReady) {
     ItemEnergyDrink* drink = MakeDrink(false);
     LevelSeams::PlayerButtonPushing = [](MovementPlayer*, Transform*, std::function<void()>) { return false; };
     drink->Interact();
@@ -68,58 +66,6 @@ TEST_F(PickupTest, APushThePlayerDoesNotTakeLeavesTheDrinkReady) {
     CountPushes();
     drink->Interact();
     EXPECT_EQ(pushes, 1);
-}
-
-// The hammer stays gone across restarts (a new scene) until the map is reset.
-TEST_F(PickupTest, AHammerPickedUpStaysGoneUntilTheMapIsReset) {
-    GameObject* a = Node("Hammer");
-    a->AddComponent<ItemHammer>()->Interact();
-    EXPECT_FALSE(a->activeSelf());
-    EXPECT_TRUE(DataManager::SelfUtility()->Profile.Hammer);
-    GameObject* again = Node("Hammer");
-    again->AddComponent<ItemHammer>();
-    EXPECT_FALSE(again->activeSelf());
-    DataManager::SelfUtility()->Profile.Hammer = false;  // what the map reset does
-    GameObject* back = Node("Hammer");
-    back->AddComponent<ItemHammer>();
-    EXPECT_TRUE(back->activeSelf());
-}
-
-TEST_F(PickupTest, TheTakeMeFigureOffersItsSkinOnceInFiveSeconds) {
-    std::vector<int> offered;
-    LevelSeams::ShowTakeMe = [&](int id) { offered.push_back(id); };
-    auto* figure = Node("TakeMe")->AddComponent<ItemTakeSkinCharacter>();
-    figure->SetID(3);
-    Frames(1);
-    ASSERT_TRUE(figure->gameObject()->activeSelf());
-    figure->OnTriggerEnter(PlayerCollider());
-    figure->OnTriggerEnter(PlayerCollider());
-    Seconds(4.9);
-    figure->Interact();
-    EXPECT_EQ(offered, (std::vector<int>{3}));
-    Seconds(0.2);
-    figure->Interact();
-    EXPECT_EQ(offered, (std::vector<int>{3, 3}));
-}
-
-TEST_F(PickupTest, AFigureWhoseSkinIsOwnedOrUnknownHides) {
-    DataManager::ShopUtility()->Profile.ListSkinUnlocked[2] = true;
-    const struct {
-        int id;
-        bool shown;
-    } cases[] = {{2, false}, {3, true}, {-1, false}};
-    for (const auto& c : cases) {
-        auto* figure = Node("TakeMe")->AddComponent<ItemTakeSkinCharacter>();
-        figure->SetID(c.id);
-        Frames(1);
-        EXPECT_EQ(figure->gameObject()->activeSelf(), c.shown) << c.id;
-    }
-    auto* shown = Node("TakeMe")->AddComponent<ItemTakeSkinCharacter>();
-    shown->SetID(4);
-    Frames(1);
-    DataManager::ShopUtility()->Profile.ListSkinUnlocked[4] = true;
-    shown->HideSkinUnlock();
-    EXPECT_FALSE(shown->gameObject()->activeSelf());
 }
 
 }  // namespace
