@@ -115,7 +115,16 @@ struct InputWorld {
         const float dt = Time::unscaledDeltaTime();
         touches.Sample(dt);
         virtualTouches.Sample(dt);
+        padConnected = pendingPadConnected;
+        padAxes = padConnected ? pendingPadAxes : std::array<float, kPadAxes>{};
+        padButtons = padConnected ? pendingPadButtons : std::bitset<kPadButtons>{};
     }
+
+    static constexpr int kPadAxes = static_cast<int>(GamepadAxis::Count);
+    static constexpr int kPadButtons = static_cast<int>(GamepadButton::Count);
+    bool pendingPadConnected = false, padConnected = false;
+    std::array<float, kPadAxes> pendingPadAxes{}, padAxes{};
+    std::bitset<kPadButtons> pendingPadButtons, padButtons;
 
     std::vector<std::pair<int, bool>> keyQueue;
     std::bitset<kKeys> held, downNow, upNow;
@@ -202,6 +211,60 @@ float Input::GetAxisRaw(std::string_view axis) {
     return v;
 }
 
+bool Input::gamepadConnected() {
+    auto* w = World();
+    return w && w->padConnected;
+}
+float Input::GetGamepadAxis(GamepadAxis axis) {
+    auto* w = World();
+    const int a = static_cast<int>(axis);
+    return w && a >= 0 && a < InputWorld::kPadAxes ? w->padAxes[a] : 0.0f;
+}
+bool Input::GetGamepadButton(GamepadButton button) {
+    auto* w = World();
+    const int b = static_cast<int>(button);
+    return w && b >= 0 && b < InputWorld::kPadButtons && w->padButtons[b];
+}
+bool Input::GamepadButtonFromName(std::string_view name, GamepadButton& out) {
+    static const char* names[] = {"South",      "East",        "West",          "North",  "Back",
+                                  "Guide",      "Start",       "LeftStick",     "RightStick", "LeftShoulder",
+                                  "RightShoulder", "DPadUp",   "DPadDown",      "DPadLeft",   "DPadRight"};
+    auto lower = [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); };
+    for (int i = 0; i < static_cast<int>(GamepadButton::Count); ++i) {
+        const std::string_view n = names[i];
+        if (n.size() != name.size()) continue;
+        bool same = true;
+        for (size_t k = 0; k < n.size() && same; ++k) same = lower(n[k]) == lower(name[k]);
+        if (same) {
+            out = static_cast<GamepadButton>(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+void InputInjector::GamepadConnected(bool connected) {
+    auto* w = World();
+    if (!w) return;
+    w->pendingPadConnected = connected;
+    if (!connected) {
+        w->pendingPadAxes = {};
+        w->pendingPadButtons.reset();
+    }
+}
+void InputInjector::GamepadAxisValue(GamepadAxis axis, float value) {
+    auto* w = World();
+    const int a = static_cast<int>(axis);
+    if (!w || a < 0 || a >= InputWorld::kPadAxes) return;
+    const float lo = axis == GamepadAxis::LeftTrigger || axis == GamepadAxis::RightTrigger ? 0.0f : -1.0f;
+    w->pendingPadAxes[a] = value < lo ? lo : (value > 1 ? 1 : value);
+}
+void InputInjector::GamepadButtonState(GamepadButton button, bool down) {
+    auto* w = World();
+    const int b = static_cast<int>(button);
+    if (w && b >= 0 && b < InputWorld::kPadButtons) w->pendingPadButtons[b] = down;
+}
+
 void InputInjector::Key(KeyCode key, bool down) {
     if (auto* w = World()) w->keyQueue.emplace_back((int)key, down);
 }
@@ -230,6 +293,8 @@ void InputInjector::ReleaseAll() {
         if (w->held[k]) w->keyQueue.emplace_back(k, false);
     w->touches.EndAll();
     w->virtualTouches.EndAll();
+    w->pendingPadAxes = {};
+    w->pendingPadButtons.reset();
 }
 
 }  // namespace vorn

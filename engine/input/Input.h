@@ -41,6 +41,14 @@ enum class KeyCode {
     Count = 512
 };
 
+// A game controller in the common layout (SDL's game-controller mapping): sticks -1..1 with
+// up and right positive, triggers 0..1. Values read 0 while none is connected.
+enum class GamepadAxis { LeftX, LeftY, RightX, RightY, LeftTrigger, RightTrigger, Count };
+enum class GamepadButton {
+    South, East, West, North, Back, Guide, Start, LeftStick, RightStick, LeftShoulder, RightShoulder,
+    DPadUp, DPadDown, DPadLeft, DPadRight, Count
+};
+
 class Input {
 public:
     static int touchCount();
@@ -64,6 +72,12 @@ public:
     // "Horizontal"/"Vertical" from the arrows and WASD, -1..1, no smoothing.
     static float GetAxisRaw(std::string_view axis);
     static float GetAxis(std::string_view axis) { return GetAxisRaw(axis); }
+
+    static bool gamepadConnected();
+    static float GetGamepadAxis(GamepadAxis axis);
+    static bool GetGamepadButton(GamepadButton button);
+    // "South", "LeftShoulder", ... (case ignored); false for an unknown name.
+    static bool GamepadButtonFromName(std::string_view name, GamepadButton& out);
 };
 
 // Raw events, queued until the next frame's input sampling. Main thread only.
@@ -77,6 +91,10 @@ public:
     // Touch contacts by a back-end contact id: Began, Moved, Ended or Canceled.
     static void TouchEvent(long contact, TouchPhase phase, const Vector2& position);
     static void VirtualTouchEvent(long contact, TouchPhase phase, const Vector2& position);
+    // A controller plugged in or out; unplugging releases its sticks and buttons.
+    static void GamepadConnected(bool connected);
+    static void GamepadAxisValue(GamepadAxis axis, float value);
+    static void GamepadButtonState(GamepadButton button, bool down);
     // Ends every contact and releases every key and button (focus loss).
     static void ReleaseAll();
 };

@@ -37,8 +37,9 @@ struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
         const btVector3 n = normalInWorldSpace
                                 ? r.m_hitNormalLocal
                                 : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-        // Surfaces we are moving away from do not block.
-        if (n.dot(dir) > 0) return 1;
+        // Surfaces we are moving away from, or along (the floor under a walk that starts
+        // touching it), do not block.
+        if (n.dot(dir) > -1e-4f) return 1;
         const btScalar f = ClosestConvexResultCallback::addSingleResult(r, normalInWorldSpace);
         childIndex = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
         return f;

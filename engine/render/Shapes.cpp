@@ -263,10 +263,10 @@ Mesh* Mesh::Primitive(PrimitiveType type, const ShapeParams& shape) {
     }
     // Leaked like the unit primitives: shared by every runtime; a course has a few sizes.
     using Key = std::tuple<int, int, float, float, float, float, float, float>;
-    static std::map<Key, Mesh*> cache;
+    static auto& cache = *new std::map<Key, Mesh*>();  // never destroyed: the meshes stay reachable
     const Key key{static_cast<int>(type), shape.steps,      shape.width,       shape.height, shape.depth,
                   shape.radius,           shape.tubeRadius, shape.cornerRadius};
-    auto it = cache.find(key);
+    const auto it = cache.find(key);
     if (it != cache.end()) return it->second;
     auto m = std::make_unique<Mesh>();
     shapes_detail::Build(*m, type, shape);

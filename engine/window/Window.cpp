@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <cstdlib>
+#include <vector>
 #include <epoxy/gl.h>
 
 #include "engine/core/Application.h"
@@ -15,9 +16,34 @@ namespace vorn {
 struct Window::Impl {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
+    // Open game controllers by joystick instance id; the first one drives the game.
+    std::vector<std::pair<SDL_JoystickID, SDL_GameController*>> pads;
+    bool padsReady = false;
 };
 
 namespace {
+
+GamepadButton MapPadButton(Uint8 b, bool& known) {
+    known = true;
+    switch (b) {
+        case SDL_CONTROLLER_BUTTON_A: return GamepadButton::South;
+        case SDL_CONTROLLER_BUTTON_B: return GamepadButton::East;
+        case SDL_CONTROLLER_BUTTON_X: return GamepadButton::West;
+        case SDL_CONTROLLER_BUTTON_Y: return GamepadButton::North;
+        case SDL_CONTROLLER_BUTTON_BACK: return GamepadButton::Back;
+        case SDL_CONTROLLER_BUTTON_GUIDE: return GamepadButton::Guide;
+        case SDL_CONTROLLER_BUTTON_START: return GamepadButton::Start;
+        case SDL_CONTROLLER_BUTTON_LEFTSTICK: return GamepadButton::LeftStick;
+        case SDL_CONTROLLER_BUTTON_RIGHTSTICK: return GamepadButton::RightStick;
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return GamepadButton::LeftShoulder;
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return GamepadButton::RightShoulder;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP: return GamepadButton::DPadUp;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return GamepadButton::DPadDown;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return GamepadButton::DPadLeft;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return GamepadButton::DPadRight;
+        default: known = false; return GamepadButton::South;
+    }
+}
 
 KeyCode MapKey(SDL_Keycode k) {
     if (k >= SDLK_a && k <= SDLK_z) return static_cast<KeyCode>((int)KeyCode::A + (k - SDLK_a));
@@ -107,6 +133,8 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& o, std::string* error)
         return fail(why);
     }
     SDL_GL_MakeCurrent(w->impl_->window, w->impl_->context);
+    // Controllers are optional: without the subsystem the game plays by keyboard, mouse and touch.
+    w->impl_->padsReady = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
     if (o.vsync) w->vsync_ = SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
     else SDL_GL_SetSwapInterval(0);
     w->UpdateSize();
@@ -117,6 +145,8 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& o, std::string* error)
 
 Window::~Window() {
     if (impl_) {
+        for (auto& [id, pad] : impl_->pads) SDL_GameControllerClose(pad);
+        if (impl_->padsReady) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
         if (impl_->context) SDL_GL_DeleteContext(impl_->context);
         if (impl_->window) SDL_DestroyWindow(impl_->window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -193,6 +223,50 @@ void Window::PumpEvents(Runtime& rt) {
                                                                   : TouchPhase::Moved;
                 InputInjector::TouchEvent((long)e.tfinger.fingerId, phase,
                                           {e.tfinger.x * drawW_, (1 - e.tfinger.y) * drawH_});
+                break;
+            }
+            case SDL_CONTROLLERDEVICEADDED:
+                if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
+                    const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+                    bool known = false;
+                    for (const auto& p : impl_->pads) known = known || p.first == id;
+                    if (known) SDL_GameControllerClose(pad);
+                    else impl_->pads.emplace_back(id, pad);
+                    InputInjector::GamepadConnected(true);
+                }
+                break;
+            case SDL_CONTROLLERDEVICEREMOVED:
+                for (auto it = impl_->pads.begin(); it != impl_->pads.end(); ++it)
+                    if (it->first == e.cdevice.which) {
+                        const bool wasFirst = it == impl_->pads.begin();
+                        SDL_GameControllerClose(it->second);
+                        impl_->pads.erase(it);
+                        // The sticks and buttons of the one that left let go.
+                        if (wasFirst) InputInjector::GamepadConnected(false);
+                        if (!impl_->pads.empty()) InputInjector::GamepadConnected(true);
+                        break;
+                    }
+                break;
+            case SDL_CONTROLLERAXISMOTION: {
+                if (impl_->pads.empty() || impl_->pads.front().first != e.caxis.which) break;
+                const float v = e.caxis.value / 32767.0f;
+                switch (e.caxis.axis) {
+                    case SDL_CONTROLLER_AXIS_LEFTX: InputInjector::GamepadAxisValue(GamepadAxis::LeftX, v); break;
+                    case SDL_CONTROLLER_AXIS_LEFTY: InputInjector::GamepadAxisValue(GamepadAxis::LeftY, -v); break;
+                    case SDL_CONTROLLER_AXIS_RIGHTX: InputInjector::GamepadAxisValue(GamepadAxis::RightX, v); break;
+                    case SDL_CONTROLLER_AXIS_RIGHTY: InputInjector::GamepadAxisValue(GamepadAxis::RightY, -v); break;
+                    case SDL_CONTROLLER_AXIS_TRIGGERLEFT: InputInjector::GamepadAxisValue(GamepadAxis::LeftTrigger, v); break;
+                    case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: InputInjector::GamepadAxisValue(GamepadAxis::RightTrigger, v); break;
+                    default: break;
+                }
+                break;
+            }
+            case SDL_CONTROLLERBUTTONDOWN:
+            case SDL_CONTROLLERBUTTONUP: {
+                if (impl_->pads.empty() || impl_->pads.front().first != e.cbutton.which) break;
+                bool known = false;
+                const GamepadButton b = MapPadButton(e.cbutton.button, known);
+                if (known) InputInjector::GamepadButtonState(b, e.type == SDL_CONTROLLERBUTTONDOWN);
                 break;
             }
             default: break;

@@ -95,7 +95,9 @@ Routine DestructibleObject::Breaking() {
     if (!isFractured) {
         if (FracturedObject) {
             Invoke("FractureThisObject", TimeToFracture);
-            if (DestructionFX) Instantiate(DestructionFX.get(), transform()->position(), transform()->rotation(), transform());
+            // At the scene's root: the object is destroyed 0.01 s after the swap and must not
+            // take its own destruction effect with it.
+            if (DestructionFX) Instantiate(DestructionFX.get(), transform()->position(), transform()->rotation());
         } else {
             Log::Warning("There is no 'Fractured Object' linked in " + gameObject()->name());
         }

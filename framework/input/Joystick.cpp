@@ -141,8 +141,12 @@ bool TrackPointer(bool pressed, int pointerId, Vector2& pointerOld, Vector2& del
         delta = Vector2::zero;
         return false;
     }
+    // Keyboard- and gamepad-driven touches report ids from 1000 (their index in their own list).
+    const auto& virtualTouches = Input::virtualTouches();
+    const int v = pointerId - 1000;
     const Vector2 q = pointerId >= 0 && pointerId < Input::touchCount() ? Input::GetTouch(pointerId).position
-                                                                       : Vector2(Input::mousePosition());
+                      : v >= 0 && v < static_cast<int>(virtualTouches.size()) ? virtualTouches[v].position
+                                                                                : Vector2(Input::mousePosition());
     delta = q - pointerOld;
     pointerOld = q;
     return true;

@@ -7,7 +7,10 @@ namespace vorn {
 
 void KeyboardTouch::Reflect(Reflector& r) {
     TickBehaviour::Reflect(r);
-    r.Field("mode", &KeyboardTouch::mode).Field("keys", &KeyboardTouch::keys).Field("radius", &KeyboardTouch::radius);
+    r.Field("mode", &KeyboardTouch::mode)
+        .Field("keys", &KeyboardTouch::keys)
+        .Field("gamepadButtons", &KeyboardTouch::gamepadButtons)
+        .Field("radius", &KeyboardTouch::radius);
 }
 
 bool KeyboardTouch::KeyFromName(std::string_view name, KeyCode& out) {
@@ -42,17 +45,68 @@ Vector2 KeyboardTouch::Centre() const {
     return Vector2(transform()->TransformPoint(Vector3(r.center().x, r.center().y, 0)));
 }
 
+bool KeyboardTouch::PadButtonHeld() const {
+    for (const auto& name : gamepadButtons) {
+        if (EqualsIgnoreCase(name, "LeftTrigger") || EqualsIgnoreCase(name, "RightTrigger")) {
+            const GamepadAxis a = EqualsIgnoreCase(name, "LeftTrigger") ? GamepadAxis::LeftTrigger : GamepadAxis::RightTrigger;
+            if (Input::GetGamepadAxis(a) > 0.5f) return true;
+            continue;
+        }
+        GamepadButton b;
+        if (Input::GamepadButtonFromName(name, b) && Input::GetGamepadButton(b)) return true;
+    }
+    return false;
+}
+
+namespace {
+// A stick's direction with its dead zone taken out (length 0..1).
+Vector2 StickValue(GamepadAxis x, GamepadAxis y) {
+    const Vector2 v(Input::GetGamepadAxis(x), Input::GetGamepadAxis(y));
+    const float m = v.magnitude();
+    if (m <= KeyboardTouch::kStickDeadZone) return Vector2::zero;
+    const float scaled = Mathf::Min(1.0f, (m - KeyboardTouch::kStickDeadZone) / (1 - KeyboardTouch::kStickDeadZone));
+    return v / m * scaled;
+}
+}  // namespace
+
 void KeyboardTouch::OnUpdate() {
     const long contact = GetInstanceID();
     const Vector2 centre = Centre();
     Vector2 target = centre;
     bool held = false;
+    if (mode == KeyboardTouchMode::Turn) {
+        const Vector2 turn = StickValue(GamepadAxis::RightX, GamepadAxis::RightY);
+        held = turn.sqrMagnitude() > 0;
+        if (held && !active_) {
+            finger_ = centre;
+            InputInjector::VirtualTouchEvent(contact, TouchPhase::Began, centre);
+            active_ = true;
+            return;
+        }
+        if (held) {
+            // The finger slides on; far from home it lifts and lands again at the centre.
+            finger_ += turn * radius * Time::unscaledDeltaTime();
+            if ((finger_ - centre).magnitude() > 4000) {
+                InputInjector::VirtualTouchEvent(contact, TouchPhase::Ended, finger_);
+                active_ = false;
+                return;
+            }
+            InputInjector::VirtualTouchEvent(contact, TouchPhase::Moved, finger_);
+        }
+        if (!held && active_) {
+            InputInjector::VirtualTouchEvent(contact, TouchPhase::Ended, finger_);
+            active_ = false;
+        }
+        return;
+    }
     if (mode == KeyboardTouchMode::Stick) {
-        const Vector2 dir(Input::GetAxisRaw("Horizontal"), Input::GetAxisRaw("Vertical"));
+        Vector2 dir(Input::GetAxisRaw("Horizontal"), Input::GetAxisRaw("Vertical"));
+        dir = dir.sqrMagnitude() > 0 ? dir.normalized() : StickValue(GamepadAxis::LeftX, GamepadAxis::LeftY);
         held = dir.sqrMagnitude() > 0;
         const float scale = transform()->lossyScale().x;
-        target = centre + dir.normalized() * radius * scale;
+        target = centre + dir * radius * scale;
     } else {
+        held = PadButtonHeld();
         for (const auto& name : keys) {
             KeyCode k;
             if (KeyFromName(name, k) && Input::GetKey(k)) held = true;
@@ -74,7 +128,9 @@ void KeyboardTouch::OnUpdate() {
 
 void KeyboardTouch::OnDisable() {
     TickBehaviour::OnDisable();
-    if (active_) InputInjector::VirtualTouchEvent(GetInstanceID(), TouchPhase::Ended, Centre());
+    if (active_)
+        InputInjector::VirtualTouchEvent(GetInstanceID(), TouchPhase::Ended,
+                                         mode == KeyboardTouchMode::Turn ? finger_ : Centre());
     active_ = false;
 }
 

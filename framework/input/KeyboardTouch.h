@@ -1,8 +1,13 @@
-// Desktop stand-in for a finger: keys hold a virtual touch on this UI element, through the
-// same event path a real touch takes. As a stick (WASD or arrows) the touch is pushed from
-// the centre towards the keys' direction by `radius`; as a button the keys press its centre.
+// Desktop stand-in for a finger: keys and a gamepad hold a virtual touch on this UI element,
+// through the same event path a real touch takes. As a stick (WASD, arrows or the left stick)
+// the touch is pushed from the centre towards the direction by `radius`; as a button the keys
+// or gamepad buttons press its centre; as a turn (the right stick) the touch slides across the
+// element at up to `radius` pixels per second, as a finger dragging a track-pad would.
 //   {"type": "KeyboardTouch", "mode": "Stick", "radius": 120}
-//   {"type": "KeyboardTouch", "keys": ["Space"]}
+//   {"type": "KeyboardTouch", "keys": ["Space"], "gamepadButtons": ["South"]}
+//   {"type": "KeyboardTouch", "mode": "Turn", "radius": 900}
+// Gamepad names: South, East, West, North, LeftShoulder, RightShoulder, Start, Back, the
+// DPad and stick buttons, and LeftTrigger / RightTrigger (pressed past half way).
 #pragma once
 
 #include <vector>
@@ -13,18 +18,21 @@
 
 namespace vorn {
 
-enum class KeyboardTouchMode { Button, Stick };
+enum class KeyboardTouchMode { Button, Stick, Turn };
 
 }  // namespace vorn
 VORN_ENUM_NAMES(vorn::KeyboardTouchMode, {"Button", vorn::KeyboardTouchMode::Button},
-                {"Stick", vorn::KeyboardTouchMode::Stick})
+                {"Stick", vorn::KeyboardTouchMode::Stick}, {"Turn", vorn::KeyboardTouchMode::Turn})
 namespace vorn {
 
 class KeyboardTouch final : public TickBehaviour {
 public:
     KeyboardTouchMode mode = KeyboardTouchMode::Button;
     std::vector<std::string> keys;  // names: "Space", "LeftShift", "W", "UpArrow", ...
-    float radius = 100;              // canvas units, for the stick
+    std::vector<std::string> gamepadButtons;
+    float radius = 100;  // canvas units for the stick; pixels per second for the turn
+    // Stick deflections below this count as released.
+    static constexpr float kStickDeadZone = 0.2f;
 
     void OnUpdate() override;
     void OnDisable() override;
@@ -33,7 +41,9 @@ public:
 
 private:
     Vector2 Centre() const;
+    bool PadButtonHeld() const;
     bool active_ = false;
+    Vector2 finger_;  // where the turn's touch is
 };
 
 }  // namespace vorn

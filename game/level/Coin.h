@@ -1,7 +1,9 @@
-// Coin: a coin pickup of the map; its id is its index in the map's coin list.
-// Stand-in for the flow: the id the map assigns; the level objects' work replaces it.
+// Coin: a coin pickup of the map; its id is its index in the map's coin list. Collecting it
+// adds valueCoin to the profile, marks it taken (it stays hidden on later loads) and
+// refreshes the HUD's counter.
 #pragma once
 
+#include "engine/physics/Collider.h"
 #include "framework/core/TickBehaviour.h"
 
 namespace vorn {
@@ -10,6 +12,8 @@ class Coin : public TickBehaviour {
 public:
     int idCoin = 0;
     int valueCoin = 10;
+
+    void OnTriggerEnter(Collider* other) override;
 
     void SetIDCoin(int id) { idCoin = id; }
     int GetIDCoin() const { return idCoin; }

@@ -10,12 +10,25 @@ void ControllerMainCam::Reflect(Reflector& r) {
 void ControllerMainCam::Awake() {
     TickBehaviour::Awake();
     stored() = this;
-    DontDestroyOnLoad(gameObject());
+    if (!transform()->parent()) DontDestroyOnLoad(gameObject());
     cameraBrain = GetComponent<CameraBrain>();
 }
 
+void ControllerMainCam::OnDestroy() {
+    TickBehaviour::OnDestroy();
+    if (stored().get() == this) stored() = nullptr;
+}
+
 void ControllerMainCam::SetFollowAndTimeChangeCam(Transform* targetFollow, float timeChangeCam) {
+    SetFollowPlayer(targetFollow);
+    SetTimeChangeCam(timeChangeCam);
+}
+
+void ControllerMainCam::SetFollowPlayer(Transform* targetFollow) {
     if (virtualCameraFollowPlayer) virtualCameraFollowPlayer->SetFollow(targetFollow);
+}
+
+void ControllerMainCam::SetTimeChangeCam(float timeChangeCam) {
     if (cameraBrain) cameraBrain->SetDefaultBlendTime(timeChangeCam);
 }
 

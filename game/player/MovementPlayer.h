@@ -1,52 +1,133 @@
-// MovementPlayer: the component on the player's root object that moves the character and
-// carries its death and the operations that place it at a spot.
-//
-// Stand-in for the flow: only the operations the game controller, the boxes and the jetpack
-// shortcut call, with bodies just large enough for the flow to run. The player's own work
-// replaces this class; the operations below keep their names and meaning.
+// MovementPlayer: the component on the player's root object that moves the character. It
+// turns the joystick into motion relative to the main camera, turns the visible body towards
+// the direction of travel, applies gravity, jumps, probes for ground and ceiling, picks the
+// basic states (Idle, Walk, Run, Jump, Landing), and carries the special moves (ladder,
+// jetpack, double speed, fan, bounce, energy, sitting, button pushing, attack), the death and
+// the operations that place the player at a spot.
 //   if (auto* mp = PlayerManager::GetPlayer<MovementPlayer>(); mp && !mp->IsPlayerDie()) mp->Die(true);
+// Each frame the controller moves twice: the vertical cycle in OnUpdate and, while the
+// joystick is held, the horizontal move of MovePlayer in the late pass.
+// Death is final: once Die, no other state is taken and the moves that would revive the body
+// (jetpack, double speed, pushes, attacks, seats) do nothing.
 #pragma once
+
+#include <functional>
 
 #include "engine/physics/CharacterController.h"
 #include "framework/core/TickBehaviour.h"
+#include "game/player/PlayerState.h"
 
 namespace vorn {
 
+class AnimBehaviorPlayer;
+
 class MovementPlayer : public TickBehaviour {
 public:
+    Ref<AnimBehaviorPlayer> playerAnimBehavior;
+    Ref<Transform> main;
+    float speed = 5;
     Ref<CharacterController> characterController;
     Vector3 velocity;
+    float gravity = -35;
+    float turnSmoothTime = 0.1f;
+    float turnSmoothAngle = 0;
+    float horizontal = 0, vertical = 0;
+    float eulerAngleYCamPlayer = 0;
+    Ref<Transform> checkHead;
+    Ref<Transform> checkGround;
+    float jumpHeight = 2.5f;
+    bool isGround = false;
+    float timeDisplaySmoke = 0.4f;
+    float timeEffectSmoke = 0;
+    float distanceLadder = 0.6f;
+    bool isOnLadder = false;
+    Ref<GameObject> jetpack;
     bool isJetpack = false;
-    float timeJetpack = 0;  // seconds of flight asked by the last Jetpack call
+    Ref<GameObject> speedUp;
+    bool isSpeedUp = false;
+    Vector3 pushDirection;
+    float speedFan = 3;
+    bool isAttack = false;
+    bool isButtonPushing = false;
+    float jumpEnergy = 10;
+    float gravityEnergy = -20;
+    float speedEnergy = 15;
+    bool isSit = false;
+    bool isEnergy = false;
+    bool isCanOutLadder = false;
+    CoroutineHandle corJetpack, corSpeedUp;
+    float radiusJump = 0.495f;
+    CoroutineHandle corPlayerAttack, corPlayerButtonPushing;
+    bool isFanFly = false;
 
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
+    void Start() override;
+    void OnUpdate() override;
 
-    // The one test for a dead player.
-    bool IsPlayerDie() const { return isDie_; }
-    // Kills the player; with panelRevive the death spot and facing go to the map's revive spot.
+    // ---- movement ----
+    void MovePlayer(Vector2 input);
+    void Jump();
+    void CheckJump(float dirInputMagnitude);
+    void SpawnSmoke();
+    void SmokePlayer();
+
+    // ---- state and placement ----
+    bool IsPlayerDie() const;
     void Die(bool panelRevive);
-    // Fresh player at a spawn: stops jetpack flight and speed-up, faces angleYPlayer, idle.
+    PlayerState GetAnimState() const;
+    void SetChangeSkinPlayer(AnimBehaviorPlayer* anim, PlayerState playerState);
+    void SetPosPlayer(const Vector3& pos);
+    void SetRotateAndAngleCam(float angleYPlayer);
     void ResetPlayer(float angleYPlayer);
-    // Root position = the target's, facing its yaw.
     void PlayerTeleport(Transform* targetTele);
-    // Root position = pos, facing angleYPlayer (car and helicopter rides).
     void SetMoveBusOrHelocopter(const Vector3& pos, float angleYPlayer);
-    // Jetpack flight for that long (restarts it if running).
-    void Jetpack(float time);
-    void StopJetpack();
-    bool IsJetpack() const { return isJetpack; }
-    // Body yaw the player faces, in degrees.
-    float angleYPlayer = 0;
 
-    void ReplayAfterDeath();
+    // ---- special moves ----
+    void CheckForLadder();
+    void HandleLadderMovement();
+    void Jetpack(float timeJetpack);
+    void StopJetpack();
+    void SetVelocJetpack(float velocJetpack) { velocity.y = velocJetpack; }
+    bool IsJetpack() const { return isJetpack; }
+    void PlaySoundJetpack();
+    void StopSoundJetpack();
+    void SpeedUp(float timeSpeedUp);
+    void StopSpeedUp();
+    void FanPush(const Vector3& motion, bool isFly);
+    void Bounce(float value);
+    void SetEnergy(bool energy) { isEnergy = energy; }
+    bool GetEnergy() const { return isEnergy; }
+    void SetSit(bool sit);
+    void DropTower(Transform* targetTele);
+    void PlayerButtonPushing(Transform* target, std::function<void()> actionPushing);
+    void StopButtonPushing();
+    void PlayerAttack(Transform* target, std::function<void()> actionAttack);
+    void StopAttack();
+    void SetAnimWhenAttackOrPushingOrSit();
+
+    // Effective values: energy mode and double speed applied.
+    float CurrentGravity() const { return isEnergy ? gravityEnergy : gravity; }
+    float CurrentJumpHeight() const { return isEnergy ? jumpEnergy : jumpHeight; }
+    float CurrentSpeed() const { return (isEnergy ? speedEnergy : speed) * (isSpeedUp ? 1.5f : 1.0f); }
+
+    // The body's turn: critically damped smoothing of a yaw (degrees) towards a target along
+    // the shorter way round. A smoothing time below 1e-4 counts as 1e-4; a frame time of 0 (or
+    // less) leaves the yaw and gives velocity 0.
+    static float SmoothYaw(float current, float target, float& velocity, float smoothTime, float deltaTime);
 
     static void Reflect(Reflector& r);
 
 private:
-    void SetRotateAndAngleCam(float angleY);
-    bool isDie_ = false;
+    void SetState(PlayerState s);
+    void MoveController(const Vector3& motion);
+    Routine IEWaitJoystick();
+    Routine IEJetpack(float timeJetpack);
+    Routine IESpeedUp(float timeSpeedUp);
+    Routine IETimedMove(Ref<Transform> target, std::function<void()> action, bool attack);
+    Routine IEDie(bool panelRevive);
+    CoroutineHandle corDie_;
 };
 
 }  // namespace vorn

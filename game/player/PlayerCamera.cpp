@@ -1,13 +1,19 @@
 #include "game/player/PlayerCamera.h"
 
+#include "framework/input/Joystick.h"
+#include "framework/ui/UIManager.h"
+#include "game/flow/DataManager.h"
 #include "game/flow/PlayerManager.h"
 #include "game/player/ControllerMainCam.h"
+#include "game/ui/GamePlayPanel.h"
 
 namespace vorn {
 
 void PlayerCamera::Reflect(Reflector& r) {
     TickBehaviour::Reflect(r);
-    r.Field("camTarget", &PlayerCamera::camTarget);
+    r.Field("sensitivityCam", &PlayerCamera::sensitivityCam)
+        .Field("camTarget", &PlayerCamera::camTarget)
+        .Field("clampCam", &PlayerCamera::clampCam);
 }
 
 void PlayerCamera::OnEnable() {
@@ -21,17 +27,41 @@ void PlayerCamera::OnDisable() {
 }
 
 void PlayerCamera::Start() {
+    StartCoroutine(IEWaitTrackPad(), "IEWaitTrackPad");
+    StartCoroutine(IEFollowCamTarget(), "IEFollowCamTarget");
+}
+
+Routine PlayerCamera::IEWaitTrackPad() {
+    co_await WaitUntil([] { return InputManager<TouchTrackPad>::GetInput() != nullptr; });
+    if (TouchTrackPad* pad = InputManager<TouchTrackPad>::GetInput())
+        pad->OnPressEvent.AddListener(this, [this](Vector2 v) { PlayerRotation(v); });
+}
+
+Routine PlayerCamera::IEFollowCamTarget() {
+    co_await WaitForEndOfFrame();
     if (ControllerMainCam::isInitialized() && camTarget)
         ControllerMainCam::Instance()->SetFollowAndTimeChangeCam(camTarget.get(), 0.5f);
+}
+
+void PlayerCamera::PlayerRotation(Vector2 input) {
+    const UtilitySettings* settings = DataManager::SettingsUtility();
+    const float s = settings ? settings->Profile.Sensivity : 0.5f;
+    const float dt = Time::deltaTime();
+    tempCamTarget.x = Mathf::Clamp(tempCamTarget.x - s * (dt * input.y * sensitivityCam), clampCam.x, clampCam.y);
+    tempCamTarget.y = tempCamTarget.y + s * (input.x * dt * sensitivityCam);
+    if (camTarget) camTarget->SetRotation(Quaternion::Euler(tempCamTarget.x, tempCamTarget.y, 0));
+    if (input != Vector2::zero)
+        if (GamePlayPanel* hud = UIManager::Panel<GamePlayPanel>()) hud->ActiveTutDragToRotate(false);
+}
+
+void PlayerCamera::SetRotCamPlayer(float rotateCam) {
+    tempCamTarget = Vector2(20, rotateCam);
+    if (camTarget) camTarget->SetRotation(Quaternion::Euler(20, rotateCam, 0));
 }
 
 void PlayerCamera::SetRotCamFirstGame(float rotateCam) {
     if (camTarget) camTarget->gameObject()->SetActive(true);
     SetRotCamPlayer(rotateCam);
-}
-
-void PlayerCamera::SetRotCamPlayer(float rotateCam) {
-    if (camTarget) camTarget->SetEulerAngles(Vector3(camTarget->eulerAngles().x, rotateCam, 0));
 }
 
 VORN_COMPONENT(PlayerCamera)

@@ -1,6 +1,6 @@
-// PlayerCamera: owns the point the follow camera looks from.
-// Stand-in for the flow: the registry entry and the spawn's facing; the player's own work
-// replaces it.
+// PlayerCamera: owns the point the follow camera takes its place and view from (camTarget, a
+// child of the player) and turns it with the camera track-pad: dragging up lowers the pitch
+// (the view tilts up), dragging right turns the view right. Pitch stays in clampCam.
 #pragma once
 
 #include "framework/core/TickBehaviour.h"
@@ -9,17 +9,26 @@ namespace vorn {
 
 class PlayerCamera : public TickBehaviour {
 public:
+    float sensitivityCam = 15;
     Ref<Transform> camTarget;
+    Vector2 clampCam{-80, 70};
+    Vector2 tempCamTarget;  // pitch (x), yaw (y)
 
     void OnEnable() override;
     void OnDisable() override;
     void Start() override;
 
+    void PlayerRotation(Vector2 input);
+    void SetRotCamPlayer(float rotateCam);
     // Activates camTarget's object and turns it to the spawn's yaw.
     void SetRotCamFirstGame(float rotateCam);
-    void SetRotCamPlayer(float rotateCam);
+    Transform* GetCamTarget() const { return camTarget.get(); }
 
     static void Reflect(Reflector& r);
+
+private:
+    Routine IEWaitTrackPad();
+    Routine IEFollowCamTarget();
 };
 
 }  // namespace vorn

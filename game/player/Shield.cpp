@@ -1,26 +1,23 @@
 #include "game/player/Shield.h"
 
+#include "game/flow/AnalyticFirebase.h"
+#include "game/flow/ControllerMap.h"
+#include "game/flow/ManagerGame.h"
 #include "game/flow/PlayerManager.h"
 #include "game/player/ControllerPlayer.h"
-#include "services/API.h"
-#include "services/remoteconfig/ServiceRemoteConfig.h"
 
 namespace vorn {
 
-void Shield::ShieldBooster() {
-    ControllerPlayer* player = PlayerManager::GetPlayer<ControllerPlayer>();
-    if (!player) return;
-    float seconds = 0;
-    if (auto* rc = API::Get<ServiceRemoteConfig>()) seconds = static_cast<float>(rc->GetValue<int>("Time_Booster_Shield"));
-    if (seconds <= 0) seconds = 15;
-    player->ActiveShield(true);
-    StopCoroutine(corShield);
-    if (gameObject()->activeInHierarchy()) corShield = StartCoroutine(HideAfter(seconds), "HideAfter");
+void Shield::BtnClickBooster() {
+    Booster::BtnClickBooster();
+    ShowRewardedThen("btn_shield_", [this] { ShieldBooster(); });
 }
 
-Routine Shield::HideAfter(float seconds) {
-    co_await WaitForSeconds(seconds);
-    if (ControllerPlayer* player = PlayerManager::GetPlayer<ControllerPlayer>()) player->ActiveShield(false);
+void Shield::ShieldBooster() {
+    AnalyticFirebase::LogBoosterShield(ControllerMap::CurrentCheckPoint(), ManagerGame::CurrentNameMode());
+    const float t = RemoteSeconds("Time_Booster_Shield", 15);
+    if (ControllerPlayer* cp = PlayerManager::GetPlayer<ControllerPlayer>()) cp->Shield(t);
+    StartCountDown(t);
 }
 
 VORN_COMPONENT(Shield)

@@ -1,20 +1,16 @@
-// Shield: the shield booster button of the gameplay panel.
-// Stand-in for the flow: ShieldBooster shows the player's shield for the remote-configured
-// time; the boosters' own work replaces it.
+// Shield: the shield booster button. With the reward (or for free after a revive) it shows
+// the player's shield for "Time_Booster_Shield" seconds and runs its countdown.
 #pragma once
 
-#include "framework/core/TickBehaviour.h"
+#include "game/player/Booster.h"
 
 namespace vorn {
 
-class Shield : public TickBehaviour {
+class Shield : public Booster {
 public:
+    void BtnClickBooster() override;
     void ShieldBooster();
-    static void Reflect(Reflector& r) { TickBehaviour::Reflect(r); }
-
-private:
-    Routine HideAfter(float seconds);
-    CoroutineHandle corShield;
+    static void Reflect(Reflector& r) { Booster::Reflect(r); }
 };
 
 }  // namespace vorn

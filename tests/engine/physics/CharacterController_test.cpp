@@ -188,6 +188,17 @@ TEST_F(ControllerTest, NoDownwardMotionLeavesItUngrounded) {
     EXPECT_FALSE(cc->isGrounded());
 }
 
+TEST_F(ControllerTest, WalksAlongTheFloorItStandsOnWithNoGap) {
+    // Feet exactly on the floor, moved only sideways, frame after frame (a spawn on the ground).
+    Floor();
+    CharacterController* cc = Controller({0, 0, 0});
+    for (int i = 0; i < 10; ++i) {
+        cc->Move({0, 0, 0.08f});
+        Steps(1);
+    }
+    EXPECT_NEAR(cc->transform()->position().z, 0.8f, 1e-3f);
+}
+
 TEST_F(ControllerTest, RidesAMovingParent) {
     Floor();
     GameObject* platform = Box("Platform", {0, 0.5f, 0}, {3, 1, 3});

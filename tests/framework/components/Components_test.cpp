@@ -107,6 +107,28 @@ TEST_F(ComponentsTest, FractureMakesOneCopyAndRemovesTheOriginal) {
     EXPECT_EQ(GameObject::Find("Broken(Clone)"), nullptr);
 }
 
+TEST_F(ComponentsTest, TheDestructionEffectOutlivesTheObjectItMarks) {
+    GameObject* broken = GameObject::Create("Broken");
+    broken->SetActive(false);
+    GameObject* fx = GameObject::Create("Burst");
+    fx->SetActive(false);
+    GameObject* barrel = GameObject::Create("Barrel");
+    barrel->transform()->SetPosition(Vector3(2, 1, -3));
+    auto* d = barrel->AddComponent<DestructibleObject>();
+    d->FracturedObject = broken;
+    d->DestructionFX = fx;
+    Ref<GameObject> barrelRef = barrel;
+    d->Fracture();
+    Frames(3);  // the swap, then the 0.01 s destruction of the barrel
+    EXPECT_FALSE(barrelRef);
+    GameObject* burst = nullptr;
+    for (Transform* t : FindObjectsOfType<Transform>(true))
+        if (t->gameObject()->name() == "Burst(Clone)") burst = t->gameObject();
+    ASSERT_NE(burst, nullptr) << "the effect went with the barrel";
+    EXPECT_EQ(burst->transform()->parent(), nullptr);
+    EXPECT_EQ(burst->transform()->position(), Vector3(2, 1, -3));
+}
+
 TEST_F(ComponentsTest, FractureWithoutACopyWarns) {
     auto* d = GameObject::Create("Rock")->AddComponent<DestructibleObject>();
     LogCapture cap;

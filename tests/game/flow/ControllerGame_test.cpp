@@ -122,7 +122,9 @@ TEST_F(ControllerGameRunTest, DeadZonesKillUnlessTheShieldHoldsAndTeleportBoxesD
     const size_t events = sdk::AnalyticsSdk::Events().size();
     Frames(2);
     EXPECT_TRUE(Player()->IsPlayerDie());
-    EXPECT_EQ(sdk::AnalyticsSdk::Events().size(), events);
+    // The death's own loss event only; no lose-by event of a trap.
+    ASSERT_EQ(sdk::AnalyticsSdk::Events().size(), events + 1);
+    EXPECT_EQ(sdk::AnalyticsSdk::Events().back().name, "lose_checkpoint_PLAY_GROUND");
 
     // Teleport: paused for the move, then on at the target facing its yaw.
     Game()->ReplayGame(false);
@@ -130,7 +132,8 @@ TEST_F(ControllerGameRunTest, DeadZonesKillUnlessTheShieldHoldsAndTeleportBoxesD
     StandAt(GameObject::Find("Tele_Teleport")->transform()->position(), 6);
     const Vector3 target = GameObject::Find("TeleTarget")->transform()->position();
     EXPECT_LT(Vector3::Distance(Player()->transform()->position(), target), 1e-3f);
-    EXPECT_NEAR(Player()->angleYPlayer, 90, 1e-3);
+    // The body faces the target's yaw + 180 (towards the camera).
+    EXPECT_NEAR(Player()->main->eulerAngles().y, 270, 1e-3);
     EXPECT_EQ(ControllerGame::State(), GameState::Playing);
 
     StandAt(GameObject::Find("Tele_None")->transform()->position(), 6);

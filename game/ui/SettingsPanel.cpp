@@ -1,0 +1,7 @@
+#include "game/ui/SettingsPanel.h"
+
+namespace vorn {
+
+VORN_COMPONENT(SettingsPanel)
+
+}  // namespace vorn

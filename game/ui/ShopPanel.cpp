@@ -1,0 +1,7 @@
+#include "game/ui/ShopPanel.h"
+
+namespace vorn {
+
+VORN_COMPONENT(ShopPanel)
+
+}  // namespace vorn

@@ -1,0 +1,13 @@
+// ShopPanel: stand-in so that the HUD's button can name it; the screen itself replaces it.
+#pragma once
+
+#include "framework/ui/BaseUI.h"
+
+namespace vorn {
+
+class ShopPanel : public BaseUI {
+public:
+    static void Reflect(Reflector& r) { BaseUI::Reflect(r); }
+};
+
+}  // namespace vorn
