@@ -99,6 +99,8 @@ TEST_F(LevelValidatorTest, ATableOfBrokenLevelsIsRejectedWithFileAndPath) {
          "/objects/0/components/0", "enemyJumpscare is not set"},
         {"a coin worth less than nothing", R"({"name": "C", "components": [{"type": "Coin", "valueCoin": -5}]})",
          "/objects/0/components/0/valueCoin", "valueCoin must be 0 or more"},
+        {"a spot area without its boss", R"({"name": "A", "components": [{"type": "BoxEnemyChase", "TypeBoss": "BossOnSpot"}]})",
+         "/objects/0/components/0", "enemyAttackSpot is not set"},
         {"a bazooka pickup with no target",
          R"({"name": "B", "components": [{"type": "ItemBazooka", "bazookaPickUp": true}]})", "/objects/0/components/0",
          "targetEnemy is not set"},
