@@ -1,7 +1,9 @@
 #include "app/sandbox/EnemyDemo.h"
 
+#include "framework/ui/UIManager.h"
 #include "game/bots/BotSpawnController.h"
 #include "game/player/MovementPlayer.h"
+#include "game/ui/FlowPopups.h"
 
 namespace vorn {
 
@@ -41,6 +43,9 @@ void EnemyDemoWalker::OnUpdate() {
     if (!player) return;
     if (const MovementPlayer* mp = player->GetComponent<MovementPlayer>(); mp && mp->IsPlayerDie()) {
         deadFor_ += Time::deltaTime();
+        // The course has no revive flow: the next player simply comes back.
+        UIManager::HidePanel<RevivePanel>();
+        UIManager::HidePanel<LosePanel>();
         if (deadFor_ >= respawnDelay) Spawn();
         return;
     }

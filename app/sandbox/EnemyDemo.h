@@ -1,5 +1,5 @@
-// Component of the enemy demo scene: walks a stand-in player along waypoints so that the
-// course's monster can see, chase and kill it, and brings a fresh player back after a death.
+// Component of the enemy demo scene: walks the player along waypoints so that the course's
+// monster can see, chase and kill it, and brings a fresh player back after a death (no popups).
 #pragma once
 
 #include <vector>

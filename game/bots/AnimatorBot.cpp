@@ -13,31 +13,31 @@ void AnimatorBot::Awake() {
 }
 
 void AnimatorBot::SetIdle() {
-    if (animator) animator->SetBool("Idle", true);
+    if (Live()) animator->SetBool("Idle", true);
     ChangeFoot(Random::Range(0, 4));
 }
 void AnimatorBot::ExitIdle() {
-    if (animator) animator->SetBool("Idle", false);
+    if (Live()) animator->SetBool("Idle", false);
 }
 void AnimatorBot::SetRun() {
-    if (animator) animator->SetBool("Run", true);
+    if (Live()) animator->SetBool("Run", true);
 }
 void AnimatorBot::ExitRun() {
-    if (animator) animator->SetBool("Run", false);
+    if (Live()) animator->SetBool("Run", false);
 }
 void AnimatorBot::SetJump() {
-    if (animator) animator->SetTrigger("Jump");
+    if (Live()) animator->SetTrigger("Jump");
 }
 void AnimatorBot::SetLadder() {
-    if (!animator) return;
+    if (!Live()) return;
     animator->SetBool("Ladder", true);
     animator->SetFloat("MultiplierLadder", 1);
 }
 void AnimatorBot::ExitLadder() {
-    if (animator) animator->SetBool("Ladder", false);
+    if (Live()) animator->SetBool("Ladder", false);
 }
 void AnimatorBot::SetDie() {
-    if (animator) animator->SetTrigger("Die");
+    if (Live()) animator->SetTrigger("Die");
 }
 
 void AnimatorBot::ChangeFoot(int endValue) {
@@ -55,7 +55,7 @@ Routine AnimatorBot::IEChangeFoot(float endValue) {
         elapsed += Time::deltaTime();
         co_await NextFrame();
     }
-    if (animator) animator->SetFloat("Foot", endValue);
+    if (Live()) animator->SetFloat("Foot", endValue);
 }
 
 void SkinBaseBot::Reflect(Reflector& r) {

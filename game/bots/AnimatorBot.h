@@ -30,6 +30,9 @@ public:
 
 private:
     Routine IEChangeFoot(float endValue);
+    // An animator not awake yet (its object is being enabled after ours) has no parameters; it
+    // starts from its controller's defaults anyway.
+    bool Live() const { return animator && animator->isActiveAndEnabled(); }
 };
 
 // SkinBaseBot: the root component of a bot skin template; names the skin's animator wrapper.

@@ -13,25 +13,25 @@ void AnimatorEnemy::Awake() {
 }
 
 void AnimatorEnemy::SetIdle(bool isState) {
-    if (animator) animator->SetBool("Idle", isState);
+    if (Live()) animator->SetBool("Idle", isState);
 }
 void AnimatorEnemy::SetWalk(bool isState) {
-    if (animator) animator->SetBool("Walk", isState);
+    if (Live()) animator->SetBool("Walk", isState);
 }
 void AnimatorEnemy::SetRun(bool isState) {
-    if (animator) animator->SetBool("Run", isState);
+    if (Live()) animator->SetBool("Run", isState);
 }
 void AnimatorEnemy::SetAttack() {
-    if (animator) animator->SetTrigger("Attack");
+    if (Live()) animator->SetTrigger("Attack");
 }
 void AnimatorEnemy::SetDie() {
-    if (animator) animator->SetTrigger("Die");
+    if (Live()) animator->SetTrigger("Die");
 }
 void AnimatorEnemy::SetSleep() {
-    if (animator) animator->SetTrigger("Sleep");
+    if (Live()) animator->SetTrigger("Sleep");
 }
 void AnimatorEnemy::SetSpeedAnimatorRun(float speed) {
-    if (animator) animator->SetSpeed(speed);
+    if (Live()) animator->SetSpeed(speed);
 }
 
 VORN_COMPONENT(AnimatorEnemy)

@@ -25,6 +25,11 @@ public:
     Animator* GetAnimator() const { return animator.get(); }
 
     static void Reflect(Reflector& r);
+
+private:
+    // An animator not awake yet (its object is being enabled after ours) has no parameters; it
+    // starts from its controller's defaults anyway.
+    bool Live() const { return animator && animator->isActiveAndEnabled(); }
 };
 
 }  // namespace vorn

@@ -1,8 +1,11 @@
 #include "game/enemies/EnemyHooks.h"
 
 #include "engine/core/Core.h"
+#include "framework/ui/UIManager.h"
 #include "game/flow/PlayerManager.h"
+#include "game/player/ControllerPlayer.h"
 #include "game/player/MovementPlayer.h"
+#include "game/ui/GamePlayPanel.h"
 
 namespace vorn {
 namespace {
@@ -28,18 +31,22 @@ void RefillForPlayer() {
 
 void EnemyHooks::ActivePanelShootBazoka(bool isActive) {
     if (activePanelShootBazoka) return activePanelShootBazoka(isActive);
-    if (!State().warnedPanel) Log::Info("[EnemyHooks] no shoot-bazooka panel is linked; skipping");
+    if (GamePlayPanel* hud = UIManager::Panel<GamePlayPanel>()) return hud->ActivePanelShootBazoka(isActive);
+    if (!State().warnedPanel) Log::Info("[EnemyHooks] no gameplay panel for the shoot-bazooka panel; skipping");
     State().warnedPanel = true;
 }
 
 void EnemyHooks::ActiveBazooka(bool isActive) {
     if (activeBazooka) return activeBazooka(isActive);
-    if (!State().warnedBazooka) Log::Info("[EnemyHooks] no player launcher is linked; skipping");
+    if (ControllerPlayer* cp = PlayerManager::GetPlayer<ControllerPlayer>()) return cp->ActiveBazooka(isActive);
+    if (!State().warnedBazooka) Log::Info("[EnemyHooks] no player to put the launcher away; skipping");
     State().warnedBazooka = true;
 }
 
 void EnemyHooks::TakeDamagePlayer(float damage01, std::function<void()> acDie) {
     if (takeDamagePlayer) return takeDamagePlayer(damage01, std::move(acDie));
+    if (GamePlayPanel* hud = UIManager::Panel<GamePlayPanel>(); hud && hud->HealthPlayerUI)
+        return hud->HealthPlayerUI->TakeDamage(damage01, acDie);
     RefillForPlayer();
     Fallback& f = State();
     f.health -= damage01;

@@ -1,8 +1,9 @@
 // EnemyHooks: the HUD and carried-item operations the enemies call that belong to other parts of
-// the game (the gameplay panel's shoot-bazooka panel and player bar, the player's launcher).
-// Their owners set the hooks; while a hook is unset the call only logs once, except the
-// player's bar, which falls back to a bar of its own so that lasers still kill.
-//   EnemyHooks::takeDamagePlayer = [](float d, std::function<void()> die) { bar->TakeDamage(d, die); };
+// the game: the gameplay panel's shoot-bazooka panel and player bar, the player's launcher.
+// Unset, each call goes to the live gameplay panel or player; without one it is skipped (one log
+// line), except the player's bar, which falls back to a bar of its own so that lasers still kill
+// on a course without a HUD (demo scenes, tests). Tests set a hook to watch a call.
+//   EnemyHooks::activePanelShootBazoka = [&](bool on) { shown = on; };
 #pragma once
 
 #include <functional>

@@ -22,9 +22,9 @@ TEST(EnemyDemoTest, TheCourseTellsItsStory) {
     {
         Runtime rt;
         ASSERT_TRUE(rt.Boot("EnemyDemo"));
-        auto* monster = GameObject::Find("Monster")->GetComponent<AIEnemy>();
-        auto* spot = GameObject::Find("BossSpot")->GetComponent<EnemyAttackSpot>();
-        auto* walker = GameObject::Find("Demo")->GetComponent<EnemyDemoWalker>();
+        auto* monster = GameObject::Find("West/Monster")->GetComponent<AIEnemy>();
+        auto* spot = GameObject::Find("West/BossSpot")->GetComponent<EnemyAttackSpot>();
+        auto* walker = GameObject::Find("West/Demo")->GetComponent<EnemyDemoWalker>();
         bool patrolled = false, chased = false, killed = false, jumped = false, climbed = false, caught = false;
         float arcTop = 0;
         for (int frame = 0; frame < 60 * 40 && !(killed && jumped && climbed && caught); ++frame) {

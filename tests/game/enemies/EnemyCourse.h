@@ -19,6 +19,7 @@
 #include "game/flow/ControllerMap.h"
 #include "game/flow/DataManager.h"
 #include "game/flow/PlayerManager.h"
+#include "game/player/AnimBehaviorPlayer.h"
 #include "game/player/ControllerPlayer.h"
 #include "game/player/MovementPlayer.h"
 #include "sdk/analytics/AnalyticsSdk.h"
@@ -98,17 +99,18 @@ protected:
         return go;
     }
 
-    // The player: tagged "Player", a character controller, movement and controller components.
+    // The player, standing where it is put: tagged "Player", a capsule collider (no character
+    // controller, so it does not fall), movement, controller and a skin's state holder.
     MovementPlayer* Player(const Vector3& at) {
         GameObject* go = GameObject::Create("Player");
         go->SetTag("Player");
         go->transform()->SetPosition(at);
-        go->AddComponent<CharacterController>();
+        go->AddComponent<CapsuleCollider>();
         GameObject* shield = GameObject::Create("Shield", go->transform());
-        auto* mp = go->AddComponent<MovementPlayer>();
-        auto* cp = go->AddComponent<ControllerPlayer>();
-        cp->shield = shield;
         shield->SetActive(false);
+        go->AddComponent<ControllerPlayer>()->shield = shield;
+        auto* mp = go->AddComponent<MovementPlayer>();
+        mp->SetChangeSkinPlayer(go->AddComponent<AnimBehaviorPlayer>(), PlayerState::Idle);
         return mp;
     }
     static ControllerPlayer* PlayerController() { return PlayerManager::GetPlayer<ControllerPlayer>(); }
