@@ -68,8 +68,12 @@ void Shaker::StartShaking() { currentShakeIntensity += ShakeStartIntensity * Tim
 void Shaker::EndShaking() { currentShakeIntensity -= ShakeEndIntensity * Time::deltaTime(); }
 
 namespace {
-Task<void> RestoreAfter(float duration) {
+// Overlapping slow motions: the last call wins, so an earlier one's end does not cut it short.
+unsigned slowMotionCall = 0;
+
+Task<void> RestoreAfter(float duration, unsigned call) {
     co_await Delay(duration);
+    if (call != slowMotionCall) co_return;
     Time::SetTimeScale(1);
     Time::SetFixedDeltaTime(Time::configuredFixedDeltaTime());
 }
@@ -78,7 +82,7 @@ Task<void> RestoreAfter(float duration) {
 void SlowMotion::DoSlowMotion(float timescale, float duration) {
     Time::SetTimeScale(timescale);
     Time::SetFixedDeltaTime(timescale * 0.01f);
-    if (TaskScheduler* s = TaskScheduler::Current()) s->Spawn(RestoreAfter(duration));
+    if (TaskScheduler* s = TaskScheduler::Current()) s->Spawn(RestoreAfter(duration, ++slowMotionCall));
 }
 
 void AlignCamera::Reflect(Reflector& r) {

@@ -1,6 +1,8 @@
 #include "game/level/ItemBazooka.h"
 
 #include "framework/core/PoolManager.h"
+#include "game/enemies/AIEnemy.h"
+#include "game/enemies/EnemyAttackSpot.h"
 #include "game/audio/ManagerAudio.h"
 #include "game/flow/ControllerGame.h"
 #include "game/level/LevelCommon.h"
@@ -81,8 +83,7 @@ void ItemBazooka::HideBazooka() {
 }
 
 bool ItemBazooka::BossDie() const {
-    return (aiEnemy && LevelSeams::IsChaseBossDie(aiEnemy.get())) ||
-           (attackSpot && LevelSeams::IsSpotBossDie(attackSpot.get()));
+    return (aiEnemy && aiEnemy->IsMonsterDie()) || (attackSpot && attackSpot->isDeath);
 }
 
 Routine ItemBazooka::IEActiveBazooka(Ref<MovementPlayer> armed) {

@@ -6,6 +6,8 @@
 
 #include "engine/physics/Collider.h"
 #include "engine/render/Renderer.h"
+#include "game/enemies/AIEnemy.h"
+#include "game/enemies/EnemyAttackSpot.h"
 #include "game/level/Items.h"
 
 namespace vorn {
@@ -15,10 +17,8 @@ class MovementPlayer;
 class ItemBazooka : public Items {
 public:
     bool bazookaPickUp = false;
-    // The bosses this pickup belongs to: a spot boss (EnemyAttackSpot) and a chasing boss
-    // (AIEnemy), each on its object.
-    Ref<GameObject> attackSpot;
-    Ref<GameObject> aiEnemy;
+    Ref<EnemyAttackSpot> attackSpot;
+    Ref<AIEnemy> aiEnemy;
     Ref<GameObject> vfx;
     Ref<MeshRenderer> meshBazooka;
     Ref<BoxCollider> boxCollider;

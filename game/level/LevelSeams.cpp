@@ -1,6 +1,11 @@
 #include "game/level/LevelSeams.h"
 
+#include "framework/ui/UIManager.h"
 #include "game/bots/AIBot.h"
+#include "game/enemies/RocketShootEnemy.h"
+#include "game/ui/FlowPopups.h"
+#include "game/ui/GamePlayPanel.h"
+#include "game/ui/GreenLightRedLightPanel.h"
 #include "game/player/ControllerPlayer.h"
 #include "game/player/MovementPlayer.h"
 
@@ -25,8 +30,6 @@ std::function<void(ControllerPlayer*, bool)> LevelSeams::ActiveTNT;
 std::function<bool(const ControllerPlayer*)> LevelSeams::IsCanUsedTNT;
 std::function<void(ControllerPlayer*, Transform*, float)> LevelSeams::SetTargetBazooka;
 std::function<bool(const AIBot*)> LevelSeams::IsBotDie;
-std::function<bool(GameObject*)> LevelSeams::IsChaseBossDie;
-std::function<bool(GameObject*)> LevelSeams::IsSpotBossDie;
 std::function<void(GameObject*, Transform*, float)> LevelSeams::SetPosAndDamageRocket;
 std::function<void(float)> LevelSeams::ShowGreenLightRedLight;
 std::function<void()> LevelSeams::HideGreenLightRedLight;
@@ -66,19 +69,31 @@ void LevelSeams::Reset() {
     };
     IsCanUsedTNT = [](const ControllerPlayer* cp) { return cp && cp->IsCanUsedTNT(); };
     SetTargetBazooka = DefaultSetTargetBazooka;
-    IsBotDie = [](const AIBot* bot) { return !bot || bot->isDie; };
-    // Until the enemies exist, a boss object that is gone or switched off counts as dead.
-    IsChaseBossDie = [](GameObject* boss) { return boss && !boss->activeInHierarchy(); };
-    IsSpotBossDie = [](GameObject* boss) { return boss && !boss->activeInHierarchy(); };
-    SetPosAndDamageRocket = [](GameObject*, Transform*, float) {};
-    ShowGreenLightRedLight = [](float) {};
-    HideGreenLightRedLight = [] {};
-    IsGreenLightRedLightShown = [] { return false; };
-    IsActivePanelShootBazooka = [] { return false; };
-    OnChangedTextCoin = [] {};
-    ShowTakeMe = [](int) {};
-    ShowPopupJetpack = [] {};
-    ShowPopupShield = [] {};
+    IsBotDie = [](const AIBot* bot) { return !bot || bot->isDie || bot->BotAIState == BotAIState::Die; };
+    SetPosAndDamageRocket = [](GameObject* rocket, Transform* target, float damage) {
+        if (auto* r = rocket ? rocket->GetComponent<RocketShootEnemy>() : nullptr) r->SetPosAndDamageRocket(target, damage);
+    };
+    ShowGreenLightRedLight = [](float seconds) {
+        if (auto* panel = UIManager::ShowPanel<GreenLightRedLightPanel>(0)) panel->CountDownGreenRed(seconds);
+    };
+    HideGreenLightRedLight = [] { UIManager::HidePanel<GreenLightRedLightPanel>(); };
+    IsGreenLightRedLightShown = [] {
+        const GreenLightRedLightPanel* panel = UIManager::Panel<GreenLightRedLightPanel>();
+        return panel && panel->gameObject()->activeInHierarchy();
+    };
+    IsActivePanelShootBazooka = [] {
+        const GamePlayPanel* hud = UIManager::Panel<GamePlayPanel>();
+        return hud && hud->IsActivePanelShootBazooka();
+    };
+    OnChangedTextCoin = [] {
+        if (GamePlayPanel* hud = UIManager::Panel<GamePlayPanel>()) hud->OnChangedTextCoin();
+    };
+    // The take-me popup belongs to the shop's screens, which have not landed.
+    ShowTakeMe = [](int idSkin) {
+        Log::Warning("[VORN] no take-me panel to offer skin " + std::to_string(idSkin));
+    };
+    ShowPopupJetpack = [] { UIManager::ShowPanel<JetpackPanel>(1); };
+    ShowPopupShield = [] { UIManager::ShowPanel<ShieldPanel>(1); };
 }
 
 namespace {

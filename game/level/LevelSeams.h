@@ -1,8 +1,7 @@
 // LevelSeams: the one place where the level objects call into the player, the bots, the
-// enemies and the HUD. The player's calls forward to MovementPlayer and ControllerPlayer; the
-// others stand in for operations those parts do not offer yet, with a default body that does
-// what the current bot and panel classes allow, and become the direct call when they land.
-// Tests replace single calls to watch them and put the defaults back with Reset().
+// enemies' rockets and the HUD. Each call is a function object whose default is the direct
+// call; the take-me offer, whose popup does not exist yet, logs that it is missing. Tests
+// replace single calls to watch them and put the defaults back with Reset().
 //   LevelSeams::Bounce(mp, bounceHeight);
 #pragma once
 
@@ -38,11 +37,7 @@ struct LevelSeams {
     // The bot's decision state is Die.
     static std::function<bool(const AIBot*)> IsBotDie;
 
-    // ---- enemies (the bosses a bazooka pickup belongs to, the rockets it fires) ----
-    // AIEnemy.IsMonsterDie on the chasing boss's object.
-    static std::function<bool(GameObject*)> IsChaseBossDie;
-    // EnemyAttackSpot.isDeath on the spot boss's object.
-    static std::function<bool(GameObject*)> IsSpotBossDie;
+    // ---- enemies ----
     // RocketShootEnemy.SetPosAndDamageRocket on a rocket taken from the pool.
     static std::function<void(GameObject*, Transform*, float)> SetPosAndDamageRocket;
 

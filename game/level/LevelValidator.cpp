@@ -8,6 +8,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/Startup.h"
 #include "engine/render/Renderer.h"
+#include "game/enemies/BoxEnemyChase.h"
 #include "game/level/BoxGreenLightRedLight.h"
 #include "game/level/BoxJumpscare.h"
 #include "game/level/Coin.h"
@@ -176,7 +177,7 @@ public:
             if (x->valueCoin < 0) Fail(x, "valueCoin", "valueCoin must be 0 or more");
             return;
         }
-        if (c->type().name == "BoxEnemyChase") return SpotArea(c);
+        if (auto* x = dynamic_cast<const BoxEnemyChase*>(c)) return SpotArea(x);
     }
 
 private:
@@ -221,16 +222,6 @@ private:
     void Bazooka(const ItemBazooka* x) {
         if (!x->bazookaPickUp) return;
         Need(x, x->targetEnemy, "targetEnemy", "the rockets would have nothing to fly at");
-        Link(x, x->attackSpot.get(), "attackSpot", "EnemyAttackSpot");
-        Link(x, x->aiEnemy.get(), "aiEnemy", "AIEnemy");
-    }
-
-    // A boss link names an object carrying the boss's component (once that type exists).
-    void Link(const Component* c, const GameObject* target, const std::string& field, const std::string& type) {
-        if (!target || !TypeRegistry::Find(type)) return;
-        for (const auto& e : target->components())
-            if (e->type().name == type) return;
-        Fail(c, field, field + " (" + target->name() + ") carries no " + type);
     }
 
     void TakeSkin(const ItemTakeSkinCharacter* x) {
@@ -298,15 +289,9 @@ private:
     }
 
     // A chase area of type BossOnSpot fights a spot boss: it must name one.
-    void SpotArea(const Component* c) {
-        const TypeInfo& t = c->type();
-        const FieldInfo* type = t.FindField("TypeBoss");
-        const FieldInfo* spot = t.FindField("enemyAttackSpot");
-        if (!type || !spot) return;
-        const Json kind = type->write(c);
-        const bool onSpot = kind == "BossOnSpot" || kind == 2;
-        if (onSpot && spot->write(c).is_null())
-            Fail(c, "enemyAttackSpot", "a BossOnSpot area without its spot boss (enemyAttackSpot)");
+    void SpotArea(const BoxEnemyChase* x) {
+        if (x->TypeBoss == TypeBoss::BossOnSpot)
+            Need(x, x->enemyAttackSpot, "enemyAttackSpot", "a BossOnSpot area fights its spot boss");
     }
 
     const Locator& loc_;

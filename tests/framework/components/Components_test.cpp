@@ -172,6 +172,18 @@ TEST_F(ComponentsTest, SlowMotionReturnsToTheConfiguredStepNotAFixedOne) {
     EXPECT_FLOAT_EQ(Time::fixedDeltaTime(), 0.01f);
 }
 
+TEST_F(ComponentsTest, OverlappingSlowMotionsLastCallWins) {
+    SlowMotion::DoSlowMotion(0.1f, 5);
+    Frames(120);  // 2 s of real time
+    SlowMotion::DoSlowMotion(0.5f, 5);
+    Frames(200);  // the first one's end has passed
+    EXPECT_FLOAT_EQ(Time::timeScale(), 0.5f);
+    EXPECT_FLOAT_EQ(Time::fixedDeltaTime(), 0.005f);
+    Frames(110);
+    EXPECT_FLOAT_EQ(Time::timeScale(), 1);
+    EXPECT_FLOAT_EQ(Time::fixedDeltaTime(), Time::configuredFixedDeltaTime());
+}
+
 TEST_F(ComponentsTest, ColliderEventsFilterByLayer) {
     GameObject* self = GameObject::Create("Zone");
     auto* events = self->AddComponent<OnColliderEvent>();

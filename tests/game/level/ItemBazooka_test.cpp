@@ -1,5 +1,6 @@
 #include "game/level/ItemBazooka.h"
 
+#include "game/enemies/EnemyAttackSpot.h"
 #include "game/flow/ControllerGame.h"
 #include "game/level/LevelFixture.h"
 
@@ -26,7 +27,7 @@ protected:
         pickup->bazookaPickUp = true;
         pickup->targetEnemy = boss->transform();
         pickup->damageBazooka = 25;
-        pickup->aiEnemy = boss;
+        pickup->attackSpot = boss->AddComponent<EnemyAttackSpot>();
         LevelSeams::IsActivePanelShootBazooka = [this] { return panelShown; };
         LevelSeams::SetPosAndDamageRocket = [this](GameObject*, Transform* t, float d) {
             ++rockets;
@@ -101,7 +102,7 @@ TEST_F(BazookaTest, ThePickupComesBackWithinASecondOfTheCarriersDeath) {
 TEST_F(BazookaTest, ThePickupIsGoneForGoodOnceItsBossIsDead) {
     pickup->Interact();
     Seconds(1.5);
-    boss->SetActive(false);  // the stand-in rule for a dead boss until the enemies land
+    boss->GetComponent<EnemyAttackSpot>()->SetDeath();
     Seconds(1.05);
     EXPECT_FALSE(pickup->gameObject()->activeSelf());
 }

@@ -1,5 +1,6 @@
 #include "game/level/LevelValidator.h"
 
+#include "engine/core/Startup.h"
 #include "game/level/LevelFixture.h"
 
 namespace vorn {
@@ -98,6 +99,8 @@ TEST_F(LevelValidatorTest, ATableOfBrokenLevelsIsRejectedWithFileAndPath) {
          "/objects/0/components/0", "enemyJumpscare is not set"},
         {"a coin worth less than nothing", R"({"name": "C", "components": [{"type": "Coin", "valueCoin": -5}]})",
          "/objects/0/components/0/valueCoin", "valueCoin must be 0 or more"},
+        {"a spot area without its boss", R"({"name": "A", "components": [{"type": "BoxEnemyChase", "TypeBoss": "BossOnSpot"}]})",
+         "/objects/0/components/0", "enemyAttackSpot is not set"},
         {"a bazooka pickup with no target",
          R"({"name": "B", "components": [{"type": "ItemBazooka", "bazookaPickUp": true}]})", "/objects/0/components/0",
          "targetEnemy is not set"},
@@ -156,6 +159,35 @@ TEST_F(LevelValidatorTest, ModeScenesAreTheMNumberScenes) {
     EXPECT_FALSE(LevelValidator::IsModeScene("M"));
     EXPECT_FALSE(LevelValidator::IsModeScene("Menu"));
     EXPECT_FALSE(LevelValidator::IsModeScene("M1a"));
+}
+
+}  // namespace
+}  // namespace vorn
+
+namespace vorn {
+namespace {
+
+// A mode scene is checked as it loads: its level problems are logged, and it plays on.
+class ModeSceneLoadTest : public test::EngineTest {};
+
+TEST_F(ModeSceneLoadTest, LoadingAModeSceneLogsItsLevelProblems) {
+    const char* broken = R"({"objects": [{"name": "Car", "components": [{"type": "ItemCar", "car": "Car",
+        "targetTele": "Car", "listTargetMove": ["Car"]}]}]})";
+    content().Write("scenes/M7.json", broken);
+    content().Write("scenes/Course.json", broken);
+    // Only the level check's hook: the game's others want the build's content.
+    for (StartupPhase phase : {StartupPhase::BeforeSceneLoad, StartupPhase::AfterSceneLoad})
+        for (const StartupHook* h : StartupHooks::InOrder(phase))
+            if (h->name != "LevelValidator") StartupHooks::SetEnabled(h->name, false);
+    const bool booted = rt().Boot();
+    StartupHooks::SetAllEnabled(true);
+    ASSERT_TRUE(booted);
+    LogCapture cap;
+    ASSERT_TRUE(SceneManager::LoadSceneNow("Course"));
+    EXPECT_FALSE(cap.Contains("never lets the player go")) << "only mode scenes are checked on load";
+    ASSERT_TRUE(SceneManager::LoadSceneNow("M7"));
+    EXPECT_TRUE(cap.Contains(LogLevel::Error, "M7.json: /objects/0/components/0 (typeTeleport): Car: a car with typeTeleport None"));
+    EXPECT_EQ(SceneManager::GetActiveScene()->name(), "M7");
 }
 
 }  // namespace
