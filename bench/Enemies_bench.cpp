@@ -1,7 +1,7 @@
 // Enemies and bots: 4 patrolling monsters and 5 runner bots on a 60 x 60 m navigation mesh,
 // one whole frame each (their decisions, animation machines and the agents they drive), against
 // the bare frame of the same 9 agents walking the same kind of legs with destinations set by a
-// plain loop.
+// plain loop, and against bare agents making the same navigation calls per frame.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -130,6 +130,35 @@ void BM_BareAgentsFrame(benchmark::State& state) {
     rt.Shutdown();
 }
 BENCHMARK(BM_BareAgentsFrame);
+
+// The bare agents again, making the navigation calls the behaviours make each frame: every
+// agent sets its destination again, and four of them also compute a path to a far point (the
+// monsters' "can I reach the player" test). What remains above this is decision work.
+void BM_BareAgentsWithTheirQueries(benchmark::State& state) {
+    Runtime rt;
+    BuildFloor();
+    std::vector<NavMeshAgent*> agents;
+    std::vector<Vector3> targets;
+    for (int i = 0; i < 9; ++i) {
+        GameObject* go = GameObject::Create("Agent");
+        go->transform()->SetPosition({-25.0f + 5 * i, 0, -10});
+        agents.push_back(Agent(go));
+        targets.push_back({-20.0f + 5 * i, 0, 15});
+    }
+    rt.RunFrames(2, 1.0 / 60);
+    NavMeshPath path;
+    for (auto _ : state) {
+        rt.RunFrames(1, 1.0 / 60);
+        for (int i = 0; i < 9; ++i) {
+            if (i < 4) agents[i]->CalculatePath({28, 0, 28}, path);
+            agents[i]->SetDestination(targets[i]);
+            if (agents[i]->remainingDistance() <= agents[i]->stoppingDistance()) targets[i].z = -targets[i].z;
+        }
+    }
+    state.counters["agents"] = 9;
+    rt.Shutdown();
+}
+BENCHMARK(BM_BareAgentsWithTheirQueries);
 
 }  // namespace
 }  // namespace vorn
