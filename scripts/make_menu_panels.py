@@ -58,7 +58,9 @@ def icon(name, size, pos=(0, 0), color=WHITE, anchor=(0.5, 0.5)):
 
 
 def label(name, t, size, pos, box, color=WHITE, align="MiddleCenter", anchor=(0.5, 0.5), extra=None):
-    return node(name, rect(pos, box, anchor), [text(t, size, color, align, extra)])
+    # Left- and right-aligned labels are placed by the edge they align to.
+    pivot = (0, 0.5) if align.endswith("Left") else (1, 0.5) if align.endswith("Right") else (0.5, 0.5)
+    return node(name, rect(pos, box, anchor, pivot=pivot), [text(t, size, color, align, extra)])
 
 
 def shadow(size, pos=(0, -10), radius_sprite="Sprites/Rounded", alpha=0.35):
@@ -70,9 +72,9 @@ def menu_button(name, ic, caption, color, pos, keys=None):
     comps = [image(color, "Sprites/Rounded"), {"type": "Button"}]
     if keys:
         comps.append({"type": "KeyboardTouch", "keys": keys})
-    return node(name, rect(pos, (136, 136), (1, 1)), comps, [
+    return node(name, rect(pos, (150, 136), (1, 1)), comps, [
         icon(ic, 68, (0, 16)),
-        label("Label", "<b>%s</b>" % caption, 24, (0, -44), (136, 34)),
+        label("Label", "<b>%s</b>" % caption, 24, (0, -44), (150, 34)),
     ])
 
 
@@ -88,8 +90,8 @@ def mode_card():
         node("Picture", rect((0, -24), (352, 228), (0.5, 1), pivot=(0.5, 1)), [image(WHITE, None, False)]),
         label("Name", "<b>Mode</b>", 44, (0, 4), (380, 60)),
         node("Progress", rect((0, -54), (340, 48)), [image([0, 0, 0, 0.22], "Sprites/Rounded", False)], [
-            label("Caption", "CHECKPOINTS", 24, (128, 0), (220, 40), SOFT, "MiddleLeft", (0, 0.5)),
-            label("Value", "0/0", 34, (-78, 0), (120, 44), WHITE, "MiddleRight", (1, 0.5)),
+            label("Caption", "CHECKPOINTS", 24, (18, 0), (220, 40), SOFT, "MiddleLeft", (0, 0.5)),
+            label("Value", "0/0", 34, (-18, 0), (120, 44), WHITE, "MiddleRight", (1, 0.5)),
         ]),
         node("Online", rect((0, -108), (340, 40)), [text("500 Online", 26, [0.6, 0.95, 0.7, 1])], [
             node("Dot", rect((-116, 0), (16, 16)), [image([0.235, 0.9, 0.45, 1], "Sprites/Circle", False)]),
@@ -113,19 +115,20 @@ def menu_panel():
          "keyFocus": "MenuPanel"},
         {"type": "KeyFocus", "items": [m + "LuckyWheel", m + "Shop", m + "Settings"], "highlight": m + "Focus"},
     ], [
+        node("Tray", rect((0, -36), (1800, 640)), [image([0.106, 0.145, 0.259, 0.92], "Sprites/Rounded", False)]),
         node("Focus", rect((0, 0), (100, 100)), [image(FOCUS, "Sprites/Rounded", False)], active=False),
         node("TitlePlate", rect((48, -44), (640, 156), (0, 1), pivot=(0, 1)), [image(NAVY, "Sprites/Rounded", False)], [
             label("Title", "<b>VORN RUN</b>", 80, (40, 22), (600, 96), WHITE, "MiddleLeft", (0, 0.5)),
             label("Subtitle", "Pick a course and reach the end", 28, (44, -44), (600, 40), SOFT, "MiddleLeft", (0, 0.5)),
         ]),
-        node("Coins", rect((-532, -120), (300, 96), (1, 1), pivot=(1, 0.5)), [image(NAVY, "Sprites/Rounded", False)], [
+        node("Coins", rect((-562, -120), (300, 96), (1, 1), pivot=(1, 0.5)), [image(NAVY, "Sprites/Rounded", False)], [
             node("Icon", rect((52, 0), (60, 60), (0, 0.5)), [image(GOLD, "Sprites/Circle", False)], [
                 label("Mark", "<b>$</b>", 36, (0, 0), (60, 60), [0.137, 0.192, 0.322, 1]),
             ]),
             label("Value", "0", 44, (-28, 0), (190, 70), WHITE, "MiddleRight", (1, 0.5)),
         ]),
-        menu_button("LuckyWheel", "Wheel", "SPIN", PURPLE, (-416, -120)),
-        menu_button("Shop", "Cart", "SHOP", GOLD, (-264, -120)),
+        menu_button("LuckyWheel", "Wheel", "SPIN", PURPLE, (-446, -120)),
+        menu_button("Shop", "Cart", "SHOP", GOLD, (-279, -120)),
         menu_button("Settings", "Gear", "SETTINGS", NAVY, (-112, -120), ["Escape"]),
         node("Cards", rect((0, -36), (1760, 600)), [], [mode_card()]),
         node("Keys", rect((0, 64), (1180, 56), (0.5, 0)), [image([0.137, 0.192, 0.322, 0.8], "Sprites/Rounded", False)], [
@@ -138,7 +141,7 @@ def menu_panel():
 # ---------------------------------------------------------------- settings
 def switch(name, ic, caption, x):
     s = "SettingsPanel/Card/PanelOnOff/" + name + "/Switch"
-    return node(name, rect((x, 80), (290, 260)), [image(NAVY_DEEP, "Sprites/Rounded", False)], [
+    return node(name, rect((x, 100), (290, 260)), [image(NAVY_DEEP, "Sprites/Rounded", False)], [
         icon(ic, 76, (0, 74)),
         label("Label", "<b>%s</b>" % caption, 32, (0, 6), (280, 44)),
         node("Switch", rect((0, -70), (200, 96)), [image(CLEAR), {"type": "Button"}], [
@@ -155,8 +158,8 @@ def switch(name, ic, caption, x):
 
 
 def wide_button(name, ic, caption, color, x):
-    return node(name, rect((x, -278), (320, 112)), [image(color, "Sprites/Rounded"), {"type": "Button"}], [
-        icon(ic, 56, (-92, 0)),
+    return node(name, rect((x, -290), (340, 112)), [image(color, "Sprites/Rounded"), {"type": "Button"}], [
+        icon(ic, 56, (-112, 0)),
         label("Label", "<b>%s</b>" % caption, 40, (30, 0), (220, 60)),
     ])
 
@@ -167,24 +170,24 @@ def settings_panel():
     return {"gameObject": node("SettingsPanel", stretch(), [
         {"type": "CanvasGroup"},
         {"type": "SettingsPanel", "btnBack": c + "Back", "btnResetGame": c + "Reset", "btnHome": c + "Home",
-         "rectPanelOnOff": c + "PanelOnOff", "posPanelOnOff": [0, -56],
+         "rectPanelOnOff": c + "PanelOnOff", "posPanelOnOff": [0, -80],
          "btnSound": o + "Sound/Switch", "btnMusic": o + "Music/Switch", "btnVibrate": o + "Vibrate/Switch",
          "sliderSensitivity": o + "Sensitivity/Slider"},
         {"type": "KeyFocus", "items": [o + "Sound/Switch", o + "Music/Switch", o + "Vibrate/Switch", o + "Sensitivity/Slider",
                                        c + "Home", c + "Reset", c + "Back"], "highlight": c + "Focus"},
     ], [
-        node("Dim", stretch(), [image([0.02, 0.03, 0.08, 0.6])]),
-        shadow((1080, 740)),
-        node("Card", rect((0, 0), (1080, 740)), [image(NAVY, "Sprites/Rounded")], [
+        node("Dim", stretch(), [image([0.02, 0.03, 0.08, 0.68])]),
+        shadow((1080, 760)),
+        node("Card", rect((0, 0), (1080, 760)), [image([0.137, 0.192, 0.322, 0.98], "Sprites/Rounded")], [
             node("Focus", rect((0, 0), (100, 100)), [image(FOCUS, "Sprites/Rounded", False)], active=False),
-            label("Title", "<b>SETTINGS</b>", 64, (0, 296), (700, 90)),
-            node("Back", rect((464, 296), (112, 112)), [image(GREY, "Sprites/Circle"), {"type": "Button"},
+            label("Title", "<b>SETTINGS</b>", 64, (0, 306), (700, 90)),
+            node("Back", rect((464, 306), (112, 112)), [image(GREY, "Sprites/Circle"), {"type": "Button"},
                                                          {"type": "KeyboardTouch", "keys": ["Escape"]}], [icon("Close", 52)]),
             node("PanelOnOff", rect((0, 0), (1000, 420)), [], [
                 switch("Sound", "Sound", "SOUND", -320),
                 switch("Music", "Music", "MUSIC", 0),
                 switch("Vibrate", "Vibrate", "VIBRATION", 320),
-                node("Sensitivity", rect((0, -150), (1000, 130)), [], [
+                node("Sensitivity", rect((0, -130), (1000, 130)), [], [
                     label("Label", "<b>CAMERA SENSITIVITY</b>", 32, (0, 40), (700, 44)),
                     node("Slider", rect((0, -24), (760, 96)), [
                         image(CLEAR),
@@ -202,20 +205,20 @@ def settings_panel():
                     ]),
                 ]),
             ]),
-            wide_button("Home", "Home", "HOME", GREY, -176),
-            wide_button("Reset", "Reset", "RESTART", GOLD, 176),
+            wide_button("Home", "Home", "HOME", GREY, -186),
+            wide_button("Reset", "Reset", "RESTART", GOLD, 186),
         ]),
     ])}
 
 
 # ---------------------------------------------------------------- HUD additions
 def leaderboard_card():
-    return node("Leaderboard", rect((50, -244), (350, 388), (0, 1), pivot=(0, 1)), [
+    return node("Leaderboard", rect((50, -236), (350, 360), (0, 1), pivot=(0, 1)), [
         image([0.137, 0.192, 0.322, 0.85], "Sprites/Rounded", False),
         {"type": "ManagerLeaderboard", "tmpLeaderboard": "GamePlayPanel/Leaderboard/List"},
     ], [
         icon("Trophy", 40, (40, -34), GOLD, (0, 1)),
-        label("Title", "<b>RANKING</b>", 28, (180, -34), (200, 40), WHITE, "MiddleLeft", (0, 1)),
+        label("Title", "<b>RANKING</b>", 28, (76, -34), (200, 40), WHITE, "MiddleLeft", (0, 1)),
         node("List", rect((6, -22), (-40, -88), (0, 0), (1, 1)), [
             text("", 24, WHITE, "UpperLeft", {"lineSpacing": 1.0})]),
     ])
@@ -223,7 +226,7 @@ def leaderboard_card():
 
 def boss_bar():
     b = "GamePlayPanel/PanelShootBazoka/HealthBoss"
-    return node("HealthBoss", rect((0, 250), (760, 40)), [
+    return node("HealthBoss", rect((0, 200), (760, 40)), [
         image([0.118, 0.106, 0.141, 0.8], "Sprites/Rounded", False),
         {"type": "Slider", "fillRect": b + "/FillArea/Fill", "minValue": 0, "maxValue": 1, "value": 1, "interactable": False},
         {"type": "HealthBossUI", "slider": b, "imgFill": b + "/FillArea/Fill", "progress": 1},
