@@ -180,3 +180,22 @@ TEST_F(MenuTest, ShopAndWheelButtonsOpenTheirPanelsOrSayTheyAreMissing) {
 
 }  // namespace
 }  // namespace vorn
+
+namespace vorn {
+namespace {
+
+TEST_F(MenuTest, KeysGoToTheSettingsOverTheMenuNotToTheMenuBelow) {
+    Tap(menu->btnSettings.get());
+    auto* settings = UIManager::Panel<SettingsPanel>();
+    ASSERT_TRUE(Shown(settings));
+    const bool sound = DataManager::SettingsUtility()->Profile.Sound;
+    Press(KeyCode::Return);  // the settings' first switch, not the current mode's card
+    Press(KeyCode::Alpha1);  // number keys belong to the menu alone
+    Frames(10);
+    EXPECT_NE(DataManager::SettingsUtility()->Profile.Sound, sound);
+    EXPECT_EQ(SceneManager::GetActiveScene()->name(), "Menu");
+    EXPECT_TRUE(Shown(settings));
+}
+
+}  // namespace
+}  // namespace vorn
