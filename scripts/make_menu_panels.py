@@ -115,7 +115,8 @@ def menu_panel():
          "keyFocus": "MenuPanel"},
         {"type": "KeyFocus", "items": [m + "LuckyWheel", m + "Shop", m + "Settings"], "highlight": m + "Focus"},
     ], [
-        node("Tray", rect((0, -36), (1800, 640)), [image([0.106, 0.145, 0.259, 0.92], "Sprites/Rounded", False)]),
+        # Tray and cards follow the screen's width (4:3 too): the row is scaled to the cards' area.
+        node("Tray", rect((0, -36), (-120, 640), (0, 0.5), (1, 0.5)), [image([0.106, 0.145, 0.259, 0.92], "Sprites/Rounded", False)]),
         node("Focus", rect((0, 0), (100, 100)), [image(FOCUS, "Sprites/Rounded", False)], active=False),
         node("TitlePlate", rect((48, -44), (640, 156), (0, 1), pivot=(0, 1)), [image(NAVY, "Sprites/Rounded", False)], [
             label("Title", "<b>VORN RUN</b>", 80, (40, 22), (600, 96), WHITE, "MiddleLeft", (0, 0.5)),
@@ -130,7 +131,7 @@ def menu_panel():
         menu_button("LuckyWheel", "Wheel", "SPIN", PURPLE, (-446, -120)),
         menu_button("Shop", "Cart", "SHOP", GOLD, (-279, -120)),
         menu_button("Settings", "Gear", "SETTINGS", NAVY, (-112, -120), ["Escape"]),
-        node("Cards", rect((0, -36), (1760, 600)), [], [mode_card()]),
+        node("Cards", rect((0, -36), (-160, 600), (0, 0.5), (1, 0.5)), [], [mode_card()]),
         node("Keys", rect((0, 64), (1180, 56), (0.5, 0)), [image([0.137, 0.192, 0.322, 0.8], "Sprites/Rounded", False)], [
             label("Label", "Click a card or press its number  \u2022  Tab / arrows + Return  \u2022  Esc: settings", 26,
                   (0, 0), (1160, 50), SOFT),
