@@ -341,7 +341,8 @@ private:
             Where pw{w.file, w.at + "/props/" + std::to_string(i)};
             if (!p.is_object()) pw.Fail("", "expected an object");
             const std::string prefab = Str(p, "prefab", "", pw);
-            if (prefab.empty() && !p.contains("box")) pw.Fail("prefab", "expected a prefab path or a box");
+            if (prefab.empty() && !p.contains("box") && !p.contains("empty") && !p.contains("zone"))
+                pw.Fail("prefab", "expected a prefab path, a box or an empty");
             if (!p.contains("at") || !p["at"].is_array() || p["at"].size() != 2) pw.Fail("at", "expected [x, z]");
             const float x = p["at"][0].get<float>(), z = p["at"][1].get<float>();
             std::string name = Str(p, "name", prefab.empty() ? "Box" : prefab.substr(prefab.rfind('/') + 1), pw);
@@ -350,6 +351,22 @@ private:
                 o = OJ{{"prefab", prefab}, {"name", name}, {"position", V(x, y + Num(p, "y", 0, pw), z)}};
                 const float yaw = Num(p, "yaw", 0, pw);
                 if (yaw != 0) o["rotation"] = V(0, yaw, 0);
+            } else if (p.contains("zone")) {
+                // A trigger volume standing on the floor; its behaviour comes in "components".
+                const J& b = p["zone"];
+                if (!b.is_array() || b.size() != 3) pw.Fail("zone", "expected [sx, sy, sz]");
+                const float sy = b[1].get<float>();
+                o = Empty(name, {x, y + sy / 2, z}, Num(p, "yaw", 0, pw));
+                OJ comps = OJ::array({OJ{{"type", "BoxCollider"},
+                                         {"isTrigger", true},
+                                         {"size", V(b[0].get<float>(), sy, b[2].get<float>())}}});
+                if (p.contains("components"))
+                    for (const auto& c : Resolve(p["components"])) comps.push_back(c);
+                o["components"] = comps;
+                Add(o);
+                continue;
+            } else if (p.contains("empty")) {
+                o = Empty(name, {x, y + Num(p, "y", 0, pw), z}, Num(p, "yaw", 0, pw));
             } else {
                 const J& b = p["box"];
                 if (!b.is_array() || b.size() != 3) pw.Fail("box", "expected [sx, sy, sz]");
@@ -681,6 +698,8 @@ private:
             }
             Floor("Exit", 2 + L, 5 + L);
             Walls("WallExit", 2 + L, 5 + L);
+            // The navmesh is made with the way out closed; bots cross it on a link.
+            if (exitWall) JumpLink("DoorLink", {0, 0, 2 + L - 2.2f}, {0, 0, 2 + L + 1.4f}, door * 0.6f, 0.3f);
             Coins(seg, w, 3, 1 + L);
             Props(seg, w);
             Advance(5 + L);

@@ -15,6 +15,7 @@
 #include "game/flow/BoxTeleport.h"
 #include "game/flow/ControllerMap.h"
 #include "game/flow/GameFlowFixture.h"
+#include "game/flow/ModeData.h"
 #include "game/level/Coin.h"
 #include "game/level/ItemCar.h"
 #include "game/level/LevelValidator.h"
@@ -23,7 +24,7 @@
 namespace vorn {
 namespace {
 
-const char* const kModes[] = {"M0"};
+const char* const kModes[] = {"M0", "M1", "M2"};
 
 coursegen::CourseFacts FactsOf(const std::string& mode) {
     const auto path = std::filesystem::path(VORN_CONTENT_DIR) / ".." / "tools" / "coursegen" / "courses" / (mode + ".json");
@@ -49,6 +50,8 @@ bool PathComplete(const Vector3& a, const Vector3& b) {
 class ModeCoursesTest : public test::GameFlowTest {
 protected:
     void Load(const char* mode) {
+        // As from the menu: no mesh of an earlier course for this one's agents to bind to first.
+        NavMesh::Clear();
         LogCapture cap;
         ASSERT_TRUE(SceneManager::LoadSceneNow(mode));
         for (const auto& line : cap.Lines())
@@ -70,6 +73,12 @@ TEST_F(ModeCoursesTest, EveryModeLoadsCleanWithItsBakedNavmesh) {
         const auto facts = FactsOf(mode);
         EXPECT_EQ(map_->TotalCheckPoint(), facts.checkpoints);
         EXPECT_EQ(static_cast<int>(map_->ArrCoin.size()), facts.coins);
+        // The catalogue's card tells the same counts.
+        const auto* data = Resources::Load<ModeData>(std::string("ModeData/Mode0") + (mode + 1));
+        ASSERT_NE(data, nullptr);
+        EXPECT_EQ(data->Checkpoint, facts.checkpoints);
+        EXPECT_EQ(data->NumberCoin, facts.coins);
+        EXPECT_FALSE(data->IsComingSoon);
     }
 }
 

@@ -31,7 +31,7 @@ TEST(CourseGenTest, TheCheckedInScenesMatchAFreshRun) {
         EXPECT_TRUE(SceneText(scene) == stored) << "regenerate: cmake --build --preset dev --target courses";
         ++n;
     }
-    EXPECT_GE(n, 1);
+    EXPECT_GE(n, 3);
 }
 
 TEST(CourseGenTest, FactsCountWhatTheSceneHolds) {
