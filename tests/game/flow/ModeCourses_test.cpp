@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "engine/nav/NavMesh.h"
+#include "engine/nav/NavMeshAgent.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "game/flow/BoxCheckPoint.h"
@@ -50,8 +51,6 @@ bool PathComplete(const Vector3& a, const Vector3& b) {
 class ModeCoursesTest : public test::GameFlowTest {
 protected:
     void Load(const char* mode) {
-        // As from the menu: no mesh of an earlier course for this one's agents to bind to first.
-        NavMesh::Clear();
         LogCapture cap;
         ASSERT_TRUE(SceneManager::LoadSceneNow(mode));
         for (const auto& line : cap.Lines())
@@ -79,6 +78,34 @@ TEST_F(ModeCoursesTest, EveryModeLoadsCleanWithItsBakedNavmesh) {
         EXPECT_EQ(data->Checkpoint, facts.checkpoints);
         EXPECT_EQ(data->NumberCoin, facts.coins);
         EXPECT_FALSE(data->IsComingSoon);
+    }
+}
+
+// A mode started after another: the agents of the second wake while the first's mesh is still
+// there and must wait for their own scene's mesh, not fail against the old one.
+TEST_F(ModeCoursesTest, AModeLoadedAfterAnotherBindsItsAgentsToItsOwnMesh) {
+    BootToMenu();
+    const std::pair<int, int> orders[] = {{1, 2}, {2, 0}, {0, 1}};
+    for (const auto& [first, second] : orders) {
+        SCOPED_TRACE("M" + std::to_string(first) + " then M" + std::to_string(second));
+        Game()->LoadMode(first);
+        ASSERT_TRUE(RunUntil([&] {
+            return ControllerGame::State() == GameState::Playing &&
+                   SceneManager::GetActiveScene()->name() == "M" + std::to_string(first);
+        }, 600));
+        LogCapture cap;
+        Game()->SetGameState(GameState::None);
+        Game()->LoadMode(second);
+        ASSERT_TRUE(RunUntil([&] {
+            return ControllerGame::State() == GameState::Playing &&
+                   SceneManager::GetActiveScene()->name() == "M" + std::to_string(second);
+        }, 600));
+        Frames(2);
+        for (const auto& line : cap.Lines())
+            EXPECT_LT(static_cast<int>(line.level), static_cast<int>(LogLevel::Warning)) << line.text;
+        EXPECT_EQ(NavMesh::lastSource(), NavMesh::Source::Baked);
+        for (NavMeshAgent* agent : FindObjectsOfType<NavMeshAgent>())
+            EXPECT_TRUE(agent->isOnNavMesh()) << agent->gameObject()->name();
     }
 }
 
