@@ -26,6 +26,7 @@ namespace vorn {
 namespace {
 
 const char* const kModes[] = {"M0", "M1", "M2"};
+const char* const kMusic[] = {"BGIngame", "BGMode1", "BGMode2"};
 
 coursegen::CourseFacts FactsOf(const std::string& mode) {
     const auto path = std::filesystem::path(VORN_CONTENT_DIR) / ".." / "tools" / "coursegen" / "courses" / (mode + ".json");
@@ -106,6 +107,9 @@ TEST_F(ModeCoursesTest, AModeLoadedAfterAnotherBindsItsAgentsToItsOwnMesh) {
         EXPECT_EQ(NavMesh::lastSource(), NavMesh::Source::Baked);
         for (NavMeshAgent* agent : FindObjectsOfType<NavMeshAgent>())
             EXPECT_TRUE(agent->isOnNavMesh()) << agent->gameObject()->name();
+        // Each mode plays its own loop, and only that one.
+        EXPECT_TRUE(ManagerAudio::GetMusicIsPlaying(kMusic[second]));
+        EXPECT_FALSE(ManagerAudio::GetMusicIsPlaying(kMusic[first]));
     }
 }
 
