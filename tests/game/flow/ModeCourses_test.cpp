@@ -17,7 +17,9 @@
 #include "game/flow/ControllerMap.h"
 #include "game/flow/GameFlowFixture.h"
 #include "game/flow/ModeData.h"
+#include "game/enemies/FireBallControl.h"
 #include "game/level/Coin.h"
+#include "game/level/ItemButtonPushing.h"
 #include "game/level/ItemCar.h"
 #include "game/level/LevelValidator.h"
 #include "tools/coursegen/CourseGen.h"
@@ -111,6 +113,57 @@ TEST_F(ModeCoursesTest, AModeLoadedAfterAnotherBindsItsAgentsToItsOwnMesh) {
         EXPECT_TRUE(ManagerAudio::GetMusicIsPlaying(kMusic[second]));
         EXPECT_FALSE(ManagerAudio::GetMusicIsPlaying(kMusic[first]));
     }
+}
+
+// The course pieces that are content only: M1's fire balls roll down their lane into the catch
+// box and leave play, its round button sinks the gate; M2's laser fence kills who walks into it.
+TEST_F(ModeCoursesTest, FireBallsRoundButtonAndLasersWorkOnTheirCourses) {
+    BootToMenu();
+    auto play = [&](int mode) {
+        Game()->SetGameState(GameState::None);
+        Game()->LoadMode(mode);
+        return RunUntil([&] {
+            return ControllerGame::State() == GameState::Playing &&
+                   SceneManager::GetActiveScene()->name() == "M" + std::to_string(mode);
+        }, 600);
+    };
+    ASSERT_TRUE(play(1));
+    GameObject* catcher = GameObject::Find("BallCatch");
+    ASSERT_NE(catcher, nullptr);
+    const Vector3 catchAt = catcher->transform()->position();
+    bool reached = false, gone = false;
+    Ref<BallRolling> first;
+    for (int i = 0; i < 60 * 14 && !gone; ++i) {
+        Frames(1);
+        if (!first)
+            if (auto balls = FindObjectsOfType<BallRolling>(); !balls.empty()) first = balls.front();
+        if (first && first->gameObject()->activeInHierarchy()) {
+            const Vector3 p = first->transform()->position();
+            reached = reached || (std::abs(p.x - catchAt.x) < 1.7f && Vector3::Distance(p, catchAt) < 2.5f);
+        }
+        gone = reached && first && !first->gameObject()->activeInHierarchy();
+    }
+    EXPECT_TRUE(reached) << "no ball came down to the catch box";
+    EXPECT_TRUE(gone) << "the caught ball stayed in play";
+
+    Transform* button = nullptr;
+    for (ItemButtonPushing* b : FindObjectsOfType<ItemButtonPushing>())
+        if (b->typeButton == TypeButton::ButtonCircle) button = b->transform();
+    ASSERT_NE(button, nullptr);
+    Transform* roundGate = nullptr;
+    for (ItemButtonPushing* b : FindObjectsOfType<ItemButtonPushing>())
+        if (b->typeButton == TypeButton::ButtonCircle) roundGate = b->objectMove.get();
+    ASSERT_NE(roundGate, nullptr);
+    const float closedY = roundGate->position().y;
+    StandAt(button->position() - 0.8f * button->forward());
+    Frames(60 * 4);
+    EXPECT_LT(roundGate->position().y, closedY - 3.0f) << "the round button left its gate closed";
+
+    ASSERT_TRUE(play(2));
+    GameObject* laser = GameObject::Find("LaserA");
+    ASSERT_NE(laser, nullptr);
+    StandAt(laser->transform()->position() + Vector3(0, 0.1f, 0), 10);
+    EXPECT_TRUE(Player() == nullptr || Player()->IsPlayerDie()) << "the laser fence let the player through";
 }
 
 // Checkpoint k+1 is reached from checkpoint k on foot (jump links and ladders included), or
