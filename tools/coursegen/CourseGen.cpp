@@ -118,6 +118,8 @@ OJ Trigger(Point center, Point size) {
 
 std::string Two(int i) { return (i < 10 ? "0" : "") + std::to_string(i); }
 
+constexpr float kStartBack = 7;  // floor behind the start line
+
 class Builder {
 public:
     Builder(const J& course, std::string file) : course_(course), file_(std::move(file)) {}
@@ -434,10 +436,12 @@ private:
 
         if (type == "start" || type == "straight") {
             const float L = Num(seg, "length", 12, w, 2, 200);
-            Floor("Floor", 0, L);
-            Walls("Wall", 0, L);
+            // The start reaches back past the follow camera, so its back wall stays out of view.
+            const float back = type == "start" ? -kStartBack : 0.0f;
+            Floor("Floor", back, L);
+            Walls("Wall", back, L);
             if (type == "start")
-                Add(Box("WallBack", {0, wallHeight_ / 2, -0.25f}, {width_ + 1, wallHeight_ + 1, 0.5f}, pal_.wall,
+                Add(Box("WallBack", {0, wallHeight_ / 2, back - 0.25f}, {width_ + 1, wallHeight_ + 1, 0.5f}, pal_.wall,
                         "Default"));
             if (type == "start" || Bool(seg, "checkpoint", false, w)) Checkpoint(type == "start" ? 2.5f : 1.5f);
             Arrows(type == "start" ? 5 : 0, L);
