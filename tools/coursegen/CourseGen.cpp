@@ -422,7 +422,7 @@ private:
         const std::string type = seg["type"].get<std::string>();
         static const std::set<std::string> known{"start", "straight", "turn", "gap", "ramp", "stairs", "ladder",
                                                  "bridge", "platform", "bounce", "glrl", "arena", "room", "car",
-                                                 "chapter", "end"};
+                                                 "chapter", "droptower", "end"};
         if (!known.count(type)) w.Fail("type", "unknown segment type \"" + type + "\"");
         if (ended_) w.Fail("type", "a segment after the \"end\" segment");
         if (index_ == 0 && type != "start") w.Fail("type", "the first segment must be \"start\"");
@@ -729,6 +729,40 @@ private:
             Coins(seg, w, lead + 17, lead + 24, 0, 8);
             Props(seg, w);
             Advance(lead + 25, 0, 8);
+        } else if (type == "droptower") {
+            // The deck ends over a lava pit; the drop tower at its edge lowers the player to the
+            // floor below (its ride turns the pit's lava off). The checkpoint is on that floor.
+            const float lead = Num(seg, "lead", 6, w, 3, 40), drop = Num(seg, "drop", 6, w, 3, 11),
+                        pit = Num(seg, "pit", 8, w, 4, 20), tail = Num(seg, "tail", 8, w, 3, 60);
+            Floor("Deck", 0, lead);
+            Walls("WallDeck", 0, lead);
+            Add(Box("EdgeDeck", {0, 0.01f, lead - 0.2f}, {width_, 0.02f, 0.4f}, "#F2C230"));
+            Add(Box("WallPitL", {-width_ / 2 - 0.75f, -drop / 2, lead + pit / 2}, {0.5f, drop + 1, pit}, pal_.wall,
+                    "Default"));
+            Add(Box("WallPitR", {width_ / 2 + 0.75f, -drop / 2, lead + pit / 2}, {0.5f, drop + 1, pit}, pal_.wall,
+                    "Default"));
+            Floor("Floor", lead + pit, lead + pit + tail, -drop);
+            Walls("Wall", lead + pit, lead + pit + tail, -drop);
+            // The lava bed lies level with the floor below: where the carriage stops, the player
+            // stands up and walks on.
+            DeadZone("DeadZone", -width_ / 2 - 0.5f, width_ / 2 + 0.5f, lead, lead + pit, 2.5f - drop,
+                     Str(seg, "trap", "lava", w));
+            // The ride hides the dead zone with its bed: the pit keeps a floor of its own.
+            Floor("PitFloor", lead, lead + pit, -drop - 0.03f, -width_ / 2 - 0.5f, width_ / 2 + 0.5f, pal_.deco);
+            const float tz = lead + 1.4f;
+            Add(OJ{{"prefab", "Level/DropTower"},
+                   {"name", "DropTower"},
+                   {"position", V(0, 0, tz)},
+                   {"components", OJ::array({OJ{{"type", "ItemDropTower"},
+                                                {"boxDeadZone", SegPath() + "/DeadZone"},
+                                                {"targetMoveDropTower", SegPath() + "/TowerBottom"}}})}});
+            Add(Empty("TowerBottom", {0, -drop, tz}));
+            Add(Box("MastLow", {0, -drop / 2, tz + 0.6f}, {0.8f, drop, 0.8f}, pal_.trim));
+            JumpLink("DropLink", {0, 0, lead - 0.6f}, {0, -drop, lead + pit + 1.0f}, 2.0f, 0.5f);
+            if (Bool(seg, "checkpoint", false, w)) Checkpoint(lead + pit + 1.5f, -drop);
+            Coins(seg, w, lead + pit + 3, lead + pit + tail, -drop);
+            Props(seg, w);
+            Advance(lead + pit + tail, -drop);
         } else if (type == "chapter") {
             // The chapter ends on a teleport pad; the next chapter starts on its own island.
             const float L = Num(seg, "length", 8, w, 4, 40);
