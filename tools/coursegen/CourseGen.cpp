@@ -422,7 +422,7 @@ private:
         const std::string type = seg["type"].get<std::string>();
         static const std::set<std::string> known{"start", "straight", "turn", "gap", "ramp", "stairs", "ladder",
                                                  "bridge", "platform", "bounce", "glrl", "arena", "room", "car",
-                                                 "chapter", "droptower", "end"};
+                                                 "chapter", "droptower", "chainlift", "end"};
         if (!known.count(type)) w.Fail("type", "unknown segment type \"" + type + "\"");
         if (ended_) w.Fail("type", "a segment after the \"end\" segment");
         if (index_ == 0 && type != "start") w.Fail("type", "the first segment must be \"start\"");
@@ -763,6 +763,49 @@ private:
             Coins(seg, w, lead + pit + 3, lead + pit + tail, -drop);
             Props(seg, w);
             Advance(lead + pit + tail, -drop);
+        } else if (type == "chainlift") {
+            // A lava gap too wide to jump; the chain lever at its near edge raises a deck out of
+            // the lava to bridge it for a few seconds (up in 5.5 s, 2 s there, down in 2.5 s).
+            const float lead = Num(seg, "lead", 5, w, 4, 30), gap = Num(seg, "gap", 6, w, 5.5f, 8),
+                        tail = Num(seg, "tail", 6, w, 2, 40);
+            const float rise = 3, deckW = 3;
+            if (Bool(seg, "checkpoint", false, w)) Checkpoint(1.0f);
+            Floor("Lead", 0, lead);
+            Walls("WallLead", 0, lead);
+            Floor("Tail", lead + gap, lead + gap + tail);
+            Walls("WallTail", lead + gap, lead + gap + tail);
+            Add(Box("EdgeA", {0, 0.01f, lead - 0.2f}, {width_, 0.02f, 0.4f}, "#F2C230"));
+            Add(Box("EdgeB", {0, 0.01f, lead + gap + 0.2f}, {width_, 0.02f, 0.4f}, "#F2C230"));
+            DeadZone("DeadZone", -width_ / 2 - 0.5f, width_ / 2 + 0.5f, lead, lead + gap, y, Str(seg, "trap", "lava", w));
+            Add(Box("LiftDeck", {0, -rise - 0.25f, lead + gap / 2}, {deckW, 0.5f, gap - 0.1f}, "#F2C230", kGround));
+            const std::string lever = SegPath() + "/ChainLever";
+            const float lx = -width_ / 2 + 1.0f, lz = lead - 2.0f;
+            OJ pivot{{"name", "Pivot"},
+                     {"position", V(0, 0.6f, 0)},
+                     {"children", OJ::array({Shape("Bar", "Cylinder", {0, 0.55f, 0}, {0.12f, 0.55f, 0.12f},
+                                                   Renderer("#8C8A86")),
+                                             Shape("Grip", "Sphere", {0, 1.15f, 0}, {0.28f, 0.28f, 0.28f},
+                                                   Renderer("#E8483B"))})}};
+            Add(OJ{{"name", "ChainLever"},
+                   {"position", V(lx, 0, lz)},
+                   {"components", OJ::array({Trigger({0, 1, 0}, {1.6f, 2, 1.6f}),
+                                             OJ{{"type", "ItemSwitchChain"},
+                                                {"swtich", lever + "/Pivot"},
+                                                {"rotate", 70},
+                                                {"transMove", SegPath() + "/LiftDeck"},
+                                                {"distanceMove", rise}}})},
+                   {"children", OJ::array({Shape("Base", "RoundedBox", {0, 0.3f, 0}, {0.9f, 0.6f, 0.9f},
+                                                 OJ{{"type", "MeshRenderer"},
+                                                    {"materials", OJ::array({OJ{{"resource", "Level/Materials/Stripes"}}})}},
+                                                 "Default"),
+                                           pivot})}});
+            // Chains from the lever's post to the deck's corners tell what it lifts.
+            Add(Shape("Chain", "Cylinder", {lx + 0.4f, 1.4f, lead - 0.6f}, {0.06f, 1.5f, 0.06f}, Renderer("#8C8A86"),
+                      "", {-60, 0, 0}));
+            JumpLink("LiftLink", {0, 0, lead - 0.6f}, {0, 0, lead + gap + 0.6f}, 2.0f, 3.0f);
+            Coins(seg, w, lead + gap + 1, lead + gap + tail);
+            Props(seg, w);
+            Advance(lead + gap + tail);
         } else if (type == "chapter") {
             // The chapter ends on a teleport pad; the next chapter starts on its own island.
             const float L = Num(seg, "length", 8, w, 4, 40);

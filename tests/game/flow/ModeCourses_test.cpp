@@ -116,9 +116,10 @@ TEST_F(ModeCoursesTest, AModeLoadedAfterAnotherBindsItsAgentsToItsOwnMesh) {
 }
 
 // The course pieces that are content only: M1's fire balls roll down their lane into the catch
-// box and leave play, its round button sinks the gate; M2's drop tower rides down to the floor
+// box and leave play, its chain lever raises the deck over the lava for a while, its round
+// button sinks the gate; M2's drop tower rides down to the floor
 // below its lava pit, and its laser fence kills who walks into it.
-TEST_F(ModeCoursesTest, FireBallsRoundButtonDropTowerAndLasersWorkOnTheirCourses) {
+TEST_F(ModeCoursesTest, FireBallsChainLiftRoundButtonDropTowerAndLasersWork) {
     BootToMenu();
     auto play = [&](int mode) {
         Game()->SetGameState(GameState::None);
@@ -159,6 +160,18 @@ TEST_F(ModeCoursesTest, FireBallsRoundButtonDropTowerAndLasersWorkOnTheirCourses
     StandAt(button->position() - 0.8f * button->forward());
     Frames(60 * 4);
     EXPECT_LT(roundGate->position().y, closedY - 3.0f) << "the round button left its gate closed";
+
+    // The chain lever raises the deck out of the lava level with the floor, then lets it sink.
+    GameObject* lever = GameObject::Find("ChainLever");
+    GameObject* deck = GameObject::Find("LiftDeck");
+    ASSERT_NE(lever, nullptr);
+    ASSERT_NE(deck, nullptr);
+    const float floorY = lever->transform()->position().y;
+    StandAt(lever->transform()->position() + Vector3(0.6f, 0.05f, -0.6f), 2);
+    Frames(60 * 6);
+    EXPECT_NEAR(deck->transform()->position().y + 0.25f, floorY, 0.1f) << "the deck is not up";
+    Frames(60 * 5);
+    EXPECT_LT(deck->transform()->position().y, floorY - 2.5f) << "the deck stayed up";
 
     ASSERT_TRUE(play(2));
     // The drop tower takes the player down past the lava pit and lets him stand on its bed.
