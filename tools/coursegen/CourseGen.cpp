@@ -318,10 +318,13 @@ private:
         if (trap == "lava") {
             kids.push_back(Shape("Glow", "Cube", {0, 0.02f, 0}, {sx, 0.04f, sz}, Glow("GlowOrange")));
         } else {
-            int n = 0;
-            for (float x = -sx / 2 + 0.5f; x <= sx / 2 - 0.4f; x += 1.0f)
-                for (float z = -sz / 2 + 0.5f; z <= sz / 2 - 0.4f; z += 1.0f, ++n)
-                    kids.push_back(Shape("Spike" + std::to_string(n), "Cone", {x, 0.35f, z}, {0.45f, 0.7f, 0.45f},
+            // Spikes on a 1.5 m grid, offset every other row: the bed reads as spikes with a
+            // third of the objects a 1 m grid takes (each is an object to load).
+            int n = 0, row = 0;
+            const float step = 1.5f;
+            for (float z = -sz / 2 + 0.6f; z <= sz / 2 - 0.4f; z += step * 0.75f, ++row)
+                for (float x = -sx / 2 + 0.6f + (row % 2) * step / 2; x <= sx / 2 - 0.4f; x += step, ++n)
+                    kids.push_back(Shape("Spike" + std::to_string(n), "Cone", {x, 0.45f, z}, {0.6f, 0.9f, 0.6f},
                                          Glow("GlowRed")));
         }
         dz["children"] = kids;
