@@ -1,11 +1,12 @@
 // Each mode in a window from the real start-up: the menu, then ControllerGame::LoadMode(id), a few
 // seconds of play at the start and at the mode's showpiece (the Green Light Red Light zone, a
-// mechanism room, the boss), each read back as a frame.
+// mechanism room, the boss, and the traps and rides of each course), each read back as a frame.
 // VORN_MODE_SHOTS=folder keeps them as PNGs (docs/mode-M0-start.png, ...).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <limits>
+#include <vector>
 
 #include "engine/core/SceneManager.h"
 #include "engine/input/Input.h"
@@ -30,17 +31,22 @@
 namespace vorn {
 namespace {
 
-struct ModeShot {
-    int mode;
-    const char* spot;    // object the second shot looks at
+struct Showpiece {
+    const char* spot;    // object the shot looks at
     const char* suffix;  // file name part
     float before;        // metres before it where the player stands
 };
 
+struct ModeShot {
+    int mode;
+    std::vector<Showpiece> showpieces;
+};
+
 const ModeShot kShots[] = {
-    {0, "GreenLightRedLight", "glrl", -3},
-    {1, "DoorLight", "mechanism", 9},
-    {2, "BossSpot", "boss", 14},
+    {0, {{"GreenLightRedLight", "glrl", -3}, {"BounceTable", "bounce", 7}}},
+    {1, {{"DoorLight", "mechanism", 9}, {"ChainLever", "chain-lift", 3}, {"FireBalls", "fire-balls", 11}}},
+    // The boss last: its fight holds the HUD until the boss falls.
+    {2, {{"LaserA", "lasers", 5}, {"DropTower", "drop-tower", 5}, {"BossSpot", "boss", 14}}},
 };
 
 Vector2 CentreOf(Component* c) {
@@ -138,21 +144,31 @@ void Shots(const ModeShot& shot) {
         frames(120);
         shoot("start");
 
-        GameObject* spot = GameObject::Find(shot.spot);
-        ASSERT_NE(spot, nullptr) << shot.spot;
-        Transform* cp = CheckpointBefore(spot->transform()->position());
-        ASSERT_NE(cp, nullptr);
-        // A fresh player a few metres before the showpiece, facing along the course.
-        GameObject* stand = GameObject::Create("ShotSpot");
-        Vector3 at = spot->transform()->position() - shot.before * cp->forward();
-        at.y = cp->position().y;
-        stand->transform()->SetPositionAndRotation(at, cp->rotation());
-        ControllerGame::Instance()->InitPlayer(stand->transform(), false);
-        InputInjector::Key(KeyCode::W, true);
-        frames(20);
-        InputInjector::Key(KeyCode::W, false);
-        frames(100);
-        shoot(shot.suffix);
+        for (const Showpiece& piece : shot.showpieces) {
+            SCOPED_TRACE(piece.spot);
+            GameObject* spot = GameObject::Find(piece.spot);
+            ASSERT_NE(spot, nullptr) << piece.spot;
+            Transform* cp = CheckpointBefore(spot->transform()->position());
+            ASSERT_NE(cp, nullptr);
+            // A fresh player on the course's middle line a few metres before the showpiece,
+            // facing along the course.
+            GameObject* stand = GameObject::Create(std::string("ShotSpot_") + piece.suffix);
+            const Vector3 fwd = cp->forward();
+            const float along = Vector3::Dot(spot->transform()->position() - cp->position(), fwd) - piece.before;
+            Vector3 at = cp->position() + along * fwd;
+            at.y = spot->transform()->position().y + 0.1f;
+            stand->transform()->SetPositionAndRotation(at, cp->rotation());
+            ControllerGame::Instance()->InitPlayer(stand->transform(), false);
+            frames(120);
+            // A checkpoint under the spot opens its popup: Continue.
+            if (ControllerGame::State() == GameState::Pause) {
+                InputInjector::Key(KeyCode::Return, true);
+                frames(2);
+                InputInjector::Key(KeyCode::Return, false);
+                frames(30);
+            }
+            shoot(piece.suffix);
+        }
         rt.Shutdown();
     }
     API::SetInitBlockSeconds(0.25);
