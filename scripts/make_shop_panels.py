@@ -103,7 +103,8 @@ def preview_area(name, pos, size, panel_path):
 
 
 def panel_root(name, comp, children):
-    return {"gameObject": node(name, [full(), {"type": "CanvasGroup"}, comp], children)}
+    # Authored inactive: the panel's creation hooks run at its first show.
+    return {"gameObject": node(name, [full(), {"type": "CanvasGroup"}, comp], children, active=False)}
 
 
 # ------------------------------------------------------------------------------------------ shop
