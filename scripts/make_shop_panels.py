@@ -17,6 +17,9 @@ CYAN = [0.208, 0.816, 0.91, 1]
 WHITE = [1, 1, 1, 1]
 SOFT = [0.85, 0.9, 1, 1]
 DIM = [0.05, 0.07, 0.12, 0.6]
+# The full screens (shop, wheel) hide the play under them more.
+DIM_DEEP = [0.05, 0.07, 0.12, 0.78]
+OPAQUE = [0.137, 0.192, 0.322, 0.97]
 
 
 def rect(pos=(0, 0), size=(100, 100), amin=(0.5, 0.5), amax=(0.5, 0.5), pivot=(0.5, 0.5)):
@@ -77,7 +80,7 @@ def button(name, path, pos, size, color, caption, keys=None, hint=None, extra=No
     return node(name, comps, kids)
 
 
-def camera_stage(name, panel, stand_path, cam_pos, fov, texture, spot, display):
+def camera_stage(name, panel, stand_path, cam_pos, fov, texture, spot, display, tilt):
     """A far-off stand for a skin model with its own camera on the preview layer."""
     return node(name, [{"type": "SkinPreview3D", "parentSkin": panel + "/" + name + "/Stand",
                         "previewCamera": panel + "/" + name + "/Camera", "display": display,
@@ -89,7 +92,7 @@ def camera_stage(name, panel, stand_path, cam_pos, fov, texture, spot, display):
                  node("Camera", [{"type": "Camera", "fieldOfView": fov, "clearFlags": "SolidColor",
                                   "backgroundColor": [0, 0, 0, 0], "depth": -10, "nearClipPlane": 0.1,
                                   "farClipPlane": 50, "cullingMask": "SkinPreview3D"}],
-                      position=cam_pos, rotation=[6, 180, 0])],
+                      position=cam_pos, rotation=[tilt, 180, 0])],
                 # The front of the model faces the sun of the courses and the menu.
                 rotation=[0, 180, 0])
 
@@ -115,7 +118,8 @@ def shop():
     card = node("CardTemplate", [
         rect((0, 0), (card_w, card_h)),
         image(WHITE, "Sprites/CardNormal"),
-        {"type": "Button", "targetGraphic": W + "/CardTemplate"},
+        # The selected card cannot be pressed again but keeps its colours.
+        {"type": "Button", "targetGraphic": W + "/CardTemplate", "disabledColor": [1, 1, 1, 1]},
         {"type": "LayoutElement", "preferredWidth": card_w, "preferredHeight": card_h},
         {"type": "SkinShop", "bgSkin": W + "/CardTemplate", "imageSkin": W + "/CardTemplate/Picture",
          "bgSelectedOutline": W + "/CardTemplate/Worn", "spriteSelected": {"resource": "Sprites/CardSelected"},
@@ -150,13 +154,13 @@ def shop():
     ]
     # The BUY caption sits in the price row: hide the generic label.
     actions[0]["children"][0]["components"][1]["text"] = ""
-    window = node("Window", [rect((0, 0), (1800, 1000)), image(NAVY)], [
+    window = node("Window", [rect((0, 0), (1800, 1000)), image(OPAQUE)], [
         label("Title", "<b>SHOP</b>", 72, (-560, 420), (600, 100), align="MiddleLeft"),
         node("Coins", [rect((470, 420), (300, 92)), image(NAVY_DEEP, raycast=False)],
              [node("Icon", [rect((-100, 0), (64, 64)), image(WHITE, "Sprites/Icons/Coin", raycast=False)]),
               node("Value", [rect((30, 0), (190, 80)), text("<b>0</b>", 48, GOLD, "MiddleLeft")])]),
         button("Back", W + "/Back", (740, 420), (220, 104), GREY, "BACK", ["Escape"], "[Esc]", caption_size=40),
-        preview_area("PreviewArea", (-430, 70), (800, 600), P),
+        preview_area("PreviewArea", (-430, 105), (800, 530), P),
         label("Name", "<b>Classic</b>", 72, (x, 250), (800, 110)),
         label("Hint", "Pick a skin below, then buy it or wear it.", 32, (x, 165), (800, 60), SOFT),
         node("Actions", [rect((x, 10), (560, 140))], actions),
@@ -171,8 +175,8 @@ def shop():
             "skinPreview3D": W + "/PreviewArea", "cameraCharacter": P + "/Stage/Camera", "skinPreview": P + "/Stage",
             "btnBack": W + "/Back", "scrollRect": W + "/Row", "skinShopTemplate": W + "/CardTemplate",
             "content": W + "/Row/Content", "textCoin": W + "/Coins/Value"}
-    stage = camera_stage("Stage", P, None, [0, 1.2, 3.6], 36, [800, 600], [0, -2000, 0], W + "/PreviewArea/Preview")
-    return panel_root(P, comp, [node("Dim", [full(), image(DIM, None)]), window, stage])
+    stage = camera_stage("Stage", P, None, [0, 1.2, 3.6], 40, [800, 530], [0, -2000, 0], W + "/PreviewArea/Preview", 3)
+    return panel_root(P, comp, [node("Dim", [full(), image(DIM_DEEP, None)]), window, stage])
 
 
 # ------------------------------------------------------------------------------------- take me
@@ -182,15 +186,15 @@ def take_me():
     window = node("Window", [rect((0, 0), (1100, 820)), image(NAVY)], [
         label("Title", "<b>NEW SKIN!</b>", 72, (0, 330), (1000, 100)),
         label("Name", "<b>Classic</b>", 44, (0, 255), (1000, 64), GOLD),
-        preview_area("PreviewArea", (0, 25), (560, 380), P),
-        label("Body", "Wear it right now for the rest of the run.", 32, (0, -200), (1000, 50), SOFT),
-        button("TakeNow", W + "/TakeNow", (-250, -315), (440, 124), PURPLE, "TAKE IT", ["Return"], "[Enter]",
+        preview_area("PreviewArea", (0, 20), (600, 400), P),
+        label("Body", "Wear it right now for the rest of the run.", 32, (0, -212), (1000, 50), SOFT),
+        button("TakeNow", W + "/TakeNow", (-250, -322), (440, 124), PURPLE, "TAKE IT", ["Return"], "[Enter]",
                [ad_badge(56)], caption_x=18),
-        button("Later", W + "/Later", (250, -315), (440, 124), GREY, "LATER", ["Escape"], "[Esc]"),
+        button("Later", W + "/Later", (250, -322), (440, 124), GREY, "LATER", ["Escape"], "[Esc]"),
     ])
     comp = {"type": "TakeMePanel", "SkinPreview3D": P + "/Stage", "cameraView3D": P + "/Stage/Camera",
             "btnLater": W + "/Later", "btnTakeNow": W + "/TakeNow", "txtNameSkin": W + "/Name"}
-    stage = camera_stage("Stage", P, None, [0, 1.3, 3.2], 38, [560, 380], [60, -2000, 0], W + "/PreviewArea/Preview")
+    stage = camera_stage("Stage", P, None, [0, 1.3, 3.2], 46, [600, 400], [60, -2000, 0], W + "/PreviewArea/Preview", 7)
     return panel_root(P, comp, [node("Dim", [full(), image(DIM, None)]), window, stage])
 
 
@@ -236,11 +240,14 @@ def wheel():
     right = node("Side", [rect((470, 0), (560, 1000))], [
         label("Title", "<b>LUCKY WHEEL</b>", 64, (0, 400), (560, 90)),
         label("Sub", "Spin and win a gift!", 32, (0, 325), (560, 50), SOFT),
-        node("RewardSpot", [rect((0, 90), (500, 300))], [reward]),
+        node("RewardSpot", [rect((0, 90), (500, 300))], [
+            node("Waiting", [rect((0, 0), (500, 300)), image([0.18, 0.255, 0.44, 0.45], raycast=False)],
+                 [label("Text", "Your gift shows here", 32, (0, 0), (460, 60), [0.75, 0.8, 0.9, 1])]),
+            reward]),
         button("Spin", W + "/Side/Spin", (0, -160), (460, 140), GREEN, "SPIN", ["Return"], "[Enter]", caption_size=60),
         button("Close", W + "/Side/Close", (0, -340), (460, 112), GREY, "CLOSE", ["Escape"], "[Esc]"),
     ])
-    window = node("Window", [rect((0, 0), (1640, 1000)), image(NAVY)], [area, right])
+    window = node("Window", [rect((0, 0), (1640, 1000)), image(OPAQUE)], [area, right])
     gifts = [("Coin", 100, "Coin", 24), ("Shield", 1, "Shield", 10), ("Coin", 50, "Coin", 26), ("Jetpack", 1, "Jetpack", 8),
              ("Coin", 200, "Coin", 14), ("DoubleSpeed", 1, "DoubleSpeed", 10), ("Coin", 500, "Coin", 4), ("Skin", 1, "Skin", 4)]
     comp = {"type": "LuckyWheelPanel", "btnSpin": W + "/Side/Spin", "btnClose": W + "/Side/Close",
@@ -253,7 +260,7 @@ def wheel():
                              for n, v, i, p in gifts],
             "numberOfGifts": 8, "timeRotate": 4.5, "numberCircleRotate": 5,
             "slotColors": [GREEN, PURPLE, BLUE, RED, [0.16, 0.65, 0.36, 1], [0.45, 0.28, 0.85, 1], [0.18, 0.4, 0.72, 1], [0.8, 0.22, 0.2, 1]]}
-    return panel_root(P, comp, [node("Dim", [full(), image(DIM, None)]), window])
+    return panel_root(P, comp, [node("Dim", [full(), image(DIM_DEEP, None)]), window])
 
 
 def sprites(root):
