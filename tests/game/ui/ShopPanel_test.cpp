@@ -5,6 +5,7 @@
 
 #include "engine/core/Layers.h"
 #include "engine/render/Renderer.h"
+#include "game/ui/SettingsPanel.h"
 #include "game/ui/ShopFixture.h"
 
 namespace vorn {
@@ -166,6 +167,20 @@ TEST_F(ShopPanelTest, BackWaitsForTheInterstitialThenPlayGoesOn) {
     Frames(1);
     EXPECT_FALSE(Shown(shop));
     EXPECT_EQ(Game()->GameState, GameState::Playing);
+}
+
+TEST_F(ShopPanelTest, KeysPressTheShopNotTheHudItCovers) {
+    auto* shop = Open();
+    Tap(Card(shop, 2));
+    const Vector3 before = Pos();
+    // A tap of a stick key would land the joystick's virtual finger on the card over it.
+    for (KeyCode k : {KeyCode::D, KeyCode::W, KeyCode::A}) Press(k);
+    EXPECT_EQ(shop->numberSelectedSkin, 2) << "the stick's key touch does not land on a card";
+    Press(KeyCode::Escape);
+    EXPECT_FALSE(Shown(shop));
+    const SettingsPanel* settings = UIManager::Panel<SettingsPanel>();
+    EXPECT_FALSE(settings && Shown(settings)) << "Escape closed the shop only, not also the HUD's settings";
+    EXPECT_LT((Pos() - before).magnitude(), 0.05f);
 }
 
 TEST_F(ShopPanelTest, ArrowsChooseTheSkinAndEnterBuysIt) {
