@@ -5,6 +5,8 @@
 
 #include "engine/core/Layers.h"
 #include "engine/render/Renderer.h"
+#include "game/ui/LuckyWheelPanel.h"
+#include "game/ui/MenuPanel.h"
 #include "game/ui/SettingsPanel.h"
 #include "game/ui/ShopFixture.h"
 
@@ -230,6 +232,34 @@ TEST_F(ShopPanelTest, ThePreviewDrawsTheSelectedSkinOnItsOwnLayerIntoThePanelsPi
             drawn += part->gameObject()->GetComponent<Renderer>() ? 1 : 0;
         EXPECT_GT(drawn, 5);
     }
+}
+
+TEST_F(ShopPanelTest, TheMenusButtonsOpenTheShopAndTheWheelAndABuyRefreshesTheMenusCoins) {
+    auto* menu = UIManager::ShowPanel<MenuPanel>(0);
+    ASSERT_NE(menu, nullptr);
+    Frames(3);
+    Coins() = Skins()[1]->CostSkin + 100;
+    menu->OnChangedTextCoin();
+    Seconds(0.6);
+    Tap(menu->btnShop.get());
+    auto* shop = UIManager::Panel<ShopPanel>();
+    ASSERT_TRUE(Shown(shop));
+    Frames(1);
+    Tap(Card(shop, 1));
+    Tap(shop->btnClaimCoin.get());
+    Seconds(0.6);
+    EXPECT_EQ(menu->textCoin->text, "100");
+    Press(KeyCode::Escape);
+    EXPECT_FALSE(Shown(shop));
+    EXPECT_TRUE(Shown(menu));
+    Tap(menu->btnLuckyWheel.get());
+    auto* wheel = UIManager::Panel<LuckyWheelPanel>();
+    ASSERT_TRUE(Shown(wheel));
+    Frames(1);
+    Press(KeyCode::Escape);
+    EXPECT_FALSE(Shown(wheel));
+    const SettingsPanel* settings = UIManager::Panel<SettingsPanel>();
+    EXPECT_FALSE(settings && Shown(settings)) << "the menu's Escape waits while the wheel is on top";
 }
 
 }  // namespace
