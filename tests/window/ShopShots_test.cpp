@@ -1,5 +1,6 @@
-// The shop's screens in a window at 1920x1080 and 1280x720 over the player demo course: the
-// shop with its 3D preview, the lucky wheel mid-spin and with its result, the take-me offer.
+// The shop's screens in a window at 1920x1080 and 1280x720: the take-me offer over the player
+// demo course, then from the menu's buttons the shop with its 3D preview and the lucky wheel
+// mid-spin and with its result.
 // VORN_SCREEN_SHOTS=folder keeps them as PNGs (docs/shop-*.png, docs/lucky-wheel-*.png,
 // docs/take-me-*.png).
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include "game/flow/DataManager.h"
 #include "game/level/LevelSeams.h"
 #include "game/ui/LuckyWheelPanel.h"
+#include "game/ui/MenuPanel.h"
 #include "game/ui/ShopPanel.h"
 #include "game/ui/TakeMePanel.h"
 #include "services/API.h"
@@ -88,32 +90,39 @@ void Shots(int w, int h) {
             ASSERT_TRUE(GlRenderer::WritePng(folder + "/" + name + size, w, h, px));
         };
 
-        auto* shop = UIManager::ShowPanel<ShopPanel>(0);
-        ASSERT_NE(shop, nullptr);
-        rt.RunFrames(2, 1.0 / 60);
-        shop->ListSkin.at(1)->OnClickBtnSelectSkin();
-        rt.RunFrames(40, 1.0 / 60);
-        shoot("shop");
-        EXPECT_GT(ModelPixels(px, w, ScreenRect(shop->skinPreview->display.get())), 400) << "the 3D skin shows in the preview";
-        shop->OnHide();
-
-        auto* wheel = UIManager::ShowPanel<LuckyWheelPanel>(0);
-        ASSERT_NE(wheel, nullptr);
-        rt.RunFrames(2, 1.0 / 60);
-        wheel->BtnSpin();
-        rt.RunFrames(50, 1.0 / 60);
-        shoot("lucky-wheel-spin");
-        rt.RunFrames(static_cast<int>(wheel->timeRotate * 60) + 10, 1.0 / 60);
-        EXPECT_FALSE(wheel->IsSpinning());
-        shoot("lucky-wheel-result");
-        wheel->OnHide();
-
+        // The skin offer during play, over the course.
         LevelSeams::ShowTakeMe(3);
         rt.RunFrames(75, 1.0 / 60);
         auto* offer = UIManager::Panel<TakeMePanel>();
         ASSERT_NE(offer, nullptr);
         shoot("take-me");
         EXPECT_GT(ModelPixels(px, w, ScreenRect(offer->SkinPreview3D->display.get())), 300);
+        offer->OnHide();
+
+        // The shop and the wheel from the menu's buttons.
+        auto* menu = UIManager::ShowPanel<MenuPanel>(0);
+        ASSERT_NE(menu, nullptr);
+        rt.RunFrames(30, 1.0 / 60);
+        menu->btnShop->onClick.Invoke();
+        rt.RunFrames(2, 1.0 / 60);
+        auto* shop = UIManager::Panel<ShopPanel>();
+        ASSERT_NE(shop, nullptr);
+        shop->ListSkin.at(1)->OnClickBtnSelectSkin();
+        rt.RunFrames(40, 1.0 / 60);
+        shoot("shop");
+        EXPECT_GT(ModelPixels(px, w, ScreenRect(shop->skinPreview->display.get())), 400) << "the 3D skin shows in the preview";
+        shop->OnHide();
+
+        menu->btnLuckyWheel->onClick.Invoke();
+        rt.RunFrames(2, 1.0 / 60);
+        auto* wheel = UIManager::Panel<LuckyWheelPanel>();
+        ASSERT_NE(wheel, nullptr);
+        wheel->RotateWheel();  // without the advertisement, which would cover the wheel
+        rt.RunFrames(50, 1.0 / 60);
+        shoot("lucky-wheel-spin");
+        rt.RunFrames(static_cast<int>(wheel->timeRotate * 60) + 10, 1.0 / 60);
+        EXPECT_FALSE(wheel->IsSpinning());
+        shoot("lucky-wheel-result");
         rt.Shutdown();
     }
     API::SetInitBlockSeconds(0.25);
