@@ -124,10 +124,13 @@ def shop():
         {"type": "SkinShop", "bgSkin": W + "/CardTemplate", "imageSkin": W + "/CardTemplate/Picture",
          "bgSelectedOutline": W + "/CardTemplate/Worn", "spriteSelected": {"resource": "Sprites/CardSelected"},
          "spriteNotSelected": {"resource": "Sprites/CardNormal"}, "btnSelectSkin": W + "/CardTemplate",
-         "priceTag": W + "/CardTemplate/Price", "txtPrice": W + "/CardTemplate/Price/Value"}],
+         "priceTag": W + "/CardTemplate/Price", "txtPrice": W + "/CardTemplate/Price/Value",
+         "ownedTag": W + "/CardTemplate/Owned"}],
         [node("Picture", [rect((0, 18), (144, 180)), image(WHITE, "Sprites/Skins/Skin0", raycast=False)]),
          node("Worn", [rect((0, -104), (190, 46)), image(GREEN, raycast=False)],
               [node("Text", [full(), text("<b>WORN</b>", 26)])]),
+         node("Owned", [rect((0, -104), (190, 46)), image([0.29, 0.36, 0.52, 1], raycast=False)],
+              [node("Text", [full(), text("<b>OWNED</b>", 26, [0.8, 0.95, 0.85, 1])])]),
          node("Price", [rect((0, -104), (190, 46)), image(NAVY_DEEP, raycast=False)],
               [node("Coin", [rect((-62, 0), (36, 36)), image(WHITE, "Sprites/Icons/Coin", raycast=False)]),
                node("Value", [rect((16, 0), (120, 46)), text("<b>500</b>", 28, GOLD)])])],
@@ -174,7 +177,7 @@ def shop():
             "txtCharacter": W + "/Name", "txtCoinSkin": W + "/Actions/ClaimCoin/Price",
             "skinPreview3D": W + "/PreviewArea", "cameraCharacter": P + "/Stage/Camera", "skinPreview": P + "/Stage",
             "btnBack": W + "/Back", "scrollRect": W + "/Row", "skinShopTemplate": W + "/CardTemplate",
-            "content": W + "/Row/Content", "textCoin": W + "/Coins/Value"}
+            "content": W + "/Row/Content", "textCoin": W + "/Coins/Value", "txtHint": W + "/Hint"}
     stage = camera_stage("Stage", P, None, [0, 1.2, 3.6], 40, [800, 530], [0, -2000, 0], W + "/PreviewArea/Preview", 3)
     return panel_root(P, comp, [node("Dim", [full(), image(DIM_DEEP, None)]), window, stage])
 

@@ -59,7 +59,8 @@ void ShopPanel::Reflect(Reflector& r) {
         .Field("scrollRect", &ShopPanel::scrollRect)
         .Field("skinShopTemplate", &ShopPanel::skinShopTemplate)
         .Field("content", &ShopPanel::content)
-        .Field("textCoin", &ShopPanel::textCoin);
+        .Field("textCoin", &ShopPanel::textCoin)
+        .Field("txtHint", &ShopPanel::txtHint);
 }
 
 void ShopPanel::Awake() {
@@ -130,6 +131,13 @@ void ShopPanel::OnChangedSkinPreview3D(int idSkin) {
     if (data->CostSkin > 0) {
         if (btnClaimCoin) btnClaimCoin->interactable = Coins() >= data->CostSkin;
         if (txtCoinSkin) txtCoinSkin->text = std::to_string(data->CostSkin);
+    }
+    if (txtHint) {
+        const int missing = data->CostSkin - Coins();
+        txtHint->text = unlocked ? (idSkin == worn ? "You are wearing this skin." : "You own this skin: wear it!")
+                        : data->CostSkin <= 0 ? "Watch a short video to unlock it for free."
+                        : missing > 0         ? "You need " + std::to_string(missing) + " more coins."
+                                              : "Buy it with your coins and wear it at once.";
     }
     if (skinPreview) skinPreview->SetCharacter(idSkin);
     if (cameraCharacter) cameraCharacter->transform()->SetLocalPosition(data->PosCameraShop);

@@ -39,6 +39,8 @@ public:
     std::vector<Ref<SkinShop>> ListSkin;
     std::deque<Ref<SkinShop>> ListTemp;
     Tween tweenCoin;
+    // One line under the name saying what the action does for the selected skin.
+    Ref<Text> txtHint;
 
     void Awake() override;
     void OnUpdate() override;

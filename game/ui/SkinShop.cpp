@@ -21,7 +21,8 @@ void SkinShop::Reflect(Reflector& r) {
         .Field("idSkin", &SkinShop::idSkin)
         .Field("isInit", &SkinShop::isInit)
         .Field("priceTag", &SkinShop::priceTag)
-        .Field("txtPrice", &SkinShop::txtPrice);
+        .Field("txtPrice", &SkinShop::txtPrice)
+        .Field("ownedTag", &SkinShop::ownedTag);
 }
 
 void SkinShop::Awake() {
@@ -54,6 +55,7 @@ void SkinShop::Reload(bool /*isUnlocked*/, int selectedSkin) {
     if (bgSelectedOutline) bgSelectedOutline->SetActive(worn == idSkin);
     const bool owned = shop && profile::InRange(shop->Profile.ListSkinUnlocked, idSkin) && shop->Profile.ListSkinUnlocked[idSkin];
     if (priceTag) priceTag->SetActive(!owned);
+    if (ownedTag) ownedTag->SetActive(owned && worn != idSkin);
     if (txtPrice && skinData) txtPrice->text = skinData->CostSkin > 0 ? std::to_string(skinData->CostSkin) : "FREE";
 }
 

@@ -25,6 +25,8 @@ public:
     // skin unlocked by an advertisement).
     Ref<GameObject> priceTag;
     Ref<Text> txtPrice;
+    // Shown on an owned skin that is not the one worn.
+    Ref<GameObject> ownedTag;
 
     void Awake() override;
     void LoadData(SkinCharacterData* data, int id, bool isUnlocked, int skinCurrent);

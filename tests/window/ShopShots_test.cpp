@@ -91,7 +91,7 @@ void Shots(int w, int h) {
         };
 
         // The skin offer during play, over the course.
-        LevelSeams::ShowTakeMe(3);
+        LevelSeams::ShowTakeMe(w > 1600 ? 3 : 5);
         rt.RunFrames(75, 1.0 / 60);
         auto* offer = UIManager::Panel<TakeMePanel>();
         ASSERT_NE(offer, nullptr);

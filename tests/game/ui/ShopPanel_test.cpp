@@ -66,9 +66,20 @@ TEST_F(ShopPanelTest, EachSkinShowsOnlyTheActionItsStateAllows) {
     Tap(Card(shop, 1));
     EXPECT_EQ(shop->txtCoinSkin->text, std::to_string(Skins()[1]->CostSkin));
     EXPECT_FALSE(shop->btnClaimCoin->interactable) << "100 coins do not reach the price";
+    EXPECT_EQ(shop->txtHint->text, "You need " + std::to_string(Skins()[1]->CostSkin - 100) + " more coins.");
     EXPECT_EQ(shop->txtCharacter->text, "Ninja Red");
     EXPECT_TRUE(Card(shop, 0)->bgSelectedOutline->activeSelf()) << "the worn skin's card carries the outline";
     EXPECT_FALSE(Card(shop, 1)->bgSelectedOutline->activeSelf());
+    const struct {
+        int id;
+        bool worn, owned, price;
+    } tags[] = {{0, true, false, false}, {1, false, false, true}, {2, false, true, false}};
+    for (const auto& t : tags) {
+        SCOPED_TRACE(t.id);
+        EXPECT_EQ(Card(shop, t.id)->bgSelectedOutline->activeSelf(), t.worn);
+        EXPECT_EQ(Card(shop, t.id)->ownedTag->activeSelf(), t.owned);
+        EXPECT_EQ(Card(shop, t.id)->priceTag->activeSelf(), t.price);
+    }
     Skins()[3]->CostSkin = cost3;
 }
 
