@@ -45,7 +45,11 @@ void LuckyWheelPanel::Awake() {
     if (giftTemplate) giftTemplate->SetActive(false);
 }
 
-void LuckyWheelPanel::SetInfo() { SetPositionGift(); }
+void LuckyWheelPanel::SetInfo() {
+    SetPositionGift();
+    // A spin cut short by the panel being hidden (its routine stops with it) leaves no locked buttons.
+    if (!IsSpinning()) InteractableBtn(true);
+}
 
 void LuckyWheelPanel::SetPositionGift() {
     if (!lstLuckyWheelGift.empty() || !giftTemplate || !parentGifts) return;

@@ -76,6 +76,21 @@ TEST_F(LuckyWheelTest, ASpinLocksTheButtonsAndStopsTheWinnerUnderThePointerEvery
     EXPECT_FALSE(Shown(p));
 }
 
+TEST_F(LuckyWheelTest, ASpinCutShortByHidingThePanelLeavesTheButtonsUsable) {
+    auto* p = Open();
+    Tap(p->btnSpin.get());
+    ASSERT_TRUE(p->IsSpinning());
+    UIManager::HideAllPanel();
+    Frames(1);
+    p = Open();
+    EXPECT_FALSE(p->IsSpinning());
+    EXPECT_TRUE(p->btnSpin->interactable);
+    EXPECT_TRUE(p->btnClose->interactable);
+    Tap(p->btnSpin.get());
+    SpinToTheEnd(p);
+    EXPECT_NEAR(SlotAngle(p, p->lastDrawn()), 0, 0.01) << "a new spin from wherever the cut one left the wheel";
+}
+
 TEST_F(LuckyWheelTest, TheWheelTurnsAtFullSpeedInSlowMotion) {
     auto* p = Open();
     Time::SetTimeScale(0.1f);
