@@ -1,0 +1,14 @@
+# End-to-end runs of the whole game headless: driver scripts under tests/e2e, each test one
+# or more vornrun processes on one fresh data folder (run.sh).
+set(e2e_dir ${CMAKE_CURRENT_LIST_DIR})
+function(vorn_e2e name)
+  set(scripts)
+  foreach(s ${ARGN})
+    list(APPEND scripts ${e2e_dir}/${s})
+  endforeach()
+  add_test(NAME e2e.${name}
+           COMMAND sh ${e2e_dir}/run.sh $<TARGET_FILE:vornrun> ${CMAKE_CURRENT_BINARY_DIR}/e2e/${name} ${scripts})
+  set_tests_properties(e2e.${name} PROPERTIES TIMEOUT 240 LABELS e2e)
+endfunction()
+
+vorn_e2e(MenuToWin menu_to_win.drive)
