@@ -12,3 +12,7 @@ function(vorn_e2e name)
 endfunction()
 
 vorn_e2e(MenuToWin menu_to_win.drive)
+
+# The app's tests run the executable itself where a run must be a process of its own.
+target_compile_definitions(app_tests PRIVATE VORN_RUN_BINARY="$<TARGET_FILE:vornrun>")
+add_dependencies(app_tests vornrun)
