@@ -105,7 +105,8 @@ bool Autoplay::AnswerPopups() {
     return false;
 }
 
-Autoplay::Outcome Autoplay::Steer(const Vector3& target, float within, double timeout, bool stopOnPopup) {
+Autoplay::Outcome Autoplay::Steer(const Vector3& target, float within, double timeout, bool stopOnPopup,
+                                  bool avoidHazards) {
     const double dt = d_.frameTime();
     const long limit = static_cast<long>(timeout / dt);
     std::vector<Vector3> corners;
@@ -115,7 +116,21 @@ Autoplay::Outcome Autoplay::Steer(const Vector3& target, float within, double ti
     Vector3 lastDir = Vector3::zero;
     for (long f = 0; f < limit; ++f) {
         if (d_.finished()) return Outcome::Ended;
-        if (stopOnPopup) {
+        if (!stopOnPopup) {
+            // On the way: carry on past the checkpoint, offer and rating popups; the run's end
+            // and death popups still end the walk.
+            bool answered = false;
+            for (const PopupAnswer& a : kAnswers) {
+                const std::string panel = a.panel;
+                if (panel != "RevivePanel" && panel != "LosePanel" && panel != "NewChapterPanel" && Shown(panel))
+                    answered = AnswerPopups();
+            }
+            if (answered) continue;
+            if (Shown("WinPanel") || Shown("RevivePanel") || Shown("LosePanel") || Shown("NewChapterPanel")) {
+                d_.HoldJoystick(Vector2::zero);
+                return Outcome::Interrupted;
+            }
+        } else {
             for (const PopupAnswer& a : kAnswers)
                 if (Shown(a.panel)) {
                     d_.HoldJoystick(Vector2::zero);
@@ -174,7 +189,7 @@ Autoplay::Outcome Autoplay::Steer(const Vector3& target, float within, double ti
         if (dir.magnitude() < 1e-3f) dir = lastDir;
         dir = dir.magnitude() > 1e-3f ? dir.normalized() : Vector3::forward;
         // Sidestep a dead zone ahead: try turning either way until the next metre is clear.
-        if (InDeadZone(pos + dir * 1.2f, 0.4f) && !InDeadZone(pos, 0.0f)) {
+        if (avoidHazards && InDeadZone(pos + dir * 1.2f, 0.4f) && !InDeadZone(pos, 0.0f)) {
             for (float turn : {25.0f, -25.0f, 50.0f, -50.0f, 75.0f, -75.0f, 90.0f, -90.0f}) {
                 const Vector3 d2 = Quaternion::Euler(0, turn, 0) * dir;
                 if (!InDeadZone(pos + d2 * 1.2f, 0.4f)) {
@@ -223,6 +238,13 @@ Autoplay::Outcome Autoplay::Steer(const Vector3& target, float within, double ti
 
 Json Autoplay::Goto(const Json& c) {
     Vector3 target;
+    float within = 1.2f;
+    // A trigger volume is reached inside it, not at arm's length.
+    auto aimAt = [&](GameObject* go) {
+        for (const auto& comp : go->components())
+            if (auto* col = dynamic_cast<Collider*>(comp.get()); col && col->enabled() && col->isTrigger()) within = 0.4f;
+        return TargetOf(go);
+    };
     if (c.contains("position")) {
         const Json& p = c["position"];
         if (!p.is_array() || p.size() != 3) return {{"ok", false}, {"error", "position is [x, y, z]"}};
@@ -248,15 +270,16 @@ Json Autoplay::Goto(const Json& c) {
             if (match && dd < bestD) best = go.get(), bestD = dd;
         }
         if (!best) return {{"ok", false}, {"error", "no live " + type + " that matches"}};
-        target = TargetOf(best);
+        target = aimAt(best);
     } else {
         const std::string path = c.value("path", "");
         GameObject* go = FindObject(path);
         if (!go) return {{"ok", false}, {"error", "no object at '" + path + "'"}};
-        target = TargetOf(go);
+        target = aimAt(go);
     }
     const double start = Time::timeAsDouble();
-    const Outcome o = Steer(target, c.value("within", 1.2f), c.value("timeout", 60.0), c.value("stop_on_popup", false));
+    const Outcome o = Steer(target, c.value("within", within), c.value("timeout", 60.0), c.value("stop_on_popup", false),
+                            !c.value("die", false));
     MovementPlayer* mp = Player();
     Json answer{{"seconds", Time::timeAsDouble() - start}};
     if (mp) {
@@ -264,11 +287,24 @@ Json Autoplay::Goto(const Json& c) {
         answer["position"] = Json::array({p.x, p.y, p.z});
     }
     switch (o) {
-        case Outcome::Reached: answer["ok"] = true; break;
+        case Outcome::Reached:
+            answer["ok"] = !c.value("die", false);
+            if (c.value("die", false)) answer["error"] = "got there alive";
+            break;
         case Outcome::TimedOut: answer["ok"] = false, answer["error"] = "did not get there in time"; break;
         case Outcome::Ended: answer["ok"] = false, answer["error"] = "the game ended"; break;
-        case Outcome::Died: answer["ok"] = false, answer["error"] = "the player died"; break;
-        case Outcome::Interrupted: answer["ok"] = false, answer["error"] = "a popup opened"; break;
+        case Outcome::Died:
+            // A walk into a hazard on purpose ends well with the death.
+            answer["ok"] = c.value("die", false);
+            if (!c.value("die", false)) answer["error"] = "the player died";
+            answer["died"] = true;
+            break;
+        case Outcome::Interrupted:
+            // Asked to stop at a popup: the walk got somewhere that opened one.
+            answer["ok"] = c.value("stop_on_popup", false);
+            if (!c.value("stop_on_popup", false)) answer["error"] = "a popup opened";
+            answer["stopped"] = "popup";
+            break;
         case Outcome::NoPlayer: answer["ok"] = false, answer["error"] = "no player"; break;
     }
     return answer;

@@ -37,7 +37,7 @@ public:
 
 private:
     enum class Outcome { Reached, TimedOut, Ended, Died, Interrupted, NoPlayer };
-    Outcome Steer(const Vector3& target, float within, double timeout, bool stopOnPopup);
+    Outcome Steer(const Vector3& target, float within, double timeout, bool stopOnPopup, bool avoidHazards = true);
     // Answers a popup that holds the run; true when one was answered.
     bool AnswerPopups();
     bool RedLight() const;

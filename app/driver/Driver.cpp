@@ -342,6 +342,23 @@ bool Driver::Evaluate(const Json& cond, Json& seen) {
         seen = {{"exists", go != nullptr}, {"active", go && go->activeInHierarchy()}};
         return go && (!wantActive || go->activeInHierarchy());
     }
+    if (cond.contains("sequence")) {
+        // These events, each after the one before (others may come between).
+        const auto& events = sdk::AnalyticsSdk::Events();
+        size_t at = cond.value("since", 0);
+        int matched = 0;
+        for (const Json& name : cond["sequence"]) {
+            while (at < events.size() && events[at].name != name.get<std::string>()) ++at;
+            if (at >= events.size()) {
+                seen = {{"matched", matched}, {"missing", name}};
+                return false;
+            }
+            ++at;
+            ++matched;
+        }
+        seen = {{"matched", matched}};
+        return true;
+    }
     if (cond.contains("event")) {
         const std::string name = cond["event"].get<std::string>();
         const size_t since = cond.value("since", 0);
@@ -400,7 +417,52 @@ bool Driver::Evaluate(const Json& cond, Json& seen) {
     }
     seen = value;
     if (!cond.contains("value")) return !value.is_null() && value != false;
-    const bool held = Compare(value, op, cond["value"], error);
+    Json want = cond["value"];
+    // The value to compare with may itself be read: {"path": ..., "field": ...} or {"call": ...}.
+    if (want.is_object() && (want.contains("field") || want.contains("call") || want.contains("var"))) {
+        Json read;
+        if (want.contains("var")) {
+            auto it = vars_.find(want["var"].get<std::string>());
+            if (it == vars_.end()) {
+                seen = {{"seen", value}, {"error", "nothing remembered as '" + want["var"].get<std::string>() + "'"}};
+                return false;
+            }
+            read = it->second;
+            if (read.is_number() && want.contains("plus")) read = read.get<double>() + want["plus"].get<double>();
+        } else if (want.contains("field")) {
+            if (!ReadField(want, read, error)) {
+                seen = {{"seen", value}, {"error", error}};
+                return false;
+            }
+        } else {
+            auto it = Statics().find(want["call"].get<std::string>());
+            if (it == Statics().end()) {
+                seen = {{"seen", value}, {"error", "no static entry point '" + want["call"].get<std::string>() + "'"}};
+                return false;
+            }
+            read = it->second(want.value("args", Json()));
+        }
+        want = read;
+        seen = {{"seen", value}, {"value", want}};
+    }
+    if (op == "near") {
+        // Points (or numbers) within `within` of each other (default 1).
+        if (value.is_number()) value = Json::array({value});
+        if (want.is_number()) want = Json::array({want});
+        if (!value.is_array() || !want.is_array() || value.size() != want.size()) {
+            seen = {{"seen", value}, {"error", "near compares points of the same size"}};
+            return false;
+        }
+        double d2 = 0;
+        for (size_t i = 0; i < value.size(); ++i) {
+            if (!value[i].is_number() || !want[i].is_number()) return false;
+            const double d = value[i].get<double>() - want[i].get<double>();
+            d2 += d * d;
+        }
+        seen = {{"seen", value}, {"value", want}, {"distance", std::sqrt(d2)}};
+        return std::sqrt(d2) <= cond.value("within", 1.0);
+    }
+    const bool held = Compare(value, op, want, error);
     if (!error.empty()) seen = {{"seen", value}, {"error", error}};
     return held;
 }
@@ -427,6 +489,21 @@ Json Driver::Dispatch(const std::string& cmd, const Json& c) {
         return {{"ok", false}, {"error", "expectation not met"}, {"seen", seen}};
     }
     if (cmd == "find") return Find(c);
+    if (cmd == "remember") {
+        // Keeps what a field, a static entry point or a stored key reads now, for later
+        // comparisons ({"value": {"var": name, "plus": 1}}).
+        const std::string name = c.value("name", "");
+        if (name.empty()) return Fail("remember needs \"name\"");
+        Json probe = c;
+        probe.erase("cmd");
+        probe.erase("name");
+        Json seen;
+        Evaluate(probe, seen);
+        if (seen.is_string() && !c.contains("field") && !c.contains("call") && !c.contains("prefs"))
+            return Fail("remember reads a field, a call or a prefs key");
+        vars_[name] = seen;
+        return {{"ok", true}, {"value", seen}};
+    }
     if (cmd == "tap" || cmd == "press") {
         std::string error;
         Json answer = Ok();

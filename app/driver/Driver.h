@@ -109,6 +109,7 @@ private:
     std::vector<std::string> heldKeys_;
     std::map<int, long> pointerContacts_;  // pointer id -> contact
 
+    std::map<std::string, Json> vars_;  // remembered values
     std::vector<LogLine> log_;
     int logSink_ = 0;
     std::unique_ptr<Autoplay> autoplay_;

@@ -14,7 +14,10 @@
 #include "framework/ui/UIManager.h"
 #include "game/flow/ControllerGame.h"
 #include "game/flow/ControllerMap.h"
+#include "game/flow/BoxCheckPoint.h"
 #include "game/flow/ManagerGame.h"
+#include "game/flow/PlayerManager.h"
+#include "game/player/MovementPlayer.h"
 
 namespace vorn {
 namespace {
@@ -78,6 +81,25 @@ void RegisterGameStatics() {
         return Codec<GameState>::Write(ControllerGame::State());
     });
     Driver::RegisterStatic("ControllerMap.CurrentCheckPoint", [](const Json&) -> Json { return ControllerMap::CurrentCheckPoint(); });
+    // The checkpoint a skip moves on to (the last one stays the last).
+    Driver::RegisterStatic("ControllerMap.NextCheckPoint", [](const Json&) -> Json {
+        ControllerMap* map = ControllerMap::Current();
+        if (!map) return Error("no map");
+        return std::min(ControllerMap::CurrentCheckPoint() + 1, std::max(0, map->TotalCheckPoint() - 1));
+    });
+    Driver::RegisterStatic("ControllerMap.CheckPointPosition", [](const Json&) -> Json {
+        ControllerMap* map = ControllerMap::Current();
+        const int i = ControllerMap::CurrentCheckPoint();
+        if (!map || i < 0 || i >= map->TotalCheckPoint() || !map->ArrCheckPoint[i]) return Error("no checkpoint");
+        const Vector3 p = map->ArrCheckPoint[i]->transform()->position();
+        return Json::array({p.x, p.y, p.z});
+    });
+    Driver::RegisterStatic("Player.Position", [](const Json&) -> Json {
+        MovementPlayer* mp = PlayerManager::GetPlayer<MovementPlayer>();
+        if (!mp) return Error("no player");
+        const Vector3 p = mp->transform()->position();
+        return Json::array({p.x, p.y, p.z});
+    });
     Driver::RegisterStatic("ControllerGame.LoadMode", [](const Json& a) -> Json {
         ControllerGame* g = ControllerGame::Current();
         if (!g) return Error("no game controller");

@@ -12,6 +12,15 @@ function(vorn_e2e name)
 endfunction()
 
 vorn_e2e(MenuToWin menu_to_win.drive)
+vorn_e2e(ReviveWithShield revive_with_shield.drive)
+vorn_e2e(LoseSkip lose_skip.drive)
+vorn_e2e(LoseRestartAfterInterstitial lose_restart.drive)
+vorn_e2e(RatePopupSchedule rate_schedule.drive)
+vorn_e2e(OfflineCachedRemoteConfig online_first.drive offline_cached.drive)
+vorn_e2e(EveryAdFailing ads_failing.drive)
+vorn_e2e(QuitAndRelaunchKeepsProgress quit_run.drive relaunch.drive)
+vorn_e2e(KillAfterFocusLossKeepsProgress kill_run.drive relaunch.drive)
+vorn_e2e(AnalyticsStreamOrder analytics_order.drive)
 
 # The app's tests run the executable itself where a run must be a process of its own.
 target_compile_definitions(app_tests PRIVATE VORN_RUN_BINARY="$<TARGET_FILE:vornrun>")
