@@ -13,6 +13,7 @@ namespace vorn {
 class NavMeshAgent;
 class NavMeshLink;
 struct NavWorldImpl;
+struct NavPolyData;
 
 class NavWorld {
 public:
@@ -27,6 +28,8 @@ public:
     bool BuildFromScene();
     bool BuildFromGeometry(const std::vector<Vector3>& vertices, const std::vector<int>& triangles,
                            const NavMeshBuildSettings& settings, const std::vector<bool>* walkable);
+    // Takes a polygon mesh made earlier (a build or a baked file) for the current scene.
+    bool UsePolyMesh(std::shared_ptr<const NavPolyData> poly, const NavMeshBuildSettings& settings, uint64_t hash);
     void Clear();
     bool hasMesh() const;
     const NavMeshBuildSettings& settings() const;

@@ -1,0 +1,193 @@
+// The generated mode courses: each loads with its baked navigation mesh and no content error,
+// its checkpoints chain from one to the next, spawns stand on ground, coins can be reached and
+// every gap has a dead zone under it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/nav/NavMesh.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "game/flow/BoxCheckPoint.h"
+#include "game/flow/BoxDeadZone.h"
+#include "game/flow/BoxTeleport.h"
+#include "game/flow/ControllerMap.h"
+#include "game/flow/GameFlowFixture.h"
+#include "game/flow/ModeData.h"
+#include "game/level/Coin.h"
+#include "game/level/ItemCar.h"
+#include "game/level/LevelValidator.h"
+#include "tools/coursegen/CourseGen.h"
+
+namespace vorn {
+namespace {
+
+const char* const kModes[] = {"M0", "M1", "M2"};
+
+coursegen::CourseFacts FactsOf(const std::string& mode) {
+    const auto path = std::filesystem::path(VORN_CONTENT_DIR) / ".." / "tools" / "coursegen" / "courses" / (mode + ".json");
+    std::ifstream in(path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    coursegen::CourseFacts facts;
+    coursegen::Generate(nlohmann::json::parse(ss.str()), mode + ".json", &facts);
+    return facts;
+}
+
+Vector3 SpawnOf(const BoxCheckPoint* box) {
+    const Transform* t = box->transform();
+    return t->position() - 0.5f * t->forward();
+}
+
+bool PathComplete(const Vector3& a, const Vector3& b) {
+    NavMeshPath path;
+    return NavMesh::CalculatePath(a, b, NavMesh::AllAreas, path) && path.status() == NavMeshPathStatus::PathComplete &&
+           Vector3::Distance(path.corners().back(), b) < 1.6f;
+}
+
+class ModeCoursesTest : public test::GameFlowTest {
+protected:
+    void Load(const char* mode) {
+        // As from the menu: no mesh of an earlier course for this one's agents to bind to first.
+        NavMesh::Clear();
+        LogCapture cap;
+        ASSERT_TRUE(SceneManager::LoadSceneNow(mode));
+        for (const auto& line : cap.Lines())
+            EXPECT_LT(static_cast<int>(line.level), static_cast<int>(LogLevel::Warning)) << line.text;
+        map_ = FindObjectOfType<ControllerMap>();
+        ASSERT_NE(map_, nullptr);
+    }
+    ControllerMap* map_ = nullptr;
+};
+
+TEST_F(ModeCoursesTest, EveryModeLoadsCleanWithItsBakedNavmesh) {
+    ASSERT_TRUE(rt().Boot());
+    for (const char* mode : kModes) {
+        SCOPED_TRACE(mode);
+        Load(mode);
+        EXPECT_TRUE(NavMesh::hasMesh());
+        EXPECT_EQ(NavMesh::lastSource(), NavMesh::Source::Baked) << "rebake: cmake --build --preset dev --target courses";
+        for (const ContentError& e : LevelValidator::CheckScene(mode)) ADD_FAILURE() << e.what();
+        const auto facts = FactsOf(mode);
+        EXPECT_EQ(map_->TotalCheckPoint(), facts.checkpoints);
+        EXPECT_EQ(static_cast<int>(map_->ArrCoin.size()), facts.coins);
+        // The catalogue's card tells the same counts.
+        const auto* data = Resources::Load<ModeData>(std::string("ModeData/Mode0") + (mode + 1));
+        ASSERT_NE(data, nullptr);
+        EXPECT_EQ(data->Checkpoint, facts.checkpoints);
+        EXPECT_EQ(data->NumberCoin, facts.coins);
+        EXPECT_FALSE(data->IsComingSoon);
+    }
+}
+
+// Checkpoint k+1 is reached from checkpoint k on foot (jump links and ladders included), or
+// through a vehicle or a chapter teleport whose entry is reached on foot.
+TEST_F(ModeCoursesTest, EveryCheckpointIsReachableFromThePreviousOne) {
+    ASSERT_TRUE(rt().Boot());
+    for (const char* mode : kModes) {
+        SCOPED_TRACE(mode);
+        Load(mode);
+        std::vector<std::pair<Vector3, Vector3>> connectors;  // entry, where play goes on
+        for (ItemCar* car : FindObjectsOfType<ItemCar>())
+            if (car->targetSpawnPlayer && car->typeTeleport == TypeTeleport::Teleport)
+                connectors.emplace_back(car->transform()->position(), car->targetSpawnPlayer->position());
+        std::vector<Vector3> chapterEnds;
+        for (BoxTeleport* t : FindObjectsOfType<BoxTeleport>())
+            if (t->typeTeleport == TypeTeleport::NewChapter) chapterEnds.push_back(t->transform()->position());
+        for (int k = 0; k + 1 < map_->TotalCheckPoint(); ++k) {
+            SCOPED_TRACE("checkpoint " + std::to_string(k) + " to " + std::to_string(k + 1));
+            const Vector3 a = SpawnOf(map_->ArrCheckPoint[k].get()), b = SpawnOf(map_->ArrCheckPoint[k + 1].get());
+            bool ok = PathComplete(a, b);
+            for (const auto& [entry, exit] : connectors)
+                ok = ok || (PathComplete(a, entry) && PathComplete(exit, b));
+            // The new-chapter popup's teleport takes the player to the next checkpoint.
+            for (const Vector3& end : chapterEnds) ok = ok || PathComplete(a, end);
+            EXPECT_TRUE(ok);
+        }
+    }
+}
+
+TEST_F(ModeCoursesTest, SpawnsStandOnGroundOutsideTheirTrigger) {
+    ASSERT_TRUE(rt().Boot());
+    const int ground = 1 << Layers::NameToLayer("Ground");
+    for (const char* mode : kModes) {
+        SCOPED_TRACE(mode);
+        Load(mode);
+        for (const auto& ref : map_->ArrCheckPoint) {
+            BoxCheckPoint* box = ref.get();
+            SCOPED_TRACE(box->gameObject()->name());
+            const Vector3 spawn = SpawnOf(box);
+            RaycastHit hit;
+            ASSERT_TRUE(Physics::Raycast(spawn + Vector3(0, 0.5f, 0), Vector3(0, -1, 0), hit, 1.0f, ground,
+                                         QueryTriggerInteraction::Ignore));
+            EXPECT_NEAR(hit.point.y, spawn.y, 0.05f);
+            NavMeshHit nh;
+            EXPECT_TRUE(NavMesh::SamplePosition(spawn, nh, 1.0f, NavMesh::AllAreas));
+            // Nothing that kills or teleports under the player's capsule.
+            for (const RaycastHit& h : Physics::RaycastAll(spawn + Vector3(0, 1.9f, 0), Vector3(0, -1, 0), 1.9f,
+                                                          Physics::AllLayers, QueryTriggerInteraction::Collide)) {
+                GameObject* go = h.collider->gameObject();
+                EXPECT_EQ(go->GetComponent<BoxCheckPoint>(), nullptr) << go->name();
+                EXPECT_EQ(go->GetComponent<BoxDeadZone>(), nullptr) << go->name();
+                EXPECT_EQ(go->GetComponent<BoxTeleport>(), nullptr) << go->name();
+            }
+        }
+    }
+}
+
+TEST_F(ModeCoursesTest, EveryCoinIsReachable) {
+    ASSERT_TRUE(rt().Boot());
+    for (const char* mode : kModes) {
+        SCOPED_TRACE(mode);
+        Load(mode);
+        for (const auto& ref : map_->ArrCoin) {
+            Coin* coin = ref.get();
+            ASSERT_NE(coin, nullptr);
+            SCOPED_TRACE(coin->gameObject()->name());
+            const Vector3 foot = coin->transform()->position() - Vector3(0, 1.0f, 0);
+            bool ok = false;
+            for (const auto& cp : map_->ArrCheckPoint) ok = ok || PathComplete(SpawnOf(cp.get()), foot);
+            EXPECT_TRUE(ok);
+        }
+    }
+}
+
+// Rays straight down from every half metre of each gap meet a dead zone before anything else
+// can be stood on.
+TEST_F(ModeCoursesTest, DeadZonesCoverEveryGap) {
+    ASSERT_TRUE(rt().Boot());
+    for (const char* mode : kModes) {
+        SCOPED_TRACE(mode);
+        Load(mode);
+        const auto facts = FactsOf(mode);
+        for (const auto& gap : facts.gaps) {
+            SCOPED_TRACE(gap.segment);
+            const auto& c = gap.corners;
+            const Vector3 o(c[0][0], c[0][1], c[0][2]), u = Vector3(c[1][0], c[1][1], c[1][2]) - o,
+                          v = Vector3(c[3][0], c[3][1], c[3][2]) - o;
+            const int nu = std::max(2, static_cast<int>(u.magnitude() / 0.5f)),
+                      nv = std::max(2, static_cast<int>(v.magnitude() / 0.5f));
+            int misses = 0;
+            for (int i = 0; i <= nu; ++i)
+                for (int j = 0; j <= nv; ++j) {
+                    const Vector3 p = o + u * (0.02f + 0.96f * i / nu) + v * (0.02f + 0.96f * j / nv);
+                    bool covered = false;
+                    for (const RaycastHit& h : Physics::RaycastAll(p - Vector3(0, 0.3f, 0), Vector3(0, -1, 0), 10.0f,
+                                                                  Physics::AllLayers, QueryTriggerInteraction::Collide)) {
+                        if (h.collider->GetComponent<BoxDeadZone>()) {
+                            covered = true;
+                            break;
+                        }
+                        if (!h.collider->isTrigger()) break;  // landed on something first
+                    }
+                    misses += covered ? 0 : 1;
+                }
+            EXPECT_EQ(misses, 0);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vorn
