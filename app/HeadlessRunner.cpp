@@ -1,6 +1,7 @@
 #include "app/HeadlessRunner.h"
 
 #include "app/AdOverlay.h"
+#include "app/driver/Session.h"
 
 #include <sys/resource.h>
 
@@ -31,6 +32,11 @@ RunReport RunHeadless(const CommandLine& cmd, const std::string& firstScene) {
     }
     Application::SetPersistentDataPath(dataDir);
     const bool opened = PlayerPrefs::Open(dataDir + "/prefs.db");
+    if (std::string error; !SeedPrefs(cmd, error)) {
+        Log::Error(error);
+        PlayerPrefs::Close();
+        return report;
+    }
     Random::InitState(cmd.seed.value_or(static_cast<uint32_t>(
         std::chrono::steady_clock::now().time_since_epoch().count())));
 
@@ -43,7 +49,21 @@ RunReport RunHeadless(const CommandLine& cmd, const std::string& firstScene) {
             return report;
         }
         AdOverlay::Install();
-        const long frames = static_cast<long>(cmd.seconds / cmd.frameTime + 0.5);
+        if (cmd.automated()) {
+            DriverHost host;
+            host.frameTime = cmd.frameTime;
+            host.frame = [&](double dt) {
+                rt.Frame(dt > 0 ? dt : cmd.frameTime);
+                ++report.frames;
+                return !Application::isQuitRequested();
+            };
+            host.app = [&](const std::string& what) {
+                if (what == "focus_lost" || what == "focus_gained") rt.NotifyFocus(what == "focus_gained");
+                if (what == "pause" || what == "resume") rt.NotifyPause(what == "pause");
+            };
+            report.automationCode = RunSession(cmd, rt, host);
+        }
+        const long frames = cmd.automated() ? 0 : static_cast<long>(cmd.seconds / cmd.frameTime + 0.5);
         for (long i = 0; i < frames && !Application::isQuitRequested(); ++i) {
             rt.Frame(cmd.frameTime);
             ++report.frames;
@@ -61,6 +81,7 @@ RunReport RunHeadless(const CommandLine& cmd, const std::string& firstScene) {
 }
 
 int ExitCode(const RunReport& r) {
+    if (r.ok && r.automationCode > 0) return r.automationCode;
     return r.ok && r.saved ? 0 : 1;
 }
 

@@ -15,6 +15,7 @@ struct RunReport {
     long peakMemoryKiB = 0;
     bool ok = false;     // the run happened
     bool saved = false;  // and the settings store kept what it was given
+    int automationCode = -1;  // exit code of --drive, --script, --autoplay, --record or --replay
 };
 
 RunReport RunHeadless(const CommandLine& cmd, const std::string& firstScene);
