@@ -21,6 +21,7 @@
 #include "game/flow/PlayerManager.h"
 #include "game/level/BoxGreenLightRedLight.h"
 #include "game/level/ItemButtonPushing.h"
+#include "game/level/Items.h"
 #include "game/player/MovementPlayer.h"
 #include "game/ui/ChooseMode.h"
 
@@ -100,6 +101,15 @@ bool IsLink(const Vector3& a, const Vector3& b) {
     return false;
 }
 
+bool NearItem(const Vector3& p, float radius) {
+    Runtime* rt = Runtime::TryCurrent();
+    if (!rt || !rt->activeScene()) return false;
+    for (GameObject* root : rt->activeScene()->GetRootGameObjects())
+        for (Items* item : root->GetComponentsInChildren<Items>())
+            if (FlatDistance(item->transform()->position(), p) < radius) return true;
+    return false;
+}
+
 bool HasPath(const Vector3& from, const Vector3& to) {
     NavMeshPath path;
     return NavMesh::CalculatePath(from, to, NavMesh::AllAreas, path) && path.status() == NavMeshPathStatus::PathComplete;
@@ -150,6 +160,7 @@ Autoplay::Outcome Autoplay::Steer(const Vector3& target, float within, double ti
     Vector3 lastDir = Vector3::zero;
     static const bool trace = std::getenv("VORN_AUTOPLAY_TRACE") != nullptr;
     bool hop = false;  // a jump over a snag, not a gap
+    long waited = 0;   // frames spent pushing against an item
     bool hasLinkEnd = false;  // the far end of the link being crossed
     Vector3 linkEnd;
     Vector3 hopFrom;
@@ -194,7 +205,8 @@ Autoplay::Outcome Autoplay::Steer(const Vector3& target, float within, double ti
         const Vector3 pos = mp->transform()->position();
         if (trace && f % 15 == 0)
             Log::Info("[autoplay] " + FormatFixed(pos.x, 2) + " " + FormatFixed(pos.y, 2) + " " + FormatFixed(pos.z, 2) +
-                      (mp->isGround ? " ground" : " air") + (mp->isOnLadder ? " ladder" : ""));
+                      (mp->isGround ? " ground" : " air") + (mp->isOnLadder ? " ladder" : "") +
+                      (mp->isButtonPushing ? " pushing" : ""));
         if (FlatDistance(pos, target) <= within && std::fabs(pos.y - target.y) < 2.5f) {
             d_.HoldJoystick(Vector2::zero);
             d_.Step(1);
@@ -257,6 +269,17 @@ Autoplay::Outcome Autoplay::Steer(const Vector3& target, float within, double ti
                 aimIndex = i;
                 break;
             }
+        // A link over floor (a doorway the mesh was baked shut across): walk straight through
+        // rather than back to where the link starts.
+        if (aimIndex + 1 < corners.size() && FlatDistance(pos, corners[aimIndex]) < 1.5f) {
+            NavMeshHit hit;
+            const Vector3 mid = (corners[aimIndex] + corners[aimIndex + 1]) * 0.5f;
+            if (!NavMesh::SamplePosition(mid, hit, 0.5f, NavMesh::AllAreas) &&
+                !IsLink(corners[aimIndex], corners[aimIndex + 1])) {
+                ++aimIndex;
+                aim = corners[aimIndex];
+            }
+        }
         // A link ahead: a gap to jump from its edge, a ladder or ledge to push on into, or a
         // stretch too wide for a jump (a vehicle or a pad goes there).
         bool linkJump = false;
@@ -328,7 +351,17 @@ Autoplay::Outcome Autoplay::Steer(const Vector3& target, float within, double ti
         bool jump = false;
         bool stuck = false;
         if (f - progressFrame > static_cast<long>(0.5 / dt)) {
-            if (FlatDistance(pos, progressAt) < 0.25f) jump = stuck = true;
+            if (FlatDistance(pos, progressAt) < 0.25f) {
+                // Against an item (a door opening, a gate): give it time before hopping.
+                if (NearItem(pos, 2.5f) && waited < static_cast<long>(3.0 / dt)) {
+                    waited += f - progressFrame;
+                } else {
+                    jump = stuck = true;
+                    waited = 0;
+                }
+            } else {
+                waited = 0;
+            }
             progressAt = pos;
             progressFrame = f;
         }
