@@ -525,6 +525,11 @@ NavMeshData* NavWorld::owner() const {
 bool NavWorld::hasMesh() const {
     return impl_->mesh != nullptr;
 }
+bool NavWorld::hasMeshForActiveScene() const {
+    if (!impl_->mesh) return false;
+    const Scene* scene = Runtime::Current().activeScene();
+    return impl_->sceneHandle == (scene ? scene->handle() : -1);
+}
 int NavWorld::linkCount() const {
     return static_cast<int>(impl_->baked.size());
 }
@@ -582,6 +587,7 @@ bool NavWorld::UsePolyMesh(std::shared_ptr<const NavPolyData> poly, const NavMes
     }
     Scene* scene = Runtime::Current().activeScene();
     w.owner = std::make_unique<NavMeshData>(scene ? scene->name() : std::string("NavMesh"));
+    w.sceneHandle = scene ? scene->handle() : -1;
     for (NavMeshAgent* a : std::vector<NavMeshAgent*>(agents_)) a->Rebind(true);
     return true;
 }

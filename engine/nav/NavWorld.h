@@ -32,6 +32,9 @@ public:
     bool UsePolyMesh(std::shared_ptr<const NavPolyData> poly, const NavMeshBuildSettings& settings, uint64_t hash);
     void Clear();
     bool hasMesh() const;
+    // A mesh made for the active scene: while a load activates the next scene, the last one's
+    // mesh is still there but is not for the agents waking in it.
+    bool hasMeshForActiveScene() const;
     const NavMeshBuildSettings& settings() const;
     // Bumped by every build; paths remember it.
     uint32_t meshVersion() const;

@@ -76,6 +76,7 @@ struct NavWorldImpl {
     bool linksDirty = false;
     uint64_t inputHash = 0;  // of the geometry and settings the polygon mesh came from
     uint32_t version = 0;
+    int sceneHandle = -1;  // the scene the mesh was made for; -1 without a scene
 
     ~NavWorldImpl();
     void FreeMesh();

@@ -125,7 +125,7 @@ void SettingsPanel::OnClickBtnMusic() {
     AnalyticFirebase::LogSettingMusic(OnOff(on));
     s->Music = on;
     if (on)
-        ManagerAudio::PlayMusic(MenuShowing() ? "BGMenu" : "BGIngame");
+        ManagerAudio::PlayMusic(MenuShowing() ? "BGMenu" : ManagerGame::CurrentMusic());
     else
         ManagerAudio::StopAllMusic();
     SetImageBtn(imageMusic.get(), btnMusic.get(), on);

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "engine/nav/NavMesh.h"
+#include "engine/nav/NavMeshAgent.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "game/flow/BoxCheckPoint.h"
@@ -16,7 +17,9 @@
 #include "game/flow/ControllerMap.h"
 #include "game/flow/GameFlowFixture.h"
 #include "game/flow/ModeData.h"
+#include "game/enemies/FireBallControl.h"
 #include "game/level/Coin.h"
+#include "game/level/ItemButtonPushing.h"
 #include "game/level/ItemCar.h"
 #include "game/level/LevelValidator.h"
 #include "tools/coursegen/CourseGen.h"
@@ -25,6 +28,7 @@ namespace vorn {
 namespace {
 
 const char* const kModes[] = {"M0", "M1", "M2"};
+const char* const kMusic[] = {"BGIngame", "BGMode1", "BGMode2"};
 
 coursegen::CourseFacts FactsOf(const std::string& mode) {
     const auto path = std::filesystem::path(VORN_CONTENT_DIR) / ".." / "tools" / "coursegen" / "courses" / (mode + ".json");
@@ -50,8 +54,6 @@ bool PathComplete(const Vector3& a, const Vector3& b) {
 class ModeCoursesTest : public test::GameFlowTest {
 protected:
     void Load(const char* mode) {
-        // As from the menu: no mesh of an earlier course for this one's agents to bind to first.
-        NavMesh::Clear();
         LogCapture cap;
         ASSERT_TRUE(SceneManager::LoadSceneNow(mode));
         for (const auto& line : cap.Lines())
@@ -80,6 +82,88 @@ TEST_F(ModeCoursesTest, EveryModeLoadsCleanWithItsBakedNavmesh) {
         EXPECT_EQ(data->NumberCoin, facts.coins);
         EXPECT_FALSE(data->IsComingSoon);
     }
+}
+
+// A mode started after another: the agents of the second wake while the first's mesh is still
+// there and must wait for their own scene's mesh, not fail against the old one.
+TEST_F(ModeCoursesTest, AModeLoadedAfterAnotherBindsItsAgentsToItsOwnMesh) {
+    BootToMenu();
+    const std::pair<int, int> orders[] = {{1, 2}, {2, 0}, {0, 1}};
+    for (const auto& [first, second] : orders) {
+        SCOPED_TRACE("M" + std::to_string(first) + " then M" + std::to_string(second));
+        Game()->LoadMode(first);
+        ASSERT_TRUE(RunUntil([&] {
+            return ControllerGame::State() == GameState::Playing &&
+                   SceneManager::GetActiveScene()->name() == "M" + std::to_string(first);
+        }, 600));
+        LogCapture cap;
+        Game()->SetGameState(GameState::None);
+        Game()->LoadMode(second);
+        ASSERT_TRUE(RunUntil([&] {
+            return ControllerGame::State() == GameState::Playing &&
+                   SceneManager::GetActiveScene()->name() == "M" + std::to_string(second);
+        }, 600));
+        Frames(2);
+        for (const auto& line : cap.Lines())
+            EXPECT_LT(static_cast<int>(line.level), static_cast<int>(LogLevel::Warning)) << line.text;
+        EXPECT_EQ(NavMesh::lastSource(), NavMesh::Source::Baked);
+        for (NavMeshAgent* agent : FindObjectsOfType<NavMeshAgent>())
+            EXPECT_TRUE(agent->isOnNavMesh()) << agent->gameObject()->name();
+        // Each mode plays its own loop, and only that one.
+        EXPECT_TRUE(ManagerAudio::GetMusicIsPlaying(kMusic[second]));
+        EXPECT_FALSE(ManagerAudio::GetMusicIsPlaying(kMusic[first]));
+    }
+}
+
+// The course pieces that are content only: M1's fire balls roll down their lane into the catch
+// box and leave play, its round button sinks the gate; M2's laser fence kills who walks into it.
+TEST_F(ModeCoursesTest, FireBallsRoundButtonAndLasersWorkOnTheirCourses) {
+    BootToMenu();
+    auto play = [&](int mode) {
+        Game()->SetGameState(GameState::None);
+        Game()->LoadMode(mode);
+        return RunUntil([&] {
+            return ControllerGame::State() == GameState::Playing &&
+                   SceneManager::GetActiveScene()->name() == "M" + std::to_string(mode);
+        }, 600);
+    };
+    ASSERT_TRUE(play(1));
+    GameObject* catcher = GameObject::Find("BallCatch");
+    ASSERT_NE(catcher, nullptr);
+    const Vector3 catchAt = catcher->transform()->position();
+    bool reached = false, gone = false;
+    Ref<BallRolling> first;
+    for (int i = 0; i < 60 * 14 && !gone; ++i) {
+        Frames(1);
+        if (!first)
+            if (auto balls = FindObjectsOfType<BallRolling>(); !balls.empty()) first = balls.front();
+        if (first && first->gameObject()->activeInHierarchy()) {
+            const Vector3 p = first->transform()->position();
+            reached = reached || (std::abs(p.x - catchAt.x) < 1.7f && Vector3::Distance(p, catchAt) < 2.5f);
+        }
+        gone = reached && first && !first->gameObject()->activeInHierarchy();
+    }
+    EXPECT_TRUE(reached) << "no ball came down to the catch box";
+    EXPECT_TRUE(gone) << "the caught ball stayed in play";
+
+    Transform* button = nullptr;
+    for (ItemButtonPushing* b : FindObjectsOfType<ItemButtonPushing>())
+        if (b->typeButton == TypeButton::ButtonCircle) button = b->transform();
+    ASSERT_NE(button, nullptr);
+    Transform* roundGate = nullptr;
+    for (ItemButtonPushing* b : FindObjectsOfType<ItemButtonPushing>())
+        if (b->typeButton == TypeButton::ButtonCircle) roundGate = b->objectMove.get();
+    ASSERT_NE(roundGate, nullptr);
+    const float closedY = roundGate->position().y;
+    StandAt(button->position() - 0.8f * button->forward());
+    Frames(60 * 4);
+    EXPECT_LT(roundGate->position().y, closedY - 3.0f) << "the round button left its gate closed";
+
+    ASSERT_TRUE(play(2));
+    GameObject* laser = GameObject::Find("LaserA");
+    ASSERT_NE(laser, nullptr);
+    StandAt(laser->transform()->position() + Vector3(0, 0.1f, 0), 10);
+    EXPECT_TRUE(Player() == nullptr || Player()->IsPlayerDie()) << "the laser fence let the player through";
 }
 
 // Checkpoint k+1 is reached from checkpoint k on foot (jump links and ladders included), or
