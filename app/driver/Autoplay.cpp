@@ -525,8 +525,10 @@ Json Autoplay::Goto(const Json& c) {
 Autoplay::Report Autoplay::PlayMode(int mode, double timeout) {
     Report r;
     const auto wallStart = std::chrono::steady_clock::now();
+    double simStart = Time::timeAsDouble();
     auto finish = [&](const std::string& failure) {
         r.failure = failure;
+        r.simulatedSeconds = Time::timeAsDouble() - simStart;
         r.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
         return r;
     };
@@ -551,7 +553,7 @@ Autoplay::Report Autoplay::PlayMode(int mode, double timeout) {
         if (!answer.value("ok", false)) return finish("the mode did not start: " + answer.dump());
 
     }
-    const double simStart = Time::timeAsDouble();
+    simStart = Time::timeAsDouble();
     ControllerMap* map = ControllerMap::Current();
     r.checkpoints = map ? map->TotalCheckPoint() : 0;
     int stuckOn = -1, attempts = 0;
@@ -620,7 +622,6 @@ Autoplay::Report Autoplay::PlayMode(int mode, double timeout) {
             if (best) Steer(best->transform()->position(), 0.6f, 20, true);
         }
     }
-    r.simulatedSeconds = Time::timeAsDouble() - simStart;
     r.checkpointsReached = std::max(r.checkpointsReached, ControllerMap::CurrentCheckPoint() + 1);
     if (!r.won) return finish("no win screen after " + std::to_string(timeout) + " s");
     return finish("");
