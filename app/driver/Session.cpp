@@ -31,27 +31,11 @@ bool ReadText(const std::string& file, std::string& out) {
     return true;
 }
 
-// Panels by their type name: the shown instance, else a copy of the configured template.
-BaseUI* PanelByName(const std::string& name, bool spawn) {
+// A panel made so far, by its type name.
+BaseUI* PanelByName(const std::string& name) {
     if (!UIManager::UIRoot) return nullptr;
     auto it = UIManager::Panels.find(name);
-    if (it != UIManager::Panels.end() && it->second) return it->second.get();
-    if (!spawn || !UIManager::Config) return nullptr;
-    for (const auto& t : UIManager::Config->Panels) {
-        if (!t) continue;
-        for (const auto& c : t->components())
-            if (auto* panel = dynamic_cast<BaseUI*>(c.get()); panel && c->type().name == name) {
-                GameObject* copy = Instantiate(t.get(), UIManager::UIRoot->transform(), false);
-                copy->SetName(name);
-                copy->SetActive(false);
-                for (const auto& cc : copy->components())
-                    if (auto* made = dynamic_cast<BaseUI*>(cc.get())) {
-                        UIManager::Panels[name] = made;
-                        return made;
-                    }
-            }
-    }
-    return nullptr;
+    return it != UIManager::Panels.end() ? it->second.get() : nullptr;
 }
 
 Json Error(const std::string& e) { return {{"error", e}}; }
@@ -61,17 +45,13 @@ Json Error(const std::string& e) { return {{"error", e}}; }
 void RegisterGameStatics() {
     Driver::RegisterStatic("UIManager.ShowPanel", [](const Json& a) -> Json {
         const std::string name = a.is_string() ? a.get<std::string>() : a.value("name", "");
-        BaseUI* p = PanelByName(name, true);
-        if (!p) return Error("no panel named '" + name + "'");
-        p->gameObject()->SetActive(true);
-        p->SetInfo();
-        p->Show(a.is_object() ? a.value("duration", 0.0f) : 0.0f);
-        p->transform()->SetAsLastSibling();
+        if (!UIManager::ShowPanelByName(name, a.is_object() ? a.value("duration", 0.0f) : 0.0f))
+            return Error("no panel named '" + name + "'");
         return true;
     });
     Driver::RegisterStatic("UIManager.HidePanel", [](const Json& a) -> Json {
         const std::string name = a.is_string() ? a.get<std::string>() : a.value("name", "");
-        BaseUI* p = PanelByName(name, false);
+        BaseUI* p = PanelByName(name);
         if (!p) return Error("no panel named '" + name + "'");
         p->gameObject()->SetActive(false);
         return true;

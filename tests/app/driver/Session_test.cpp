@@ -100,7 +100,12 @@ TEST(SessionTest, PrefsSeedTheProfileBeforeStartUpAndAScriptSeesIt) {
                 "{\"cmd\": \"expect\", \"cond\": {\"prefs\": \"driver_ratio\", \"op\": \"<\", \"value\": 0.6}}\n"
                 "{\"cmd\": \"wait\", \"seconds\": 1}\n"
                 "{\"cmd\": \"expect\", \"cond\": {\"path\": \"MenuPanel\", \"component\": \"MenuPanel\", \"field\": \"textCoin\", \"value\": \"UI ROOT/MenuPanel/Coins/Value\"}}\n"
-                "{\"cmd\": \"expect\", \"cond\": {\"path\": \"MenuPanel/Coins/Value\", \"component\": \"Text\", \"field\": \"text\", \"op\": \"contains\", \"value\": \"250\"}}\n");
+                "{\"cmd\": \"expect\", \"cond\": {\"path\": \"MenuPanel/Coins/Value\", \"component\": \"Text\", \"field\": \"text\", \"op\": \"contains\", \"value\": \"250\"}}\n"
+                // Panels by name through the static entry points.
+                "{\"cmd\": \"call\", \"static\": \"UIManager.ShowPanel\", \"args\": \"RatePanel\"}\n"
+                "{\"cmd\": \"expect\", \"cond\": {\"panel\": \"RatePanel\"}}\n"
+                "{\"cmd\": \"call\", \"static\": \"UIManager.HidePanel\", \"args\": \"RatePanel\"}\n"
+                "{\"cmd\": \"expect\", \"cond\": {\"not\": {\"panel\": \"RatePanel\"}}}\n");
     CommandLine cmd = Headless(data.path());
     cmd.prefsFile = files.path() + "/prefs.json";
     cmd.script = files.path() + "/check.drive";
