@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 #include "app/driver/Driver.h"
 #include "app/driver/ObjectPath.h"
@@ -20,6 +21,10 @@
 #include "game/flow/ControllerMap.h"
 #include "game/flow/PlayerManager.h"
 #include "game/level/BoxGreenLightRedLight.h"
+#include "game/level/IdleMotion.h"
+#include "game/level/ItemBazooka.h"
+#include "game/enemies/EnemyAttackSpot.h"
+#include "game/enemies/AIEnemy.h"
 #include "game/level/ItemButtonPushing.h"
 #include "game/level/Items.h"
 #include "game/player/MovementPlayer.h"
@@ -110,6 +115,54 @@ bool NearItem(const Vector3& p, float radius) {
     return false;
 }
 
+// The joystick that walks the player along a world direction (the stick is camera-relative).
+Vector2 StickFor(const Vector3& dir) {
+    Vector3 fwd = Vector3::forward, right = Vector3::right;
+    if (Camera* cam = Camera::main()) {
+        fwd = Flat(cam->transform()->forward());
+        right = Flat(cam->transform()->right());
+        if (fwd.magnitude() < 1e-3f) fwd = Vector3::forward;
+        if (right.magnitude() < 1e-3f) right = Vector3::right;
+        fwd = fwd.normalized();
+        right = right.normalized();
+    }
+    return Vector2(Vector3::Dot(dir, right), Vector3::Dot(dir, fwd));
+}
+
+// A swinging deck (a moving platform) whose sweep spans the stretch from a to b.
+Transform* DeckOver(const Vector3& a, const Vector3& b) {
+    Runtime* rt = Runtime::TryCurrent();
+    if (!rt || !rt->activeScene()) return nullptr;
+    const Vector3 mid = (a + b) * 0.5f;
+    for (GameObject* root : rt->activeScene()->GetRootGameObjects())
+        for (IdleMotion* m : root->GetComponentsInChildren<IdleMotion>())
+            if (m->swing.sqrMagnitude() > 1.0f && FlatDistance(m->transform()->position(), mid) < 4.0f &&
+                std::fabs(m->transform()->position().y - mid.y) < 2.0f)
+                return m->transform();
+    return nullptr;
+}
+
+// Walkable floor all along a to b just now (a lifting deck risen level with the edge).
+bool FloorAcross(const Vector3& a, const Vector3& b) {
+    const int ground = LayerMask::GetMask("Ground");
+    for (float t : {0.3f, 0.5f, 0.7f}) {
+        const Vector3 p = a + (b - a) * t;
+        RaycastHit hit;
+        if (!Physics::Raycast(p + Vector3(0, 1.0f, 0), Vector3::down, hit, 2.0f, ground)) return false;
+        if (hit.point.y < std::min(a.y, b.y) - 0.08f) return false;
+    }
+    return true;
+}
+
+// A chain lever near the edge where a lifting deck starts.
+GameObject* LeverNear(const Vector3& at) {
+    for (const auto& go : Runtime::Current().allObjects())
+        if (go && !go->isTemplate() && go->activeInHierarchy() && FindComponentByType(go.get(), "ItemSwitchChain") &&
+            FlatDistance(go->transform()->position(), at) < 6.0f && std::fabs(go->transform()->position().y - at.y) < 2.0f)
+            return go.get();
+    return nullptr;
+}
+
 bool HasPath(const Vector3& from, const Vector3& to) {
     NavMeshPath path;
     return NavMesh::CalculatePath(from, to, NavMesh::AllAreas, path) && path.status() == NavMeshPathStatus::PathComplete;
@@ -161,6 +214,7 @@ Autoplay::Outcome Autoplay::Steer(const Vector3& target, float within, double ti
     static const bool trace = std::getenv("VORN_AUTOPLAY_TRACE") != nullptr;
     bool hop = false;  // a jump over a snag, not a gap
     long waited = 0;   // frames spent pushing against an item
+    long leverWait = 0;  // frames waited at the edge for a lifting deck
     bool hasLinkEnd = false;  // the far end of the link being crossed
     Vector3 linkEnd;
     Vector3 hopFrom;
@@ -283,13 +337,70 @@ Autoplay::Outcome Autoplay::Steer(const Vector3& target, float within, double ti
         // A link ahead: a gap to jump from its edge, a ladder or ledge to push on into, or a
         // stretch too wide for a jump (a vehicle or a pad goes there).
         bool linkJump = false;
+        bool rode = false;  // this frame's input is done (a ride, a wait)
         for (size_t i = aimIndex; i < corners.size() && i <= aimIndex + 1; ++i) {
-            if (i == 0 || !IsLink(corners[i - 1], corners[i])) continue;
+            if (i == 0) continue;
+            // A swinging deck's rest place is baked into the mesh: its stretch looks like floor.
+            const bool deckStretch =
+                FlatDistance(corners[i - 1], corners[i]) > 6.0f && DeckOver(corners[i - 1], corners[i]);
+            // A lifting deck on its way up has floor under it too early: it is a link until level.
+            const bool lifting = FlatDistance(corners[i - 1], corners[i]) > 6.0f && LeverNear(corners[i - 1]);
+            if (lifting ? FloorAcross(corners[i - 1], corners[i])
+                        : !deckStretch && !IsLink(corners[i - 1], corners[i]))
+                continue;
             const Vector3& from = corners[i - 1];
             const Vector3& to = corners[i];
-            if (avoidHazards && FlatDistance(from, to) > 6.0f) {
-                d_.HoldJoystick(Vector2::zero);
-                return Outcome::Blocked;
+            if (avoidHazards && FlatDistance(from, to) > 6.0f && FloorAcross(from, to)) {
+                if (trace) Log::Info("[autoplay] floor across");
+                continue;  // a deck risen level
+            }
+            if (avoidHazards && FlatDistance(from, to) > 6.0f && mp->isGround) {
+                // Too wide to jump: a swinging deck may carry the run over, a lifting deck
+                // comes up once its lever is pulled, else something else must (a vehicle, a pad).
+                Transform* deck = DeckOver(from, to);
+                if (!deck) {
+                    if (GameObject* lever = LeverNear(from)) {
+                        if (std::find(used_.begin(), used_.end(), lever) == used_.end()) {
+                            d_.HoldJoystick(Vector2::zero);
+                            return Outcome::Blocked;
+                        }
+                        if (FlatDistance(pos, from) > 1.0f) {
+                            aim = from;  // back to the edge to wait there
+                            break;
+                        }
+                        if (trace && leverWait % 30 == 0) {
+                            RaycastHit hit;
+                            const Vector3 m = (from + to) * 0.5f + Vector3(0, 1.0f, 0);
+                            const bool h = Physics::Raycast(m, Vector3::down, hit, 2.0f, LayerMask::GetMask("Ground"));
+                            Log::Info("[autoplay] waiting for the lifting deck " + FormatFixed(from.y, 2) + " " +
+                                      (h ? FormatFixed(hit.point.y, 2) : std::string("none")));
+                        }
+                        // Pulled: wait at the edge for the deck; pull anew when it does not come.
+                        d_.HoldJoystick(Vector2::zero);
+                        if (++leverWait > static_cast<long>(12 / dt)) {
+                            used_.erase(std::find(used_.begin(), used_.end(), lever));
+                            return Outcome::Blocked;
+                        }
+                        if (!d_.Step(1)) return Outcome::Ended;
+                        progressFrame = f;
+                        progressAt = pos;
+                        rode = true;
+                        break;
+                    }
+                }
+                if (!deck) {
+                    d_.HoldJoystick(Vector2::zero);
+                    return Outcome::Blocked;
+                }
+                if (FlatDistance(pos, from) < 3.0f) {
+                    const Outcome o = RideDeck(from, to, deck);
+                    if (o != Outcome::Reached) return o;
+                    corners.clear();
+                    progressFrame = f;
+                    progressAt = pos;
+                    rode = true;
+                }
+                break;
             }
             // Take off at the edge: the link starts a little before it, so jump once past the
             // link's start along the way across.
@@ -304,6 +415,7 @@ Autoplay::Outcome Autoplay::Steer(const Vector3& target, float within, double ti
             }
             break;
         }
+        if (rode) continue;
         if (mp->isButtonPushing || mp->isAttack || mp->isSit) {
             // An item's own motion (pushing a button, drinking, sitting): wait it out.
             if (!d_.Step(1)) return Outcome::Ended;
@@ -378,6 +490,187 @@ Autoplay::Outcome Autoplay::Steer(const Vector3& target, float within, double ti
             if (FindObject("GamePlayPanel/Jump")) d_.TapObject("GamePlayPanel/Jump", 2 * dt, error);
             continue;
         }
+        if (!d_.Step(1)) return Outcome::Ended;
+    }
+    d_.HoldJoystick(Vector2::zero);
+    return Outcome::TimedOut;
+}
+
+Autoplay::Outcome Autoplay::RideDeck(const Vector3& from, const Vector3& to, Transform* deck) {
+    const double dt = d_.frameTime();
+    const Vector3 across = Flat(to - from).normalized();
+    auto alongOf = [&](const Vector3& p) { return Vector3::Dot(Flat(p - from), across); };
+    const float toAlong = alongOf(to);
+    // The deck sweeps a little over each edge: wait clear of it.
+    const Vector3 waitAt = from - across * 1.3f;
+    enum class Phase { Approach, Wait, Board, Ride, Leave } phase = Phase::Approach;
+    float lastDeck = alongOf(deck->position());
+    long jumpedAt = -1000;
+    Log::Info("[autoplay] waiting for the deck");
+    for (long f = 0; f < static_cast<long>(45 / dt); ++f) {
+        if (d_.finished()) return Outcome::Ended;
+        MovementPlayer* mp = Player();
+        if (!mp) return Outcome::NoPlayer;
+        if (mp->IsPlayerDie()) {
+            d_.HoldJoystick(Vector2::zero);
+            return Outcome::Died;
+        }
+        if (ControllerGame::State() != GameState::Playing || Application::isSuspended() ||
+            Shown("RevivePanel") || Shown("LosePanel")) {
+            d_.HoldJoystick(Vector2::zero);
+            if (Shown("RevivePanel") || Shown("LosePanel")) return Outcome::Interrupted;
+            if (!d_.Step(1)) return Outcome::Ended;
+            continue;
+        }
+        const Vector3 pos = mp->transform()->position();
+        const Vector3 deckAt = deck->position();
+        const float deckAlong = alongOf(deckAt);
+        const float deckVel = static_cast<float>((deckAlong - lastDeck) / dt);
+        lastDeck = deckAlong;
+        const float me = alongOf(pos);
+        const bool onDeck = FlatDistance(pos, deckAt) < 1.5f && pos.y > deckAt.y;
+        Vector3 dir = Vector3::zero;
+        bool jump = false;
+        switch (phase) {
+            case Phase::Approach:
+                dir = Flat(waitAt - pos);
+                if (dir.magnitude() < 0.25f) phase = Phase::Wait;
+                break;
+            case Phase::Wait:
+                if (FlatDistance(pos, waitAt) > 0.5f) dir = Flat(waitAt - pos);
+                // The deck is nearly at this edge: on board while it lingers there.
+                if (deckAlong < 1.9f && (deckVel < 0 || deckAlong < 1.2f)) {
+                    phase = Phase::Board;
+                    jump = true;
+                }
+                break;
+            case Phase::Board:
+                dir = Flat(deckAt - pos);
+                if (onDeck && mp->isGround && FlatDistance(pos, deckAt) < 0.8f) {
+                    phase = Phase::Ride;
+                    Log::Info("[autoplay] riding the deck");
+                }
+                break;
+            case Phase::Ride:
+                // Stand still: the deck carries its rider. Keep near its middle.
+                if (FlatDistance(pos, deckAt) > 0.7f) dir = Flat(deckAt - pos);
+                if (deckAlong > toAlong - 2.0f && (deckVel > 0 || deckAlong > toAlong - 1.4f)) phase = Phase::Leave;
+                if (!onDeck && mp->isGround && me < 0.5f) phase = Phase::Wait;  // slipped back: try again
+                break;
+            case Phase::Leave:
+                dir = Flat(to + across * 1.5f - pos);
+                if (mp->isGround && me > toAlong + 0.5f) {
+                    d_.HoldJoystick(Vector2::zero);
+                    Log::Info("[autoplay] off the deck");
+                    return Outcome::Reached;
+                }
+                break;
+        }
+        if (dir.magnitude() > 1e-3f) dir = dir.normalized();
+        d_.HoldJoystick(StickFor(dir));
+        if (jump && mp->isGround && f - jumpedAt > static_cast<long>(0.6 / dt)) {
+            jumpedAt = f;
+            std::string error;
+            if (FindObject("GamePlayPanel/Jump")) d_.TapObject("GamePlayPanel/Jump", 2 * dt, error);
+            continue;
+        }
+        if (!d_.Step(1)) return Outcome::Ended;
+    }
+    d_.HoldJoystick(Vector2::zero);
+    return Outcome::TimedOut;
+}
+
+std::optional<Autoplay::Outcome> Autoplay::FightBoss() {
+    MovementPlayer* mp = Player();
+    if (!mp) return std::nullopt;
+    const Vector3 from = mp->transform()->position();
+    // A launcher lying near, for a boss still standing.
+    ItemBazooka* pick = nullptr;
+    float bestD = 1e30f;
+    for (const auto& go : Runtime::Current().allObjects()) {
+        if (!go || go->isTemplate() || !go->activeInHierarchy()) continue;
+        auto* b = go->GetComponent<ItemBazooka>();
+        if (!b || !b->bazookaPickUp) continue;
+        const bool alive = (b->attackSpot && !b->attackSpot->isDeath) || (b->aiEnemy && !b->aiEnemy->IsMonsterDie());
+        if (!alive) continue;
+        const Vector3 at = b->transform()->position();
+        const float dd = FlatDistance(at, from);
+        if (dd > 22.0f || std::fabs(at.y - from.y) > 3.0f || dd >= bestD) continue;
+        pick = b, bestD = dd;
+    }
+    if (!pick) return std::nullopt;
+    auto carried = [&] { return pick->boxCollider && !pick->boxCollider->enabled(); };
+    if (!carried()) {
+        Log::Info("[autoplay] taking the launcher " + PathOf(pick->gameObject()));
+        const Outcome o = Steer(TargetOf(pick->gameObject()), 0.5f, 25, false);
+        if (o != Outcome::Reached) return o;
+        for (int i = 0; i < 30 && !carried(); ++i) d_.Step(1);
+        if (!carried()) return Outcome::TimedOut;
+    }
+    EnemyAttackSpot* spot = pick->attackSpot.get();
+    AIEnemy* chaser = spot ? nullptr : pick->aiEnemy.get();
+    auto bossDown = [&] { return spot ? spot->isDeath : (!chaser || chaser->IsMonsterDie()); };
+    const Vector3 home = Flat(pick->transform()->position()) + Vector3(0, from.y, 0);
+    Log::Info("[autoplay] fighting the boss");
+    const double dt = d_.frameTime();
+    float side = 1;
+    for (long f = 0; f < static_cast<long>(150 / dt); ++f) {
+        if (d_.finished()) return Outcome::Ended;
+        bool answered = false;
+        for (const PopupAnswer& a : kAnswers) {
+            const std::string panel = a.panel;
+            if (panel != "RevivePanel" && panel != "LosePanel" && panel != "NewChapterPanel" && Shown(panel))
+                answered = AnswerPopups();
+        }
+        if (answered) continue;
+        if (Shown("WinPanel") || Shown("RevivePanel") || Shown("LosePanel") || Shown("NewChapterPanel")) {
+            d_.HoldJoystick(Vector2::zero);
+            return Outcome::Interrupted;
+        }
+        mp = Player();
+        if (!mp) return Outcome::NoPlayer;
+        if (mp->IsPlayerDie()) {
+            d_.HoldJoystick(Vector2::zero);
+            return Outcome::Died;
+        }
+        if (bossDown()) {
+            d_.HoldJoystick(Vector2::zero);
+            Log::Info("[autoplay] the boss is down");
+            return Outcome::Reached;
+        }
+        if (ControllerGame::State() != GameState::Playing || Application::isSuspended()) {
+            d_.HoldJoystick(Vector2::zero);
+            if (!d_.Step(1)) return Outcome::Ended;
+            continue;
+        }
+        const Vector3 pos = mp->transform()->position();
+        const Vector3 bossAt = spot ? spot->transform()->position() : chaser->transform()->position();
+        Vector3 toBoss = Flat(bossAt - home);
+        toBoss = toBoss.magnitude() > 1e-3f ? toBoss.normalized() : Vector3::forward;
+        const Vector3 perp(toBoss.z, 0, -toBoss.x);
+        // Jog from side to side across the boss's line of fire; a chasing boss is kept at a
+        // distance (the jog runs back from it when it comes near).
+        Vector3 goal = home + perp * (2.5f * side);
+        if (FlatDistance(pos, goal) < 0.5f) side = -side;
+        Vector3 dir = Flat(goal - pos);
+        if (chaser && FlatDistance(pos, bossAt) < 6.0f) dir = Flat(pos - bossAt).normalized() + perp * side;
+        // A laser in flight towards the player: step off its line.
+        if (spot && spot->laser && spot->laser->gameObject()->activeInHierarchy()) {
+            const Vector3 d = Flat(spot->directionLaser);
+            const Vector3 rel = Flat(pos - spot->laser->position());
+            if (d.magnitude() > 0.5f && Vector3::Dot(rel, d.normalized()) > 0) {
+                const Vector3 n = d.normalized();
+                const Vector3 lat = rel - n * Vector3::Dot(rel, n);
+                if (lat.magnitude() < 1.8f) {
+                    Vector3 away = lat.magnitude() > 0.05f ? lat.normalized() : Vector3(n.z, 0, -n.x) * side;
+                    // Not into a wall: the side towards home when far from it.
+                    if (FlatDistance(pos, home) > 4.0f && Vector3::Dot(away, Flat(home - pos)) < 0) away = away * -1.0f;
+                    dir = away;
+                }
+            }
+        }
+        if (dir.magnitude() > 1e-3f) dir = dir.normalized();
+        d_.HoldJoystick(StickFor(dir));
         if (!d_.Step(1)) return Outcome::Ended;
     }
     d_.HoldJoystick(Vector2::zero);
@@ -590,7 +883,9 @@ Autoplay::Report Autoplay::PlayMode(int mode, double timeout) {
             target = TargetOf(end->gameObject());
         }
         if (!HasPath(mp->transform()->position(), target) && TakeWayOn(next)) continue;
-        const Outcome o = Steer(target, 0.4f, 45, true);
+        // A boss in the way with a launcher lying near: take it and fight first.
+        const std::optional<Outcome> fight = FightBoss();
+        const Outcome o = fight ? *fight : Steer(target, 0.4f, 45, true);
         if (o == Outcome::Ended) return finish("the game ended");
         if (o == Outcome::Died) {
             ++r.deaths;
@@ -600,6 +895,7 @@ Autoplay::Report Autoplay::PlayMode(int mode, double timeout) {
             continue;
         }
         if (o == Outcome::Blocked) {
+            d_.Step(1);  // never spin without time passing
             if (!TakeWayOn(next)) return finish("no way on towards checkpoint " + std::to_string(next));
             continue;
         }

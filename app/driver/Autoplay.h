@@ -7,6 +7,7 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@ namespace vorn {
 
 using Json = nlohmann::json;
 class Driver;
+class Transform;
 
 class Autoplay {
 public:
@@ -45,6 +47,12 @@ private:
     // Answers a popup that holds the run; true when one was answered.
     bool AnswerPopups();
     bool RedLight() const;
+    // Waits at the near edge for a swinging deck, rides it standing still and steps off at
+    // the far edge (from and to: the link over the gap).
+    // Takes a launcher lying near a standing boss and keeps in the fight, dodging its shots,
+    // until the boss is down; nothing when there is no such fight here.
+    std::optional<Outcome> FightBoss();
+    Outcome RideDeck(const Vector3& from, const Vector3& to, Transform* deck);
     // Walks to the nearest thing that carries the run on where the way is shut (a chapter or
     // teleport pad, a vehicle, a mechanism's button); false when there is none to reach.
     bool TakeWayOn(int checkpoint);
