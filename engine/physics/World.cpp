@@ -312,6 +312,7 @@ void World::RemoveOwnObject(ColliderRec& r) {
 
 void World::AddCollider(Collider* c) {
     if (c->rec()) return;
+    Transform::NoteWorldWrite();  // the next sync places it
     auto rec = std::make_unique<ColliderRec>();
     ColliderRec& r = *rec;
     r.collider = c;
@@ -406,6 +407,7 @@ void World::ForgetPairs(int id) {
 
 void World::AddBody(Rigidbody* rb) {
     if (rb->rec()) return;
+    Transform::NoteWorldWrite();
     auto rec = std::make_unique<BodyRec>();
     BodyRec& b = *rec;
     b.rb = rb;
@@ -535,6 +537,10 @@ void World::RebuildBody(BodyRec* bp) {
 // ---- sync -----------------------------------------------------------------------------------
 
 void World::Sync() {
+    // Nothing anywhere was placed, reparented or reshaped since the last pass.
+    const uint64_t writes = Transform::worldWrites();
+    if (writes == syncedWrites_) return;
+    syncedWrites_ = writes;
     // Bodies first: their children's placement is relative to them.
     for (size_t i = 0; i < bodies_.size(); ++i) {
         BodyRec& b = *bodies_[i];
