@@ -312,7 +312,7 @@ void BM_RawCollideAndSlide600(benchmark::State& state) {
     for (int i = 0; i < kTicks; ++i) check.Move(WalkStep(i));
     const Vector3 engineEnd = EngineWalkEnd();
     const float apart = (FromBtVec(check.pos) - engineEnd).magnitude();
-    state.counters["end_apart_m"] = apart;
+    state.counters["end_apart_mm"] = apart * 1000;
     if (!(apart <= 0.01f)) {
         state.SkipWithError(("raw controller ends " + std::to_string(apart) + " m from the engine's").c_str());
         return;
