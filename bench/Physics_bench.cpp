@@ -99,6 +99,7 @@ struct RawScene {
         self.setCollisionShape(&capsule);
         world.addCollisionObject(&self);
         world.updateAabbs();
+        broadphase.optimize();  // the balanced tree the engine's stepped world has
     }
     struct Cb : btCollisionWorld::ClosestConvexResultCallback {
         const btCollisionObject* me;
@@ -368,6 +369,7 @@ void BM_Raycast500_RawBullet(benchmark::State& state) {
         objs.push_back(std::move(o));
     }
     world.updateAabbs();
+    broadphase.optimize();
     int i = 0;
     for (auto _ : state) {
         const Vector3 o = CrateAt(i++ % 500) + Vector3(0.2f, 1.5f, 0.1f);

@@ -75,8 +75,12 @@ struct ClosestRay : btCollisionWorld::RayResultCallback {
         if (r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
         const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
         Collider* c = w->ColliderOf(r.m_collisionObject, child);
-        // A ray starting inside a collider does not see it.
-        if (!c || c->ContainsPoint(origin)) return m_closestHitFraction;
+        if (!c) return m_closestHitFraction;
+        // A ray starting inside a collider does not see it; outside the object's bounds it
+        // cannot be inside, and the exact test is skipped.
+        const btBroadphaseProxy* bp = r.m_collisionObject->getBroadphaseHandle();
+        const bool mayContain = !bp || TestPointAgainstAabb2(bp->m_aabbMin, bp->m_aabbMax, ToBt(origin));
+        if (mayContain && c->ContainsPoint(origin)) return m_closestHitFraction;
         collider = c;
         normal = normalInWorldSpace ? r.m_hitNormalLocal
                                     : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;

@@ -97,6 +97,15 @@ void TickList::Dispatch(int kind) {
     const size_t outer = cursor_;
     ++depth_;
     for (cursor_ = 0; cursor_ < items_.size(); ++cursor_) {
+        // The objects lie all over the heap: fetch a later one's header (its table pointer and
+        // live flag) while this one runs.
+        if (cursor_ + 8 < items_.size()) {
+            const char* ahead = reinterpret_cast<const char*>(items_[cursor_ + 8]);
+            if (ahead) {
+                __builtin_prefetch(ahead);
+                __builtin_prefetch(ahead + 63);  // the live flag may sit on the next line
+            }
+        }
         TickBehaviour* b = items_[cursor_];
         // Enabled and on an active object: a behaviour listed from its creation hook while
         // disabled stays listed when its object goes inactive, and may be enabled there.
