@@ -8,7 +8,8 @@ namespace vorn {
 
 std::string CommandLine::Usage() {
     return "usage: vornrun [--headless] [--seconds N] [--frame-time S] [--scene NAME] [--seed S]\n"
-           "               [--data-dir DIR] [--offline] [--dev]\n"
+           "               [--data-dir DIR] [--offline] [--dev] [--prefs FILE]\n"
+           "               [--drive | --script FILE | --autoplay M<n>] [--record FILE | --replay FILE]\n"
            "  --headless       run without a window at a fixed frame time, as fast as possible\n"
            "  --seconds N      simulated seconds to run headless, 0 to 1000000 (default 10)\n"
            "  --frame-time S   seconds per headless frame, 0.0001 to 1 (default 1/60)\n"
@@ -17,6 +18,12 @@ std::string CommandLine::Usage() {
            "  --data-dir DIR   where saved data lives (default: $XDG_DATA_HOME/vornrun)\n"
            "  --offline        report no internet connection\n"
            "  --dev            developer keys: I starts 10 s of jetpack in a run\n"
+           "  --prefs FILE     seed the settings store from a JSON object of keys and values first\n"
+           "  --drive          automation: JSON commands on stdin, one JSON answer a line on stdout\n"
+           "  --script FILE    run driver commands from FILE; exit 0 only if every one held (--trace)\n"
+           "  --autoplay M<n>  play mode n from the menu to the win screen through the controls\n"
+           "  --record FILE    write the seed, options and every input with its frame to FILE\n"
+           "  --replay FILE    play a recording back and check its final state hash\n"
            "window: --width=W --height=H, --screenshot FILE (renders --seconds, writes a PNG), --no-vsync,\n"
            "        --frame-stats, --empty-frames\n";
 }
@@ -52,6 +59,23 @@ bool CommandLine::Parse(int argc, const char* const* argv, std::string& error) {
             offline = true;
         } else if (a == "--dev") {
             dev = true;
+        } else if (a == "--drive") {
+            drive = true;
+        } else if (a == "--trace") {
+            trace = true;
+        } else if (a == "--script" || a == "--record" || a == "--replay" || a == "--prefs" || a == "--autoplay") {
+            if (!next(v)) return false;
+            if (v.empty()) return error = a + " needs a value", false;
+            if (a == "--script") script = v;
+            if (a == "--record") recordFile = v;
+            if (a == "--replay") replayFile = v;
+            if (a == "--prefs") prefsFile = v;
+            if (a == "--autoplay") {
+                int64_t n = -1;
+                if (v.size() < 2 || v[0] != 'M' || !ParseInt64(v.substr(1), n) || n < 0 || n > 999)
+                    return error = "--autoplay needs a mode name: M0, M1, ...", false;
+                autoplay = v;
+            }
         } else if (a == "--seconds") {
             if (!next(v)) return false;
             if (!ParseDouble(v, seconds) || seconds < 0 || seconds > kMaxSeconds)
@@ -82,6 +106,11 @@ bool CommandLine::Parse(int argc, const char* const* argv, std::string& error) {
             return false;
         }
     }
+    if (drive + !script.empty() + !autoplay.empty() > 1)
+        return error = "--drive, --script and --autoplay exclude each other", false;
+    if (!recordFile.empty() && !replayFile.empty()) return error = "--record and --replay exclude each other", false;
+    if (!replayFile.empty() && (drive || !script.empty() || !autoplay.empty()))
+        return error = "--replay plays a recording alone", false;
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "app/HeadlessRunner.h"
 
 #include "app/AdOverlay.h"
+#include "app/driver/Session.h"
 
 #include <sys/resource.h>
 
@@ -38,6 +39,12 @@ HeadlessSession::HeadlessSession(const CommandLine& cmd, const std::string& firs
     }
     Application::SetPersistentDataPath(dataDir);
     opened_ = PlayerPrefs::Open(dataDir + "/prefs.db");
+    if (std::string error; !SeedPrefs(cmd, error)) {
+        Log::Error(error);
+        PlayerPrefs::Close();
+        finished_ = true;
+        return;
+    }
     Random::InitState(cmd.seed.value_or(static_cast<uint32_t>(
         std::chrono::steady_clock::now().time_since_epoch().count())));
 
@@ -55,9 +62,9 @@ HeadlessSession::HeadlessSession(const CommandLine& cmd, const std::string& firs
 
 HeadlessSession::~HeadlessSession() { Finish(); }
 
-bool HeadlessSession::Frame() {
+bool HeadlessSession::Frame(double dt) {
     if (!runtime_ || finished_ || Application::isQuitRequested()) return false;
-    runtime_->Frame(cmd_.frameTime);
+    runtime_->Frame(dt > 0 ? dt : cmd_.frameTime);
     ++report_.frames;
     return true;
 }
@@ -80,13 +87,29 @@ RunReport HeadlessSession::Finish() {
 RunReport RunHeadless(const CommandLine& cmd, const std::string& firstScene) {
     HeadlessSession session(cmd, firstScene);
     if (!session.ok()) return {};
-    const long frames = static_cast<long>(cmd.seconds / cmd.frameTime + 0.5);
-    for (long i = 0; i < frames && session.Frame(); ++i) {
+    int automationCode = -1;
+    if (cmd.automated()) {
+        Runtime& rt = session.runtime();
+        DriverHost host;
+        host.frameTime = cmd.frameTime;
+        host.frame = [&](double dt) { return session.Frame(dt) && !Application::isQuitRequested(); };
+        host.app = [&](const std::string& what) {
+            if (what == "focus_lost" || what == "focus_gained") rt.NotifyFocus(what == "focus_gained");
+            if (what == "pause" || what == "resume") rt.NotifyPause(what == "pause");
+        };
+        automationCode = RunSession(cmd, rt, host);
+    } else {
+        const long frames = static_cast<long>(cmd.seconds / cmd.frameTime + 0.5);
+        for (long i = 0; i < frames && session.Frame(); ++i) {
+        }
     }
-    return session.Finish();
+    RunReport report = session.Finish();
+    report.automationCode = automationCode;
+    return report;
 }
 
 int ExitCode(const RunReport& r) {
+    if (r.ok && r.automationCode > 0) return r.automationCode;
     return r.ok && r.saved ? 0 : 1;
 }
 

@@ -18,6 +18,7 @@ struct RunReport {
     long peakMemoryKiB = 0;
     bool ok = false;     // the run happened
     bool saved = false;  // and the settings store kept what it was given
+    int automationCode = -1;  // exit code of --drive, --script, --autoplay, --record or --replay
 };
 
 // The runner's set-up, frames and closing one step at a time, for tests and benchmarks that
@@ -32,8 +33,9 @@ public:
 
     bool ok() const { return runtime_ != nullptr; }
     Runtime& runtime() { return *runtime_; }
-    // One frame of the command line's frame time; false once the game asked to quit.
-    bool Frame();
+    // One frame of `dt` seconds (the command line's frame time when 0); false once the game
+    // asked to quit.
+    bool Frame(double dt = 0);
     // Quit sequence, settings store closed, figures filled in. Idempotent.
     RunReport Finish();
 

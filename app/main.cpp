@@ -4,6 +4,7 @@
 #include "app/CommandLine.h"
 #include "app/HeadlessRunner.h"
 #include "app/SdkOptions.h"
+#include "app/driver/Session.h"
 #include "sdk/common/SdkSettings.h"
 #include "engine/core/Log.h"
 #include "engine/text/Format.h"
@@ -24,6 +25,11 @@ int main(int argc, char** argv) {
         std::printf("%s%s", vorn::CommandLine::Usage().c_str(), vorn::sdk::OptionsUsage().c_str());
         return 0;
     }
+    if (!vorn::ApplyReplayHeader(cmd, error)) {
+        std::fprintf(stderr, "vornrun: %s\n", error.c_str());
+        return 2;
+    }
+    vorn::FixRecordSeed(cmd);
     if (!vorn::ConfigureSdk(cmd, error)) {
         std::fprintf(stderr, "vornrun: %s\n%s%s", error.c_str(), vorn::CommandLine::Usage().c_str(),
                      vorn::sdk::OptionsUsage().c_str());
@@ -42,7 +48,8 @@ int main(int argc, char** argv) {
     }
     const vorn::RunReport report = vorn::RunHeadless(cmd, scene);
     if (!report.ok) return 1;
-    std::printf("%s", vorn::FormatReport(report).c_str());
+    // Automated runs print their own results; --drive keeps stdout for its answers.
+    if (!cmd.automated()) std::printf("%s", vorn::FormatReport(report).c_str());
     if (!report.saved) std::fprintf(stderr, "vornrun: the settings store could not save this run's data\n");
     return vorn::ExitCode(report);
 }

@@ -9,6 +9,8 @@
 #include <thread>
 
 #include "app/HeadlessRunner.h"
+#include "app/driver/Recording.h"
+#include "app/driver/Session.h"
 #include "engine/audio/AudioWorld.h"
 #include "engine/core/Core.h"
 #include "engine/prefs/PlayerPrefs.h"
@@ -110,6 +112,11 @@ int RunWindowed(const CommandLine& cmd, const std::string& firstScene) {
     }
     Application::SetPersistentDataPath(dataDir);
     PlayerPrefs::Open(dataDir + "/prefs.db");
+    if (std::string seedError; !SeedPrefs(cmd, seedError)) {
+        Log::Error(seedError);
+        PlayerPrefs::Close();
+        return 1;
+    }
     Random::InitState(
         cmd.seed.value_or(static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count())));
 
@@ -147,15 +154,18 @@ int RunWindowed(const CommandLine& cmd, const std::string& firstScene) {
             long frames = 0;
             auto last = Clock::now();
             auto next = last;
-            while (!window->quitRequested() && !Application::isQuitRequested()) {
+            // One frame of the window: events, the game (`fixed` seconds, else the wall clock's),
+            // the picture, the pacing. False once the window or the game is closing.
+            auto oneFrame = [&](double fixed) {
                 window->PumpEvents(rt);
-                if (window->quitRequested()) break;
+                if (window->quitRequested() || Application::isQuitRequested()) return false;
                 const auto now = Clock::now();
                 const double real = std::chrono::duration<double>(now - last).count();
                 last = now;
-                rt.Frame(shot ? cmd.frameTime : real);
+                const double dt = fixed > 0 ? fixed : shot ? cmd.frameTime : real;
+                if (Recorder* r = Recorder::Active()) r->FrameLength(dt);
+                rt.Frame(dt);
                 ++frames;
-
                 if (shot && frames >= shotFrames) {
                     std::vector<uint8_t> px;
                     const int w = window->drawableWidth(), h = window->drawableHeight();
@@ -165,7 +175,7 @@ int RunWindowed(const CommandLine& cmd, const std::string& firstScene) {
                         Log::Error("could not write the screenshot " + args.screenshot);
                         code = 1;
                     }
-                    break;
+                    return false;
                 }
                 window->Swap();
                 if (args.frameStats) {
@@ -181,6 +191,27 @@ int RunWindowed(const CommandLine& cmd, const std::string& firstScene) {
                         std::this_thread::sleep_until(next);
                     else if (after - next > std::chrono::milliseconds(100))
                         next = after;  // fell far behind (debugger, minimised): do not race to catch up
+                }
+                return !window->quitRequested() && !Application::isQuitRequested();
+            };
+            if (cmd.automated()) {
+                DriverHost host;
+                host.frameTime = 1.0 / 60.0;
+                host.frame = oneFrame;
+                host.app = [&](const std::string& what) {
+                    if (what == "focus_lost" || what == "focus_gained") rt.NotifyFocus(what == "focus_gained");
+                    if (what == "pause" || what == "resume") rt.NotifyPause(what == "pause");
+                };
+                host.screenshot = [&](const std::string& file, std::string& err) {
+                    std::vector<uint8_t> px;
+                    const int w = window->drawableWidth(), h = window->drawableHeight();
+                    if (renderer.ReadPixels(w, h, px) && GlRenderer::WritePng(file, w, h, px)) return true;
+                    err = "could not write the screenshot " + file;
+                    return false;
+                };
+                code = RunSession(cmd, rt, host);
+            } else {
+                while (oneFrame(0)) {
                 }
             }
         }

@@ -243,7 +243,38 @@ bool Input::GamepadButtonFromName(std::string_view name, GamepadButton& out) {
     return false;
 }
 
+namespace {
+
+std::function<void(const InputEvent&)>& Observer() {
+    static std::function<void(const InputEvent&)> observer;
+    return observer;
+}
+
+void Notify(InputEvent e) {
+    if (auto& o = Observer()) o(e);
+}
+
+}  // namespace
+
+void InputInjector::SetObserver(std::function<void(const InputEvent&)> observer) { Observer() = std::move(observer); }
+
+void InputInjector::Apply(const InputEvent& e) {
+    using K = InputEvent::Kind;
+    switch (e.kind) {
+        case K::Key: Key(static_cast<KeyCode>(e.code), e.down); break;
+        case K::MouseMove: MouseMove(e.position); break;
+        case K::MouseScroll: MouseScroll(e.position); break;
+        case K::MousePresent: SetMousePresent(e.down); break;
+        case K::Touch: TouchEvent(e.contact, e.phase, e.position); break;
+        case K::PadConnected: GamepadConnected(e.down); break;
+        case K::PadAxis: GamepadAxisValue(static_cast<GamepadAxis>(e.code), e.value); break;
+        case K::PadButton: GamepadButtonState(static_cast<GamepadButton>(e.code), e.down); break;
+        case K::ReleaseAll: ReleaseAll(); break;
+    }
+}
+
 void InputInjector::GamepadConnected(bool connected) {
+    Notify({.kind = InputEvent::Kind::PadConnected, .down = connected});
     auto* w = World();
     if (!w) return;
     w->pendingPadConnected = connected;
@@ -253,6 +284,7 @@ void InputInjector::GamepadConnected(bool connected) {
     }
 }
 void InputInjector::GamepadAxisValue(GamepadAxis axis, float value) {
+    Notify({.kind = InputEvent::Kind::PadAxis, .code = static_cast<int>(axis), .value = value});
     auto* w = World();
     const int a = static_cast<int>(axis);
     if (!w || a < 0 || a >= InputWorld::kPadAxes) return;
@@ -260,33 +292,40 @@ void InputInjector::GamepadAxisValue(GamepadAxis axis, float value) {
     w->pendingPadAxes[a] = value < lo ? lo : (value > 1 ? 1 : value);
 }
 void InputInjector::GamepadButtonState(GamepadButton button, bool down) {
+    Notify({.kind = InputEvent::Kind::PadButton, .code = static_cast<int>(button), .down = down});
     auto* w = World();
     const int b = static_cast<int>(button);
     if (w && b >= 0 && b < InputWorld::kPadButtons) w->pendingPadButtons[b] = down;
 }
 
 void InputInjector::Key(KeyCode key, bool down) {
+    Notify({.kind = InputEvent::Kind::Key, .code = static_cast<int>(key), .down = down});
     if (auto* w = World()) w->keyQueue.emplace_back((int)key, down);
 }
 void InputInjector::MouseMove(const Vector2& p) {
+    Notify({.kind = InputEvent::Kind::MouseMove, .position = p});
     if (auto* w = World()) w->pendingMouse = p;
 }
 void InputInjector::MouseButton(int button, bool down) {
     if (MouseKey(button) > 0) Key((KeyCode)MouseKey(button), down);
 }
 void InputInjector::MouseScroll(const Vector2& d) {
+    Notify({.kind = InputEvent::Kind::MouseScroll, .position = d});
     if (auto* w = World()) w->pendingScroll += d;
 }
 void InputInjector::SetMousePresent(bool present) {
+    Notify({.kind = InputEvent::Kind::MousePresent, .down = present});
     if (auto* w = World()) w->mousePresent = present;
 }
 void InputInjector::TouchEvent(long contact, TouchPhase phase, const Vector2& p) {
+    Notify({.kind = InputEvent::Kind::Touch, .contact = contact, .phase = phase, .position = p});
     if (auto* w = World()) w->touches.queue.push_back({contact, phase, p});
 }
 void InputInjector::VirtualTouchEvent(long contact, TouchPhase phase, const Vector2& p) {
     if (auto* w = World()) w->virtualTouches.queue.push_back({contact, phase, p});
 }
 void InputInjector::ReleaseAll() {
+    Notify({.kind = InputEvent::Kind::ReleaseAll});
     auto* w = World();
     if (!w) return;
     for (int k = 1; k < kKeys; ++k)

@@ -8,6 +8,7 @@
 // Events come from the window back end or from InputInjector (tests, automation).
 #pragma once
 
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -80,9 +81,25 @@ public:
     static bool GamepadButtonFromName(std::string_view name, GamepadButton& out);
 };
 
+// One raw event as a back end or the automation driver injected it (recording and replay).
+struct InputEvent {
+    enum class Kind { Key, MouseMove, MouseScroll, MousePresent, Touch, PadConnected, PadAxis, PadButton, ReleaseAll };
+    Kind kind = Kind::Key;
+    int code = 0;       // key, axis or button
+    bool down = false;  // key, button, mouse present, pad connected
+    long contact = 0;
+    TouchPhase phase = TouchPhase::Began;
+    Vector2 position;  // mouse, scroll delta, touch
+    float value = 0;   // axis
+};
+
 // Raw events, queued until the next frame's input sampling. Main thread only.
 class InputInjector {
 public:
+    // Sees every event injected from here on (the keyboard's virtual touches excepted: the
+    // keys make them again); null stops it. Apply injects a recorded event.
+    static void SetObserver(std::function<void(const InputEvent&)> observer);
+    static void Apply(const InputEvent& e);
     static void Key(KeyCode key, bool down);
     static void MouseMove(const Vector2& position);
     static void MouseButton(int button, bool down);

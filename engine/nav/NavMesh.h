@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -99,6 +100,16 @@ public:
     static bool hasMesh();
     // Builds of the same geometry and settings reuse the last few results; this drops them.
     static void ClearBuildCache();
+
+    // Baked meshes: a scene's mesh saved beside it as scenes/<name>.navmesh (Detour's tile data
+    // of the polygon mesh, links left out, behind a header with the hash of the geometry and
+    // settings it came from). A scene load uses a baked mesh whose hash matches and builds
+    // otherwise; scenes the predicate names log a line when they had to build.
+    static bool SaveBaked(const std::string& file);
+    static void SetExpectsBaked(bool (*predicate)(std::string_view sceneName));
+    // How the last scene load got its mesh.
+    enum class Source { None, Built, Baked };
+    static Source lastSource();
 
     // True for a complete or partial path; check path.status().
     static bool CalculatePath(const Vector3& source, const Vector3& target, int areaMask, NavMeshPath& path);

@@ -62,10 +62,10 @@ void NavMeshAgent::OnEnable() {
     s.destination = Vector3::zero;
     s.hasWritten = false;
     w.RefreshLinks();
-    if (w.hasMesh())
+    if (w.hasMeshForActiveScene())
         Bind(transform()->position() - Vector3(0, baseOffset_, 0), true);
     else
-        s.pendingBind = true;  // the scene's mesh is built once the scene has loaded
+        s.pendingBind = true;  // the scene's mesh comes once the scene has loaded
 }
 
 void NavMeshAgent::OnDisable() {
@@ -120,7 +120,8 @@ void NavMeshAgent::Rebind(bool logFailure) {
     const Vector3 dest = s.destination;
     const Vector3 from = s.bound ? s.pos : transform()->position() - Vector3(0, baseOffset_, 0);
     Unbind();
-    if (!world.hasMesh()) {
+    // Links of a scene being activated refresh the last scene's mesh: its agents wait for their own.
+    if (!world.hasMeshForActiveScene()) {
         s.pendingBind = true;
         return;
     }

@@ -4,6 +4,7 @@
 #include <Recast.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -100,6 +101,7 @@ int MaskOf(const std::vector<std::string>& names) {
 }
 
 constexpr unsigned char kLinkAreaBase = 32;  // areas of links with their own cost
+constexpr uint32_t kNavPipelineVersion = 1;
 
 }  // namespace
 
@@ -186,6 +188,41 @@ NavMeshLink* NavWorldImpl::LinkOf(dtPolyRef ref) const {
     return baked[con->userId].get();
 }
 
+bool NavTileData(const NavPolyData& pm, const NavMeshBuildSettings& settings, const NavTileLinks* links,
+                 unsigned char** data, int* size) {
+    dtNavMeshCreateParams p{};
+    p.verts = pm.verts.data();
+    p.vertCount = pm.nverts;
+    p.polys = pm.polys.data();
+    p.polyAreas = pm.areas.data();
+    p.polyFlags = pm.flags.data();
+    p.polyCount = pm.npolys;
+    p.nvp = pm.nvp;
+    p.detailMeshes = pm.detailMeshes.data();
+    p.detailVerts = pm.detailVerts.data();
+    p.detailVertsCount = static_cast<int>(pm.detailVerts.size() / 3);
+    p.detailTris = pm.detailTris.data();
+    p.detailTriCount = static_cast<int>(pm.detailTris.size() / 4);
+    if (links && links->count > 0) {
+        p.offMeshConVerts = links->verts;
+        p.offMeshConRad = links->radii;
+        p.offMeshConFlags = links->flags;
+        p.offMeshConAreas = links->areas;
+        p.offMeshConDir = links->dirs;
+        p.offMeshConUserID = links->ids;
+        p.offMeshConCount = links->count;
+    }
+    p.walkableHeight = settings.agentHeight;
+    p.walkableRadius = settings.agentRadius;
+    p.walkableClimb = settings.agentClimb;
+    rcVcopy(p.bmin, pm.bmin);
+    rcVcopy(p.bmax, pm.bmax);
+    p.cs = pm.cs;
+    p.ch = pm.ch;
+    p.buildBvTree = true;
+    return dtCreateNavMeshData(&p, data, size);
+}
+
 bool NavWorldImpl::CreateRuntimeMesh() {
     FreeMesh();
     linksDirty = false;
@@ -213,38 +250,11 @@ bool NavWorldImpl::CreateRuntimeMesh() {
         conIds.push_back(id);
     }
 
-    dtNavMeshCreateParams p{};
-    p.verts = pm.verts.data();
-    p.vertCount = pm.nverts;
-    p.polys = pm.polys.data();
-    p.polyAreas = pm.areas.data();
-    p.polyFlags = pm.flags.data();
-    p.polyCount = pm.npolys;
-    p.nvp = pm.nvp;
-    p.detailMeshes = pm.detailMeshes.data();
-    p.detailVerts = pm.detailVerts.data();
-    p.detailVertsCount = static_cast<int>(pm.detailVerts.size() / 3);
-    p.detailTris = pm.detailTris.data();
-    p.detailTriCount = static_cast<int>(pm.detailTris.size() / 4);
-    p.offMeshConVerts = conVerts.data();
-    p.offMeshConRad = conRad.data();
-    p.offMeshConFlags = conFlags.data();
-    p.offMeshConAreas = conAreas.data();
-    p.offMeshConDir = conDir.data();
-    p.offMeshConUserID = conIds.data();
-    p.offMeshConCount = static_cast<int>(conIds.size());
-    p.walkableHeight = settings.agentHeight;
-    p.walkableRadius = settings.agentRadius;
-    p.walkableClimb = settings.agentClimb;
-    rcVcopy(p.bmin, pm.bmin);
-    rcVcopy(p.bmax, pm.bmax);
-    p.cs = pm.cs;
-    p.ch = pm.ch;
-    p.buildBvTree = true;
-
+    NavTileLinks links{conVerts.data(), conRad.data(),  conFlags.data(),
+                       conAreas.data(), conDir.data(), conIds.data(), static_cast<int>(conIds.size())};
     unsigned char* data = nullptr;
     int size = 0;
-    if (!dtCreateNavMeshData(&p, &data, &size)) {
+    if (!NavTileData(pm, settings, &links, &data, &size)) {
         Log::Error("NavMesh: the mesh data could not be made (too many vertices for one mesh?)");
         baked.clear();
         return false;
@@ -404,6 +414,19 @@ std::shared_ptr<const NavPolyData> BuildPolyMesh(const std::vector<Vector3>& ver
     out->detailMeshes.assign(dmesh->meshes, dmesh->meshes + dmesh->nmeshes * 4);
     out->detailVerts.assign(dmesh->verts, dmesh->verts + dmesh->nverts * 3);
     out->detailTris.assign(dmesh->tris, dmesh->tris + dmesh->ntris * 4);
+    // Each detail mesh starts with its polygon's corners; make them the exact values Detour
+    // derives from the cell grid, so a mesh read back from its tile data makes the same tile.
+    for (int i = 0; i < out->npolys; ++i) {
+        const unsigned short* poly = &out->polys[static_cast<size_t>(i) * out->nvp * 2];
+        const unsigned int base = out->detailMeshes[i * 4];
+        for (int j = 0; j < out->nvp && poly[j] != RC_MESH_NULL_IDX; ++j) {
+            const unsigned short* v = &out->verts[poly[j] * 3];
+            float* d = &out->detailVerts[(base + j) * 3];
+            d[0] = out->bmin[0] + v[0] * out->cs;
+            d[1] = out->bmin[1] + v[1] * out->ch;
+            d[2] = out->bmin[2] + v[2] * out->cs;
+        }
+    }
     rcFreePolyMesh(pmesh);
     rcFreePolyMeshDetail(dmesh);
     return out;
@@ -411,8 +434,10 @@ std::shared_ptr<const NavPolyData> BuildPolyMesh(const std::vector<Vector3>& ver
 
 // Scenes are loaded again and again (restarts, tests): the last few builds are kept by a
 // hash of their input.
-uint64_t HashInput(const std::vector<Vector3>& vertices, const std::vector<int>& triangles,
-                   const std::vector<bool>* walkable, const NavMeshBuildSettings& s) {
+}  // namespace
+
+uint64_t NavInputHash(const std::vector<Vector3>& vertices, const std::vector<int>& triangles,
+                      const std::vector<bool>* walkable, const NavMeshBuildSettings& s) {
     uint64_t h = 1469598103934665603ull;
     auto mix = [&h](const void* data, size_t n) {
         const auto* b = static_cast<const unsigned char*>(data);
@@ -427,8 +452,13 @@ uint64_t HashInput(const std::vector<Vector3>& vertices, const std::vector<int>&
     mix(numbers, sizeof(numbers));
     const uint64_t sizes[] = {vertices.size(), triangles.size(), walkable ? walkable->size() : 0};
     mix(sizes, sizeof(sizes));
+    // Changes to the build's own parameters make earlier bakes stale.
+    const uint32_t pipeline = kNavPipelineVersion;
+    mix(&pipeline, sizeof(pipeline));
     return h;
 }
+
+namespace {
 
 std::vector<std::pair<uint64_t, std::shared_ptr<const NavPolyData>>>& BuildCache() {
     static std::vector<std::pair<uint64_t, std::shared_ptr<const NavPolyData>>> cache;
@@ -441,7 +471,7 @@ std::shared_ptr<const NavPolyData> CachedPolyMesh(const std::vector<Vector3>& ve
                                                   const NavMeshBuildSettings& s) {
     auto& cache = BuildCache();
     constexpr size_t kKept = 4;
-    const uint64_t key = HashInput(vertices, triangles, walkable, s);
+    const uint64_t key = NavInputHash(vertices, triangles, walkable, s);
     for (size_t i = 0; i < cache.size(); ++i)
         if (cache[i].first == key) {
             auto hit = cache[i];
@@ -495,6 +525,11 @@ NavMeshData* NavWorld::owner() const {
 bool NavWorld::hasMesh() const {
     return impl_->mesh != nullptr;
 }
+bool NavWorld::hasMeshForActiveScene() const {
+    if (!impl_->mesh) return false;
+    const Scene* scene = Runtime::Current().activeScene();
+    return impl_->sceneHandle == (scene ? scene->handle() : -1);
+}
 int NavWorld::linkCount() const {
     return static_cast<int>(impl_->baked.size());
 }
@@ -522,29 +557,50 @@ bool NavWorld::BuildFromScene() {
     if (triangles.empty()) {
         impl_->settings = s;
         Clear();
+        NavNoteSource("", false, -1);
         return false;
     }
-    return BuildFromGeometry(vertices, triangles, s, &walkable);
+    Scene* scene = Runtime::Current().activeScene();
+    const std::string name = scene ? scene->name() : std::string();
+    const uint64_t hash = NavInputHash(vertices, triangles, &walkable, s);
+    if (!name.empty())
+        if (auto baked = NavLoadBaked(name, hash, s)) {
+            NavNoteSource(name, true, 0);
+            return UsePolyMesh(std::move(baked), s, hash);
+        }
+    const auto t0 = std::chrono::steady_clock::now();
+    const bool ok = BuildFromGeometry(vertices, triangles, s, &walkable);
+    NavNoteSource(name, false,
+                  std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    return ok;
 }
 
-bool NavWorld::BuildFromGeometry(const std::vector<Vector3>& vertices, const std::vector<int>& triangles,
-                                 const NavMeshBuildSettings& settings, const std::vector<bool>* walkable) {
+bool NavWorld::UsePolyMesh(std::shared_ptr<const NavPolyData> poly, const NavMeshBuildSettings& settings,
+                           uint64_t hash) {
     NavWorldImpl& w = *impl_;
     w.settings = settings;
-    std::shared_ptr<const NavPolyData> poly = CachedPolyMesh(vertices, triangles, walkable, settings);
-    if (!poly) {
-        Clear();
-        return false;
-    }
     w.poly = std::move(poly);
+    w.inputHash = hash;
     if (!w.CreateRuntimeMesh()) {
         Clear();
         return false;
     }
     Scene* scene = Runtime::Current().activeScene();
     w.owner = std::make_unique<NavMeshData>(scene ? scene->name() : std::string("NavMesh"));
+    w.sceneHandle = scene ? scene->handle() : -1;
     for (NavMeshAgent* a : std::vector<NavMeshAgent*>(agents_)) a->Rebind(true);
     return true;
+}
+
+bool NavWorld::BuildFromGeometry(const std::vector<Vector3>& vertices, const std::vector<int>& triangles,
+                                 const NavMeshBuildSettings& settings, const std::vector<bool>* walkable) {
+    impl_->settings = settings;
+    std::shared_ptr<const NavPolyData> poly = CachedPolyMesh(vertices, triangles, walkable, settings);
+    if (!poly) {
+        Clear();
+        return false;
+    }
+    return UsePolyMesh(std::move(poly), settings, NavInputHash(vertices, triangles, walkable, settings));
 }
 
 void NavWorld::Clear() {

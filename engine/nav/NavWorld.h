@@ -13,6 +13,7 @@ namespace vorn {
 class NavMeshAgent;
 class NavMeshLink;
 struct NavWorldImpl;
+struct NavPolyData;
 
 class NavWorld {
 public:
@@ -27,8 +28,13 @@ public:
     bool BuildFromScene();
     bool BuildFromGeometry(const std::vector<Vector3>& vertices, const std::vector<int>& triangles,
                            const NavMeshBuildSettings& settings, const std::vector<bool>* walkable);
+    // Takes a polygon mesh made earlier (a build or a baked file) for the current scene.
+    bool UsePolyMesh(std::shared_ptr<const NavPolyData> poly, const NavMeshBuildSettings& settings, uint64_t hash);
     void Clear();
     bool hasMesh() const;
+    // A mesh made for the active scene: while a load activates the next scene, the last one's
+    // mesh is still there but is not for the agents waking in it.
+    bool hasMeshForActiveScene() const;
     const NavMeshBuildSettings& settings() const;
     // Bumped by every build; paths remember it.
     uint32_t meshVersion() const;

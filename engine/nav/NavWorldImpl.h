@@ -39,6 +39,32 @@ struct NavPolyData {
     std::vector<unsigned char> detailTris;
 };
 
+// Off-mesh connections of a tile, as Detour's create parameters take them.
+struct NavTileLinks {
+    const float* verts;
+    const float* radii;
+    const unsigned short* flags;
+    const unsigned char* areas;
+    const unsigned char* dirs;
+    const unsigned int* ids;
+    int count;
+};
+
+// Detour tile data of a polygon mesh (and links); dtAlloc'ed, false when Detour refuses.
+bool NavTileData(const NavPolyData& pm, const NavMeshBuildSettings& settings, const NavTileLinks* links,
+                 unsigned char** data, int* size);
+// The polygon mesh back from tile data made without links; null when the data is not one.
+std::shared_ptr<const NavPolyData> NavPolyFromTile(const unsigned char* data, int size,
+                                                   const NavMeshBuildSettings& settings);
+// The hash of a build's input that baked meshes carry.
+uint64_t NavInputHash(const std::vector<Vector3>& vertices, const std::vector<int>& triangles,
+                      const std::vector<bool>* walkable, const NavMeshBuildSettings& s);
+// A baked mesh of the scene when its file exists and its hash matches, else null (with a log
+// line for stale files, and for missing ones of scenes that expect one).
+std::shared_ptr<const NavPolyData> NavLoadBaked(const std::string& sceneName, uint64_t hash,
+                                                const NavMeshBuildSettings& settings);
+void NavNoteSource(const std::string& sceneName, bool baked, double buildMs);
+
 struct NavWorldImpl {
     NavMeshBuildSettings settings;
     std::shared_ptr<const NavPolyData> poly;
@@ -48,7 +74,9 @@ struct NavWorldImpl {
     std::vector<NavMeshLink*> liveLinks;  // in enabling order
     std::vector<Ref<NavMeshLink>> baked;  // offMeshConUserID = index
     bool linksDirty = false;
+    uint64_t inputHash = 0;  // of the geometry and settings the polygon mesh came from
     uint32_t version = 0;
+    int sceneHandle = -1;  // the scene the mesh was made for; -1 without a scene
 
     ~NavWorldImpl();
     void FreeMesh();

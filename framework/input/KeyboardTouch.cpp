@@ -2,6 +2,7 @@
 
 #include "engine/text/Format.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
 
 namespace vorn {
 
@@ -113,6 +114,11 @@ void KeyboardTouch::OnUpdate() {
         }
     }
     if (held && !active_) {
+        // A control covered by another screen (the shop over the HUD) is not pressed: the touch
+        // would land on whatever covers it.
+        if (GameObject* top = EventSystem::RaycastTop(centre);
+            top && !top->transform()->IsChildOf(transform()) && !transform()->IsChildOf(top->transform()))
+            return;
         // The press lands at the centre first; the push towards the keys follows from the next
         // frame, as a thumb would move.
         InputInjector::VirtualTouchEvent(contact, TouchPhase::Began, centre);

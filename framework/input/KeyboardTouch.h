@@ -2,7 +2,8 @@
 // through the same event path a real touch takes. As a stick (WASD, arrows or the left stick)
 // the touch is pushed from the centre towards the direction by `radius`; as a button the keys
 // or gamepad buttons press its centre; as a turn (the right stick) the touch slides across the
-// element at up to `radius` pixels per second, as a finger dragging a track-pad would.
+// element at up to `radius` pixels per second, as a finger dragging a track-pad would. A key
+// does not press an element covered by another screen (a panel drawn over it).
 //   {"type": "KeyboardTouch", "mode": "Stick", "radius": 120}
 //   {"type": "KeyboardTouch", "keys": ["Space"], "gamepadButtons": ["South"]}
 //   {"type": "KeyboardTouch", "mode": "Turn", "radius": 900}

@@ -88,6 +88,46 @@ void UIManager::AddPanels(const std::vector<BaseUI*>& panels, GameObject* root) 
         if (p) Panels[p->type().name] = SpawnUI(p, root, false);
 }
 
+BaseUI* UIManager::Present(BaseUI* p, float duration) {
+    p->gameObject()->SetActive(true);
+    if (!p->transform()->parent()) p->transform()->SetParent(UIRoot->transform(), false);
+    p->SetInfo();
+    p->Show(duration);
+    p->transform()->SetAsLastSibling();
+    return p;
+}
+
+bool UIManager::HasPanel(const std::string& typeName) {
+    Fresh();
+    if (auto it = Panels.find(typeName); it != Panels.end() && it->second) return true;
+    if (Config)
+        for (const auto& t : Config->Panels)
+            if (BaseUI* b = t ? t->GetComponent<BaseUI>() : nullptr; b && b->type().name == typeName) return true;
+    return false;
+}
+
+BaseUI* UIManager::ShowPanelByName(const std::string& typeName, float duration) {
+    if (!UIRoot) SpawnRoot();
+    Fresh();
+    auto it = Panels.find(typeName);
+    if (it == Panels.end() || !it->second) {
+        BaseUI* tmpl = nullptr;
+        if (Config)
+            for (const auto& t : Config->Panels)
+                if (BaseUI* b = t ? t->GetComponent<BaseUI>() : nullptr; b && b->type().name == typeName) {
+                    tmpl = b;
+                    break;
+                }
+        if (!tmpl) {
+            Log::Error("[VORN] no panel of type " + typeName + " to show (not in PanelConfig)");
+            return nullptr;
+        }
+        it = Panels.insert_or_assign(typeName, SpawnUI(tmpl, UIRoot.get(), true)).first;
+        if (!it->second) return nullptr;
+    }
+    return Present(it->second.get(), duration);
+}
+
 void UIManager::HideAllPanel() {
     Fresh();
     for (auto& [key, p] : Panels)

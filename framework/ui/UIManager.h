@@ -36,6 +36,10 @@ public:
     static BaseUI* SpawnUI(BaseUI* panel, GameObject* root, bool createNew);
     static void AddPanels(const std::vector<BaseUI*>& panels, GameObject* root);
     static void HideAllPanel();
+    // ShowPanel by the panel type's registered name, for callers that cannot name the type
+    // (a panel built elsewhere, automation). Null with an error line when no such panel exists.
+    static BaseUI* ShowPanelByName(const std::string& typeName, float duration);
+    static bool HasPanel(const std::string& typeName);
 
     template <class T>
     static T* ShowPanel(float duration) {
@@ -50,13 +54,7 @@ public:
             }
             Panels[key] = made;
         }
-        BaseUI* p = Panels[key].get();
-        p->gameObject()->SetActive(true);
-        if (!p->transform()->parent()) p->transform()->SetParent(UIRoot->transform(), false);
-        p->SetInfo();
-        p->Show(duration);
-        p->transform()->SetAsLastSibling();
-        return static_cast<T*>(p);
+        return static_cast<T*>(Present(Panels[key].get(), duration));
     }
 
     template <class T>
@@ -96,6 +94,8 @@ public:
     }
 
 private:
+    // Activates, fills (SetInfo), shows and raises a panel of the dictionary.
+    static BaseUI* Present(BaseUI* p, float duration);
     // Entries of a finished run read null: start over with an empty dictionary.
     static void Fresh();
 };

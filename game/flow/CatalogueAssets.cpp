@@ -13,6 +13,7 @@ void ModeData::Reflect(Reflector& r) {
     r.Field("Checkpoint", &ModeData::Checkpoint);
     r.Field("NumberCoin", &ModeData::NumberCoin);
     r.Field("IsComingSoon", &ModeData::IsComingSoon);
+    r.Field("Music", &ModeData::Music);
 }
 
 void SkinCharacterData::Reflect(Reflector& r) {

@@ -1,7 +1,9 @@
 #include "game/flow/Loading.h"
 
 #include "engine/core/Core.h"
+#include "engine/nav/NavMesh.h"
 #include "framework/ui/UIManager.h"
+#include "game/level/LevelValidator.h"
 #include "game/ui/LoadingPanel.h"
 
 namespace vorn {
@@ -11,6 +13,10 @@ namespace {
 struct LoadingState {
     bool prefabsLoaded = false;
 };
+
+// Mode scenes carry their navigation mesh baked beside them (tools/coursegen); a load that
+// has to build one says so.
+const bool g_modesExpectBakedMeshes = (NavMesh::SetExpectsBaked(&LevelValidator::IsModeScene), true);
 }  // namespace
 
 bool Loading::IsGameStart() {

@@ -83,6 +83,12 @@ std::string ManagerGame::CurrentNameMode() {
     return stored() ? stored()->NameMode() : std::string();
 }
 
+std::string ManagerGame::CurrentMusic() {
+    CurrentNameMode();  // finds the manager when none is stored yet
+    const ModeData* m = stored() ? stored()->CurrentMode() : nullptr;
+    return m && !m->Music.empty() ? m->Music : std::string("BGIngame");
+}
+
 VORN_COMPONENT(ManagerGame)
 
 }  // namespace vorn

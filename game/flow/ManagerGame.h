@@ -39,6 +39,8 @@ public:
 
     // The name of the current mode without a live manager (analytics callers): "" when none.
     static std::string CurrentNameMode();
+    // The music of play in the current mode: its record's Music, "BGIngame" without one.
+    static std::string CurrentMusic();
 
     static void Reflect(Reflector& r);
 };

@@ -17,6 +17,8 @@ public:
     int Checkpoint = 0;   // number of checkpoints
     int NumberCoin = 0;   // number of coins
     bool IsComingSoon = false;
+    // The music loop of play in this mode (an AudioConfig music name).
+    std::string Music = "BGIngame";
 
     int GetCheckpoint() const { return Checkpoint; }
 

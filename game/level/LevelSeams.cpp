@@ -6,6 +6,7 @@
 #include "game/ui/FlowPopups.h"
 #include "game/ui/GamePlayPanel.h"
 #include "game/ui/GreenLightRedLightPanel.h"
+#include "game/ui/TakeMePanel.h"
 #include "game/player/ControllerPlayer.h"
 #include "game/player/MovementPlayer.h"
 
@@ -88,9 +89,8 @@ void LevelSeams::Reset() {
     OnChangedTextCoin = [] {
         if (GamePlayPanel* hud = UIManager::Panel<GamePlayPanel>()) hud->OnChangedTextCoin();
     };
-    // The take-me popup belongs to the shop's screens, which have not landed.
     ShowTakeMe = [](int idSkin) {
-        Log::Warning("[VORN] no take-me panel to offer skin " + std::to_string(idSkin));
+        if (auto* panel = UIManager::ShowPanel<TakeMePanel>(1)) panel->SetIdAndActiveSkin3D(idSkin);
     };
     ShowPopupJetpack = [] { UIManager::ShowPanel<JetpackPanel>(1); };
     ShowPopupShield = [] { UIManager::ShowPanel<ShieldPanel>(1); };

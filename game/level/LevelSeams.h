@@ -1,7 +1,6 @@
 // LevelSeams: the one place where the level objects call into the player, the bots, the
 // enemies' rockets and the HUD. Each call is a function object whose default is the direct
-// call; the take-me offer, whose popup does not exist yet, logs that it is missing. Tests
-// replace single calls to watch them and put the defaults back with Reset().
+// call. Tests replace single calls to watch them and put the defaults back with Reset().
 //   LevelSeams::Bounce(mp, bounceHeight);
 #pragma once
 

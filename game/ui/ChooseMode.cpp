@@ -56,6 +56,8 @@ void ChooseMode::OnChangedTextOnline() {
 
 void ChooseMode::SetMode(int id) {
     idMode = id;
+    // Made during the menu's own activation, a card may be set before its Awake has run.
+    if (!btnChoose) btnChoose = GetComponent<Button>();
     const ModeData* mode = ModeAt(id);
     const bool soon = !mode || mode->IsComingSoon;
     if (mode) {
@@ -63,6 +65,10 @@ void ChooseMode::SetMode(int id) {
         if (imageBGMode && mode->SpriteBGMode) imageBGMode->sprite = mode->SpriteBGMode;
         if (imageMode && mode->SpriteMode) imageMode->sprite = mode->SpriteMode;
     }
+    // A mode not ready yet is greyed out behind its badge.
+    const Color tint = soon ? Color(0.5f, 0.53f, 0.58f, 1) : Color::white;
+    if (imageBGMode) imageBGMode->color = tint;
+    if (imageMode) imageMode->color = tint;
     Show(comingSoon, soon);
     Show(bgPlayer, !soon);
     if (txtOnline) txtOnline->gameObject()->SetActive(!soon);

@@ -1,5 +1,5 @@
-// ChooseMode: one mode card of the menu: name, checkpoint progress, an online count, and a
-// coming-soon badge instead of the button for modes not ready yet.
+// ChooseMode: one mode card of the menu: picture, name, checkpoint progress, an online count,
+// and for a mode not ready yet a greyed card with a coming-soon badge that cannot be chosen.
 #pragma once
 
 #include "engine/ui/Controls.h"

@@ -66,7 +66,9 @@ void GamePlayPanel::SetInfo() {
     ActivePanelShootBazoka(false);
     OnChangedTextCoin();
     IncreaseTimePlayInMap();
-    ManagerAudio::PlayMusic("BGIngame");
+    // Each mode has its own loop: the last mode's must not go on under this one's.
+    ManagerAudio::StopAllMusic();
+    ManagerAudio::PlayMusic(ManagerGame::CurrentMusic());
 }
 
 void GamePlayPanel::OnChangedTextCoin() {

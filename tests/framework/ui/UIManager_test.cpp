@@ -127,6 +127,31 @@ TEST_F(PanelTest, UnknownPanelsAreReportedOrIgnored) {
     EXPECT_TRUE(cap->Contains(LogLevel::Error, "no panel template of type OrphanPanel"));
 }
 
+TEST_F(PanelTest, ShowPanelByNameShowsTheSamePanelAsTheTypedCall) {
+    BaseUI* shown = UIManager::ShowPanelByName("AlphaPanel", 0);
+    auto* alpha = UIManager::Panel<AlphaPanel>();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown, alpha);
+    EXPECT_TRUE(alpha->gameObject()->activeSelf());
+    EXPECT_FLOAT_EQ(alpha->Group->alpha, 1);
+    EXPECT_EQ(alpha->infos, 1);
+    // Shown last, it is drawn on top.
+    UIManager::ShowPanel<BetaPanel>(0);
+    UIManager::ShowPanelByName("AlphaPanel", 0);
+    EXPECT_EQ(alpha->transform()->GetSiblingIndex(), UIManager::UIRoot->transform()->childCount() - 1);
+    EXPECT_TRUE(UIManager::HasPanel("BetaPanel"));
+}
+
+TEST_F(PanelTest, ShowPanelByNameOfAnAbsentPanelIsAnErrorLineAndNull) {
+    for (const char* name : {"OrphanPanel", "NoSuchPanel", ""}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(UIManager::ShowPanelByName(name, 0.2f), nullptr);
+        EXPECT_FALSE(UIManager::HasPanel(name));
+        EXPECT_TRUE(cap->Contains(LogLevel::Error, std::string("no panel of type ") + name + " to show"));
+    }
+    EXPECT_EQ(UIManager::Panels.count("NoSuchPanel"), 0u) << "a failed look-up leaves no empty entry";
+}
+
 TEST(PanelScalerTest, PortraitScreenGetsThePortraitReference) {
     Runtime rt;
     Canvas::SetScreenSize({1080, 2400});

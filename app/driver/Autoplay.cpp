@@ -1,0 +1,405 @@
+#include "app/driver/Autoplay.h"
+
+#include <chrono>
+#include <cmath>
+
+#include "app/driver/Driver.h"
+#include "app/driver/ObjectPath.h"
+#include "engine/core/Core.h"
+#include "engine/nav/NavMesh.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/Camera.h"
+#include "framework/ui/UIManager.h"
+#include "game/flow/BoxCheckPoint.h"
+#include "game/flow/BoxDeadZone.h"
+#include "game/flow/BoxTeleport.h"
+#include "game/flow/ControllerGame.h"
+#include "game/flow/ControllerMap.h"
+#include "game/flow/PlayerManager.h"
+#include "game/level/BoxGreenLightRedLight.h"
+#include "game/level/ItemButtonPushing.h"
+#include "game/player/MovementPlayer.h"
+#include "game/ui/ChooseMode.h"
+
+namespace vorn {
+namespace {
+
+Vector3 Flat(Vector3 v) {
+    v.y = 0;
+    return v;
+}
+
+float FlatDistance(const Vector3& a, const Vector3& b) { return Flat(a - b).magnitude(); }
+
+bool Shown(const std::string& panel) {
+    auto it = UIManager::Panels.find(panel);
+    return UIManager::UIRoot && it != UIManager::Panels.end() && it->second &&
+           it->second->gameObject()->activeInHierarchy();
+}
+
+// Popups that stop the run until a button is pressed, and the button autoplay presses.
+struct PopupAnswer {
+    const char* panel;
+    const char* button;
+};
+constexpr PopupAnswer kAnswers[] = {
+    {"CheckPointPanel", "CheckPointPanel/Window/Continue"}, {"ShieldPanel", "ShieldPanel/Window/Later"},
+    {"JetpackPanel", "JetpackPanel/Window/Later"},          {"RatePanel", "RatePanel/Window/Close"},
+    {"RevivePanel", "RevivePanel/Window/NoThanks"},         {"LosePanel", "LosePanel/Window/NoThanks"},
+    {"NewChapterPanel", "NewChapterPanel/Window/Teleport"}, {"TakeMePanel", "TakeMePanel/Window/Later"},
+};
+
+MovementPlayer* Player() { return PlayerManager::GetPlayer<MovementPlayer>(); }
+
+// A dead zone's box in world space (axis-aligned: courses place them unrotated).
+bool InDeadZone(const Vector3& p, float margin) {
+    Runtime* rt = Runtime::TryCurrent();
+    if (!rt || !rt->activeScene()) return false;
+    for (GameObject* root : rt->activeScene()->GetRootGameObjects())
+        for (BoxDeadZone* z : root->GetComponentsInChildren<BoxDeadZone>()) {
+            auto* box = z->GetComponent<Collider>();
+            if (!box || !box->enabled()) continue;
+            const Bounds b = box->bounds();
+            const Vector3 c = b.center, s = b.extents;
+            if (std::fabs(p.x - c.x) < s.x + margin && std::fabs(p.z - c.z) < s.z + margin &&
+                p.y > c.y - s.y - 2 && p.y < c.y + s.y + 2)
+                return true;
+        }
+    return false;
+}
+
+// Where to go to reach an object: the middle of its trigger volume when it has one (a
+// checkpoint's box sits ahead of its transform), else its position.
+Vector3 TargetOf(GameObject* go) {
+    for (const auto& c : go->components())
+        if (auto* col = dynamic_cast<Collider*>(c.get()); col && col->enabled() && col->isTrigger()) {
+            Vector3 p = col->bounds().center;
+            p.y = std::min(p.y, go->transform()->position().y + 0.5f);
+            return p;
+        }
+    return go->transform()->position();
+}
+
+}  // namespace
+
+bool Autoplay::RedLight() const {
+    Runtime* rt = Runtime::TryCurrent();
+    if (!rt || !rt->activeScene()) return false;
+    for (GameObject* root : rt->activeScene()->GetRootGameObjects())
+        for (BoxGreenLightRedLight* g : root->GetComponentsInChildren<BoxGreenLightRedLight>())
+            if (g->isLive() && (g->IsRed() || g->IsWatching())) return true;
+    return false;
+}
+
+bool Autoplay::AnswerPopups() {
+    for (const PopupAnswer& a : kAnswers) {
+        if (!Shown(a.panel)) continue;
+        // Let the popup's show tween finish so its button is where the finger goes.
+        d_.StepSeconds(0.6);
+        std::string error;
+        d_.HoldJoystick(Vector2::zero);
+        if (GameObject* b = FindObject(a.button); b && b->activeInHierarchy()) d_.TapObject(a.button, 0.05, error);
+        d_.StepSeconds(0.3);
+        return true;
+    }
+    return false;
+}
+
+Autoplay::Outcome Autoplay::Steer(const Vector3& target, float within, double timeout, bool stopOnPopup,
+                                  bool avoidHazards) {
+    const double dt = d_.frameTime();
+    const long limit = static_cast<long>(timeout / dt);
+    std::vector<Vector3> corners;
+    bool partial = false;
+    Vector3 progressAt;
+    long progressFrame = 0, lastJump = -1000;
+    Vector3 lastDir = Vector3::zero;
+    for (long f = 0; f < limit; ++f) {
+        if (d_.finished()) return Outcome::Ended;
+        if (!stopOnPopup) {
+            // On the way: carry on past the checkpoint, offer and rating popups; the run's end
+            // and death popups still end the walk.
+            bool answered = false;
+            for (const PopupAnswer& a : kAnswers) {
+                const std::string panel = a.panel;
+                if (panel != "RevivePanel" && panel != "LosePanel" && panel != "NewChapterPanel" && Shown(panel))
+                    answered = AnswerPopups();
+            }
+            if (answered) continue;
+            if (Shown("WinPanel") || Shown("RevivePanel") || Shown("LosePanel") || Shown("NewChapterPanel")) {
+                d_.HoldJoystick(Vector2::zero);
+                return Outcome::Interrupted;
+            }
+        } else {
+            for (const PopupAnswer& a : kAnswers)
+                if (Shown(a.panel)) {
+                    d_.HoldJoystick(Vector2::zero);
+                    return Outcome::Interrupted;
+                }
+            if (Shown("WinPanel")) {
+                d_.HoldJoystick(Vector2::zero);
+                return Outcome::Interrupted;
+            }
+        }
+        MovementPlayer* mp = Player();
+        if (!mp || ControllerGame::State() != GameState::Playing || Application::isSuspended()) {
+            d_.HoldJoystick(Vector2::zero);
+            if (!d_.Step(1)) return Outcome::Ended;
+            progressFrame = f;
+            continue;
+        }
+        if (mp->IsPlayerDie()) {
+            d_.HoldJoystick(Vector2::zero);
+            return Outcome::Died;
+        }
+        const Vector3 pos = mp->transform()->position();
+        if (FlatDistance(pos, target) <= within && std::fabs(pos.y - target.y) < 2.5f) {
+            d_.HoldJoystick(Vector2::zero);
+            d_.Step(1);
+            return Outcome::Reached;
+        }
+        if (RedLight()) {
+            d_.HoldJoystick(Vector2::zero);
+            if (!d_.Step(1)) return Outcome::Ended;
+            progressFrame = f;
+            progressAt = pos;
+            continue;
+        }
+        if (f % 10 == 0 || corners.empty()) {
+            NavMeshPath path;
+            corners.clear();
+            if (NavMesh::CalculatePath(pos, target, NavMesh::AllAreas, path) &&
+                path.status() != NavMeshPathStatus::PathInvalid && !path.corners().empty()) {
+                corners = path.corners();
+                partial = path.status() == NavMeshPathStatus::PathPartial;
+            } else {
+                corners = {pos, target};
+                partial = false;
+            }
+        }
+        // The first corner not yet reached.
+        Vector3 aim = target;
+        for (size_t i = 1; i < corners.size(); ++i)
+            if (FlatDistance(corners[i], pos) > 0.35f) {
+                aim = corners[i];
+                break;
+            }
+        if (partial && FlatDistance(corners.back(), pos) < 0.6f) aim = target;  // at the gap: on, towards the goal
+        Vector3 dir = Flat(aim - pos);
+        if (dir.magnitude() < 1e-3f) dir = lastDir;
+        dir = dir.magnitude() > 1e-3f ? dir.normalized() : Vector3::forward;
+        // Sidestep a dead zone ahead: try turning either way until the next metre is clear.
+        if (avoidHazards && InDeadZone(pos + dir * 1.2f, 0.4f) && !InDeadZone(pos, 0.0f)) {
+            for (float turn : {25.0f, -25.0f, 50.0f, -50.0f, 75.0f, -75.0f, 90.0f, -90.0f}) {
+                const Vector3 d2 = Quaternion::Euler(0, turn, 0) * dir;
+                if (!InDeadZone(pos + d2 * 1.2f, 0.4f)) {
+                    dir = d2;
+                    break;
+                }
+            }
+        }
+        lastDir = dir;
+        Vector3 fwd = Vector3::forward, right = Vector3::right;
+        if (Camera* cam = Camera::main()) {
+            fwd = Flat(cam->transform()->forward());
+            right = Flat(cam->transform()->right());
+            if (fwd.magnitude() < 1e-3f) fwd = Vector3::forward;
+            if (right.magnitude() < 1e-3f) right = Vector3::right;
+            fwd = fwd.normalized();
+            right = right.normalized();
+        }
+        Vector2 stick(Vector3::Dot(dir, right), Vector3::Dot(dir, fwd));
+        if (mp->isOnLadder) stick = Vector2(0, 1);  // climb: push on until the top
+        d_.HoldJoystick(stick);
+
+        // Jump when pushing gets nowhere, at the end of a partial path (a gap), or where the
+        // way rises more than a step.
+        const bool grounded = mp->isGround;
+        bool jump = false;
+        if (f - progressFrame > static_cast<long>(0.5 / dt)) {
+            if (FlatDistance(pos, progressAt) < 0.25f) jump = true;
+            progressAt = pos;
+            progressFrame = f;
+        }
+        if (partial && FlatDistance(corners.back(), pos) < 1.0f && FlatDistance(corners.back(), target) > within)
+            jump = true;
+        if (aim.y - pos.y > 0.6f && FlatDistance(aim, pos) < 2.0f) jump = true;
+        if (jump && grounded && !mp->isOnLadder && f - lastJump > static_cast<long>(0.6 / dt)) {
+            lastJump = f;
+            std::string error;
+            if (FindObject("GamePlayPanel/Jump")) d_.TapObject("GamePlayPanel/Jump", 2 * dt, error);
+            continue;
+        }
+        if (!d_.Step(1)) return Outcome::Ended;
+    }
+    d_.HoldJoystick(Vector2::zero);
+    return Outcome::TimedOut;
+}
+
+Json Autoplay::Goto(const Json& c) {
+    Vector3 target;
+    float within = 1.2f;
+    // A trigger volume is reached inside it, not at arm's length.
+    auto aimAt = [&](GameObject* go) {
+        for (const auto& comp : go->components())
+            if (auto* col = dynamic_cast<Collider*>(comp.get()); col && col->enabled() && col->isTrigger()) within = 0.4f;
+        return TargetOf(go);
+    };
+    if (c.contains("position")) {
+        const Json& p = c["position"];
+        if (!p.is_array() || p.size() != 3) return {{"ok", false}, {"error", "position is [x, y, z]"}};
+        target = Vector3(p[0].get<float>(), p[1].get<float>(), p[2].get<float>());
+    } else if (c.contains("component")) {
+        // The nearest live object with that component (and those field values).
+        const std::string type = c["component"].get<std::string>();
+        const Json where = c.value("where", Json::object());
+        MovementPlayer* mp = Player();
+        const Vector3 from = mp ? mp->transform()->position() : Vector3::zero;
+        GameObject* best = nullptr;
+        float bestD = 1e30f;
+        for (const auto& go : Runtime::Current().allObjects()) {
+            if (!go || go->isTemplate() || !go->activeInHierarchy()) continue;
+            Component* comp = FindComponentByType(go.get(), type);
+            if (!comp) continue;
+            bool match = true;
+            for (auto it = where.begin(); it != where.end() && match; ++it) {
+                const FieldInfo* f = comp->type().FindField(it.key());
+                match = f && f->write(comp) == it.value();
+            }
+            const float dd = (go->transform()->position() - from).magnitude();
+            if (match && dd < bestD) best = go.get(), bestD = dd;
+        }
+        if (!best) return {{"ok", false}, {"error", "no live " + type + " that matches"}};
+        target = aimAt(best);
+    } else {
+        const std::string path = c.value("path", "");
+        GameObject* go = FindObject(path);
+        if (!go) return {{"ok", false}, {"error", "no object at '" + path + "'"}};
+        target = aimAt(go);
+    }
+    const double start = Time::timeAsDouble();
+    const Outcome o = Steer(target, c.value("within", within), c.value("timeout", 60.0), c.value("stop_on_popup", false),
+                            !c.value("die", false));
+    MovementPlayer* mp = Player();
+    Json answer{{"seconds", Time::timeAsDouble() - start}};
+    if (mp) {
+        const Vector3 p = mp->transform()->position();
+        answer["position"] = Json::array({p.x, p.y, p.z});
+    }
+    switch (o) {
+        case Outcome::Reached:
+            answer["ok"] = !c.value("die", false);
+            if (c.value("die", false)) answer["error"] = "got there alive";
+            break;
+        case Outcome::TimedOut: answer["ok"] = false, answer["error"] = "did not get there in time"; break;
+        case Outcome::Ended: answer["ok"] = false, answer["error"] = "the game ended"; break;
+        case Outcome::Died:
+            // A walk into a hazard on purpose ends well with the death.
+            answer["ok"] = c.value("die", false);
+            if (!c.value("die", false)) answer["error"] = "the player died";
+            answer["died"] = true;
+            break;
+        case Outcome::Interrupted:
+            // Asked to stop at a popup: the walk got somewhere that opened one.
+            answer["ok"] = c.value("stop_on_popup", false);
+            if (!c.value("stop_on_popup", false)) answer["error"] = "a popup opened";
+            answer["stopped"] = "popup";
+            break;
+        case Outcome::NoPlayer: answer["ok"] = false, answer["error"] = "no player"; break;
+    }
+    return answer;
+}
+
+Autoplay::Report Autoplay::PlayMode(int mode, double timeout) {
+    Report r;
+    const auto wallStart = std::chrono::steady_clock::now();
+    auto finish = [&](const std::string& failure) {
+        r.failure = failure;
+        r.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+        return r;
+    };
+    Runtime& rt = Runtime::Current();
+    Json answer;
+    // From the menu, unless a run of the mode is already going.
+    if (!ControllerMap::Current() || !Player()) {
+        answer = d_.Handle({{"cmd", "wait_until"}, {"cond", {{"panel", "MenuPanel"}}}, {"timeout", 60}});
+        if (!answer.value("ok", false)) return finish("the menu did not open: " + answer.dump());
+        d_.StepSeconds(0.5);
+        std::string button;
+        for (const auto& go : rt.allObjects())
+            if (go && !go->isTemplate() && go->activeInHierarchy())
+                if (auto* card = go->GetComponent<ChooseMode>(); card && card->idMode == mode && card->btnChoose)
+                    button = PathOf(card->btnChoose->gameObject());
+        if (button.empty()) return finish("the menu has no card for mode " + std::to_string(mode));
+        std::string error;
+        if (!d_.TapObject(button, 0.05, error)) return finish("cannot press the mode card: " + error);
+        answer = d_.Handle({{"cmd", "wait_until"},
+                            {"cond", {{"all", {{{"panel", "GamePlayPanel"}}, {{"call", "ControllerGame.State"}, {"value", "Playing"}}}}}},
+                            {"timeout", 60}});
+        if (!answer.value("ok", false)) return finish("the mode did not start: " + answer.dump());
+
+    }
+    const double simStart = Time::timeAsDouble();
+    ControllerMap* map = ControllerMap::Current();
+    r.checkpoints = map ? map->TotalCheckPoint() : 0;
+    int stuckOn = -1, attempts = 0;
+    while (Time::timeAsDouble() - simStart < timeout) {
+        if (d_.finished()) return finish("the game ended");
+        if (Shown("WinPanel")) {
+            r.won = true;
+            break;
+        }
+        if (AnswerPopups()) continue;
+        map = ControllerMap::Current();
+        MovementPlayer* mp = Player();
+        if (!map || !mp || ControllerGame::State() != GameState::Playing) {
+            d_.Step(1);
+            continue;
+        }
+        const int reached = ControllerMap::CurrentCheckPoint();
+        r.checkpointsReached = std::max(r.checkpointsReached, reached + 1);
+        Vector3 target;
+        const int next = reached + 1;
+        if (next < map->TotalCheckPoint() && map->ArrCheckPoint[next]) {
+            target = TargetOf(map->ArrCheckPoint[next]->gameObject());
+        } else {
+            // The end pad: an end-game teleport box.
+            BoxTeleport* end = nullptr;
+            for (const auto& go : rt.allObjects())
+                if (go && !go->isTemplate() && go->activeInHierarchy())
+                    if (auto* t = go->GetComponent<BoxTeleport>(); t && t->typeTeleport == TypeTeleport::EndGame) end = t;
+            if (!end) return finish("no checkpoint after " + std::to_string(reached) + " and no end pad");
+            target = TargetOf(end->gameObject());
+        }
+        const Outcome o = Steer(target, 0.4f, 45, true);
+        if (o == Outcome::Ended) return finish("the game ended");
+        if (o == Outcome::Died) {
+            ++r.deaths;
+            continue;
+        }
+        if (o == Outcome::TimedOut) {
+            if (stuckOn == next && ++attempts >= 3) {
+                const Vector3 p = Player() ? Player()->transform()->position() : Vector3::zero;
+                return finish("stuck on the way to checkpoint " + std::to_string(next) + " at (" +
+                              std::to_string(p.x) + ", " + std::to_string(p.y) + ", " + std::to_string(p.z) + ")");
+            }
+            if (stuckOn != next) stuckOn = next, attempts = 1;
+            // The way may be shut: walk into the nearest mechanism's button, then try again.
+            ItemButtonPushing* best = nullptr;
+            float bestD = 1e9f;
+            for (const auto& go : rt.allObjects())
+                if (go && !go->isTemplate() && go->activeInHierarchy())
+                    if (auto* b = go->GetComponent<ItemButtonPushing>()) {
+                        const float dd = FlatDistance(b->transform()->position(), Player()->transform()->position());
+                        if (dd < bestD) best = b, bestD = dd;
+                    }
+            if (best) Steer(best->transform()->position(), 0.6f, 20, true);
+        }
+    }
+    r.simulatedSeconds = Time::timeAsDouble() - simStart;
+    r.checkpointsReached = std::max(r.checkpointsReached, ControllerMap::CurrentCheckPoint() + 1);
+    if (!r.won) return finish("no win screen after " + std::to_string(timeout) + " s");
+    return finish("");
+}
+
+}  // namespace vorn

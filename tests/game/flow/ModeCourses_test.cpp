@@ -1,0 +1,277 @@
+// The generated mode courses: each loads with its baked navigation mesh and no content error,
+// its checkpoints chain from one to the next, spawns stand on ground, coins can be reached and
+// every gap has a dead zone under it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/nav/NavMesh.h"
+#include "engine/nav/NavMeshAgent.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "game/flow/BoxCheckPoint.h"
+#include "game/flow/BoxDeadZone.h"
+#include "game/flow/BoxTeleport.h"
+#include "game/flow/ControllerMap.h"
+#include "game/flow/GameFlowFixture.h"
+#include "game/flow/ModeData.h"
+#include "game/enemies/FireBallControl.h"
+#include "game/level/Coin.h"
+#include "game/level/ItemButtonPushing.h"
+#include "game/level/ItemCar.h"
+#include "game/level/LevelValidator.h"
+#include "tools/coursegen/CourseGen.h"
+
+namespace vorn {
+namespace {
+
+const char* const kModes[] = {"M0", "M1", "M2"};
+const char* const kMusic[] = {"BGIngame", "BGMode1", "BGMode2"};
+
+coursegen::CourseFacts FactsOf(const std::string& mode) {
+    const auto path = std::filesystem::path(VORN_CONTENT_DIR) / ".." / "tools" / "coursegen" / "courses" / (mode + ".json");
+    std::ifstream in(path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    coursegen::CourseFacts facts;
+    coursegen::Generate(nlohmann::json::parse(ss.str()), mode + ".json", &facts);
+    return facts;
+}
+
+Vector3 SpawnOf(const BoxCheckPoint* box) {
+    const Transform* t = box->transform();
+    return t->position() - 0.5f * t->forward();
+}
+
+bool PathComplete(const Vector3& a, const Vector3& b) {
+    NavMeshPath path;
+    return NavMesh::CalculatePath(a, b, NavMesh::AllAreas, path) && path.status() == NavMeshPathStatus::PathComplete &&
+           Vector3::Distance(path.corners().back(), b) < 1.6f;
+}
+
+class ModeCoursesTest : public test::GameFlowTest {
+protected:
+    void Load(const char* mode) {
+        LogCapture cap;
+        ASSERT_TRUE(SceneManager::LoadSceneNow(mode));
+        for (const auto& line : cap.Lines())
+            EXPECT_LT(static_cast<int>(line.level), static_cast<int>(LogLevel::Warning)) << line.text;
+        map_ = FindObjectOfType<ControllerMap>();
+        ASSERT_NE(map_, nullptr);
+    }
+    ControllerMap* map_ = nullptr;
+};
+
+TEST_F(ModeCoursesTest, EveryModeLoadsCleanWithItsBakedNavmesh) {
+    ASSERT_TRUE(rt().Boot());
+    for (const char* mode : kModes) {
+        SCOPED_TRACE(mode);
+        Load(mode);
+        EXPECT_TRUE(NavMesh::hasMesh());
+        EXPECT_EQ(NavMesh::lastSource(), NavMesh::Source::Baked) << "rebake: cmake --build --preset dev --target courses";
+        for (const ContentError& e : LevelValidator::CheckScene(mode)) ADD_FAILURE() << e.what();
+        const auto facts = FactsOf(mode);
+        EXPECT_EQ(map_->TotalCheckPoint(), facts.checkpoints);
+        EXPECT_EQ(static_cast<int>(map_->ArrCoin.size()), facts.coins);
+        // The catalogue's card tells the same counts.
+        const auto* data = Resources::Load<ModeData>(std::string("ModeData/Mode0") + (mode + 1));
+        ASSERT_NE(data, nullptr);
+        EXPECT_EQ(data->Checkpoint, facts.checkpoints);
+        EXPECT_EQ(data->NumberCoin, facts.coins);
+        EXPECT_FALSE(data->IsComingSoon);
+    }
+}
+
+// A mode started after another: the agents of the second wake while the first's mesh is still
+// there and must wait for their own scene's mesh, not fail against the old one.
+TEST_F(ModeCoursesTest, AModeLoadedAfterAnotherBindsItsAgentsToItsOwnMesh) {
+    BootToMenu();
+    const std::pair<int, int> orders[] = {{1, 2}, {2, 0}, {0, 1}};
+    for (const auto& [first, second] : orders) {
+        SCOPED_TRACE("M" + std::to_string(first) + " then M" + std::to_string(second));
+        Game()->LoadMode(first);
+        ASSERT_TRUE(RunUntil([&] {
+            return ControllerGame::State() == GameState::Playing &&
+                   SceneManager::GetActiveScene()->name() == "M" + std::to_string(first);
+        }, 600));
+        LogCapture cap;
+        Game()->SetGameState(GameState::None);
+        Game()->LoadMode(second);
+        ASSERT_TRUE(RunUntil([&] {
+            return ControllerGame::State() == GameState::Playing &&
+                   SceneManager::GetActiveScene()->name() == "M" + std::to_string(second);
+        }, 600));
+        Frames(2);
+        for (const auto& line : cap.Lines())
+            EXPECT_LT(static_cast<int>(line.level), static_cast<int>(LogLevel::Warning)) << line.text;
+        EXPECT_EQ(NavMesh::lastSource(), NavMesh::Source::Baked);
+        for (NavMeshAgent* agent : FindObjectsOfType<NavMeshAgent>())
+            EXPECT_TRUE(agent->isOnNavMesh()) << agent->gameObject()->name();
+        // Each mode plays its own loop, and only that one.
+        EXPECT_TRUE(ManagerAudio::GetMusicIsPlaying(kMusic[second]));
+        EXPECT_FALSE(ManagerAudio::GetMusicIsPlaying(kMusic[first]));
+    }
+}
+
+// The course pieces that are content only: M1's fire balls roll down their lane into the catch
+// box and leave play, its round button sinks the gate; M2's laser fence kills who walks into it.
+TEST_F(ModeCoursesTest, FireBallsRoundButtonAndLasersWorkOnTheirCourses) {
+    BootToMenu();
+    auto play = [&](int mode) {
+        Game()->SetGameState(GameState::None);
+        Game()->LoadMode(mode);
+        return RunUntil([&] {
+            return ControllerGame::State() == GameState::Playing &&
+                   SceneManager::GetActiveScene()->name() == "M" + std::to_string(mode);
+        }, 600);
+    };
+    ASSERT_TRUE(play(1));
+    GameObject* catcher = GameObject::Find("BallCatch");
+    ASSERT_NE(catcher, nullptr);
+    const Vector3 catchAt = catcher->transform()->position();
+    bool reached = false, gone = false;
+    Ref<BallRolling> first;
+    for (int i = 0; i < 60 * 14 && !gone; ++i) {
+        Frames(1);
+        if (!first)
+            if (auto balls = FindObjectsOfType<BallRolling>(); !balls.empty()) first = balls.front();
+        if (first && first->gameObject()->activeInHierarchy()) {
+            const Vector3 p = first->transform()->position();
+            reached = reached || (std::abs(p.x - catchAt.x) < 1.7f && Vector3::Distance(p, catchAt) < 2.5f);
+        }
+        gone = reached && first && !first->gameObject()->activeInHierarchy();
+    }
+    EXPECT_TRUE(reached) << "no ball came down to the catch box";
+    EXPECT_TRUE(gone) << "the caught ball stayed in play";
+
+    Transform* button = nullptr;
+    for (ItemButtonPushing* b : FindObjectsOfType<ItemButtonPushing>())
+        if (b->typeButton == TypeButton::ButtonCircle) button = b->transform();
+    ASSERT_NE(button, nullptr);
+    Transform* roundGate = nullptr;
+    for (ItemButtonPushing* b : FindObjectsOfType<ItemButtonPushing>())
+        if (b->typeButton == TypeButton::ButtonCircle) roundGate = b->objectMove.get();
+    ASSERT_NE(roundGate, nullptr);
+    const float closedY = roundGate->position().y;
+    StandAt(button->position() - 0.8f * button->forward());
+    Frames(60 * 4);
+    EXPECT_LT(roundGate->position().y, closedY - 3.0f) << "the round button left its gate closed";
+
+    ASSERT_TRUE(play(2));
+    GameObject* laser = GameObject::Find("LaserA");
+    ASSERT_NE(laser, nullptr);
+    StandAt(laser->transform()->position() + Vector3(0, 0.1f, 0), 10);
+    EXPECT_TRUE(Player() == nullptr || Player()->IsPlayerDie()) << "the laser fence let the player through";
+}
+
+// Checkpoint k+1 is reached from checkpoint k on foot (jump links and ladders included), or
+// through a vehicle or a chapter teleport whose entry is reached on foot.
+TEST_F(ModeCoursesTest, EveryCheckpointIsReachableFromThePreviousOne) {
+    ASSERT_TRUE(rt().Boot());
+    for (const char* mode : kModes) {
+        SCOPED_TRACE(mode);
+        Load(mode);
+        std::vector<std::pair<Vector3, Vector3>> connectors;  // entry, where play goes on
+        for (ItemCar* car : FindObjectsOfType<ItemCar>())
+            if (car->targetSpawnPlayer && car->typeTeleport == TypeTeleport::Teleport)
+                connectors.emplace_back(car->transform()->position(), car->targetSpawnPlayer->position());
+        std::vector<Vector3> chapterEnds;
+        for (BoxTeleport* t : FindObjectsOfType<BoxTeleport>())
+            if (t->typeTeleport == TypeTeleport::NewChapter) chapterEnds.push_back(t->transform()->position());
+        for (int k = 0; k + 1 < map_->TotalCheckPoint(); ++k) {
+            SCOPED_TRACE("checkpoint " + std::to_string(k) + " to " + std::to_string(k + 1));
+            const Vector3 a = SpawnOf(map_->ArrCheckPoint[k].get()), b = SpawnOf(map_->ArrCheckPoint[k + 1].get());
+            bool ok = PathComplete(a, b);
+            for (const auto& [entry, exit] : connectors)
+                ok = ok || (PathComplete(a, entry) && PathComplete(exit, b));
+            // The new-chapter popup's teleport takes the player to the next checkpoint.
+            for (const Vector3& end : chapterEnds) ok = ok || PathComplete(a, end);
+            EXPECT_TRUE(ok);
+        }
+    }
+}
+
+TEST_F(ModeCoursesTest, SpawnsStandOnGroundOutsideTheirTrigger) {
+    ASSERT_TRUE(rt().Boot());
+    const int ground = 1 << Layers::NameToLayer("Ground");
+    for (const char* mode : kModes) {
+        SCOPED_TRACE(mode);
+        Load(mode);
+        for (const auto& ref : map_->ArrCheckPoint) {
+            BoxCheckPoint* box = ref.get();
+            SCOPED_TRACE(box->gameObject()->name());
+            const Vector3 spawn = SpawnOf(box);
+            RaycastHit hit;
+            ASSERT_TRUE(Physics::Raycast(spawn + Vector3(0, 0.5f, 0), Vector3(0, -1, 0), hit, 1.0f, ground,
+                                         QueryTriggerInteraction::Ignore));
+            EXPECT_NEAR(hit.point.y, spawn.y, 0.05f);
+            NavMeshHit nh;
+            EXPECT_TRUE(NavMesh::SamplePosition(spawn, nh, 1.0f, NavMesh::AllAreas));
+            // Nothing that kills or teleports under the player's capsule.
+            for (const RaycastHit& h : Physics::RaycastAll(spawn + Vector3(0, 1.9f, 0), Vector3(0, -1, 0), 1.9f,
+                                                          Physics::AllLayers, QueryTriggerInteraction::Collide)) {
+                GameObject* go = h.collider->gameObject();
+                EXPECT_EQ(go->GetComponent<BoxCheckPoint>(), nullptr) << go->name();
+                EXPECT_EQ(go->GetComponent<BoxDeadZone>(), nullptr) << go->name();
+                EXPECT_EQ(go->GetComponent<BoxTeleport>(), nullptr) << go->name();
+            }
+        }
+    }
+}
+
+TEST_F(ModeCoursesTest, EveryCoinIsReachable) {
+    ASSERT_TRUE(rt().Boot());
+    for (const char* mode : kModes) {
+        SCOPED_TRACE(mode);
+        Load(mode);
+        for (const auto& ref : map_->ArrCoin) {
+            Coin* coin = ref.get();
+            ASSERT_NE(coin, nullptr);
+            SCOPED_TRACE(coin->gameObject()->name());
+            const Vector3 foot = coin->transform()->position() - Vector3(0, 1.0f, 0);
+            bool ok = false;
+            for (const auto& cp : map_->ArrCheckPoint) ok = ok || PathComplete(SpawnOf(cp.get()), foot);
+            EXPECT_TRUE(ok);
+        }
+    }
+}
+
+// Rays straight down from every half metre of each gap meet a dead zone before anything else
+// can be stood on.
+TEST_F(ModeCoursesTest, DeadZonesCoverEveryGap) {
+    ASSERT_TRUE(rt().Boot());
+    for (const char* mode : kModes) {
+        SCOPED_TRACE(mode);
+        Load(mode);
+        const auto facts = FactsOf(mode);
+        for (const auto& gap : facts.gaps) {
+            SCOPED_TRACE(gap.segment);
+            const auto& c = gap.corners;
+            const Vector3 o(c[0][0], c[0][1], c[0][2]), u = Vector3(c[1][0], c[1][1], c[1][2]) - o,
+                          v = Vector3(c[3][0], c[3][1], c[3][2]) - o;
+            const int nu = std::max(2, static_cast<int>(u.magnitude() / 0.5f)),
+                      nv = std::max(2, static_cast<int>(v.magnitude() / 0.5f));
+            int misses = 0;
+            for (int i = 0; i <= nu; ++i)
+                for (int j = 0; j <= nv; ++j) {
+                    const Vector3 p = o + u * (0.02f + 0.96f * i / nu) + v * (0.02f + 0.96f * j / nv);
+                    bool covered = false;
+                    for (const RaycastHit& h : Physics::RaycastAll(p - Vector3(0, 0.3f, 0), Vector3(0, -1, 0), 10.0f,
+                                                                  Physics::AllLayers, QueryTriggerInteraction::Collide)) {
+                        if (h.collider->GetComponent<BoxDeadZone>()) {
+                            covered = true;
+                            break;
+                        }
+                        if (!h.collider->isTrigger()) break;  // landed on something first
+                    }
+                    misses += covered ? 0 : 1;
+                }
+            EXPECT_EQ(misses, 0);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vorn
