@@ -35,6 +35,9 @@ void BM_LoadWithBakedNavmesh(benchmark::State& state) {
     RuntimeOptions o;
     o.contentPath = VORN_CONTENT_DIR;
     Runtime rt(o);
+    // As in the game: the start-up hooks have made the persistent managers (the tick
+    // scheduler every ticking behaviour registers with) before a mode loads.
+    rt.Boot();
     LayerMask::LoadSettings();
     for (auto _ : state) {
         state.PauseTiming();
@@ -44,6 +47,7 @@ void BM_LoadWithBakedNavmesh(benchmark::State& state) {
         SceneManager::LoadSceneNow(mode);
         if (NavMesh::lastSource() != NavMesh::Source::Baked) state.SkipWithError("the bake was not used");
     }
+    state.counters["objects"] = static_cast<double>(FindObjectsOfType<Transform>(true).size());
     state.SetLabel(mode);
 }
 

@@ -2,12 +2,15 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 
 #include "app/driver/Driver.h"
 #include "app/driver/ObjectPath.h"
 #include "engine/core/Core.h"
+#include "engine/text/Format.h"
 #include "engine/nav/NavMesh.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
 #include "framework/ui/UIManager.h"
 #include "game/flow/BoxCheckPoint.h"
@@ -18,6 +21,7 @@
 #include "game/flow/PlayerManager.h"
 #include "game/level/BoxGreenLightRedLight.h"
 #include "game/level/ItemButtonPushing.h"
+#include "game/level/Items.h"
 #include "game/player/MovementPlayer.h"
 #include "game/ui/ChooseMode.h"
 
@@ -45,7 +49,7 @@ struct PopupAnswer {
 constexpr PopupAnswer kAnswers[] = {
     {"CheckPointPanel", "CheckPointPanel/Window/Continue"}, {"ShieldPanel", "ShieldPanel/Window/Later"},
     {"JetpackPanel", "JetpackPanel/Window/Later"},          {"RatePanel", "RatePanel/Window/Close"},
-    {"RevivePanel", "RevivePanel/Window/NoThanks"},         {"LosePanel", "LosePanel/Window/NoThanks"},
+    {"RevivePanel", "RevivePanel/Window/Revive"},           {"LosePanel", "LosePanel/Window/NoThanks"},
     {"NewChapterPanel", "NewChapterPanel/Window/Teleport"}, {"TakeMePanel", "TakeMePanel/Window/Later"},
 };
 
@@ -61,8 +65,10 @@ bool InDeadZone(const Vector3& p, float margin) {
             if (!box || !box->enabled()) continue;
             const Bounds b = box->bounds();
             const Vector3 c = b.center, s = b.extents;
+            // Only traps on the floor one walks on: a pit's dead zone lies below, and a jump
+            // takes it.
             if (std::fabs(p.x - c.x) < s.x + margin && std::fabs(p.z - c.z) < s.z + margin &&
-                p.y > c.y - s.y - 2 && p.y < c.y + s.y + 2)
+                std::fabs(c.y + s.y - p.y) < 0.6f)
                 return true;
         }
     return false;
@@ -78,6 +84,35 @@ Vector3 TargetOf(GameObject* go) {
             return p;
         }
     return go->transform()->position();
+}
+
+// A stretch of a path with no walkable floor under its middle: an off-mesh link over a gap,
+// up a ladder or a ledge.
+bool IsLink(const Vector3& a, const Vector3& b) {
+    if (FlatDistance(a, b) < 0.8f && std::fabs(a.y - b.y) < 0.5f) return false;
+    const Vector3 mid = (a + b) * 0.5f;
+    NavMeshHit hit;
+    if (NavMesh::SamplePosition(mid, hit, 0.5f, NavMesh::AllAreas)) return false;
+    // Stairs and steps the mesh leaves out still have a floor under them.
+    const Vector3 quarter = a + (b - a) * 0.25f, three = a + (b - a) * 0.75f;
+    const int ground = LayerMask::GetMask("Ground");
+    for (const Vector3& p : {quarter, mid, three})
+        if (!Physics::Raycast(p + Vector3(0, 1.0f, 0), Vector3::down, 2.5f, ground)) return true;
+    return false;
+}
+
+bool NearItem(const Vector3& p, float radius) {
+    Runtime* rt = Runtime::TryCurrent();
+    if (!rt || !rt->activeScene()) return false;
+    for (GameObject* root : rt->activeScene()->GetRootGameObjects())
+        for (Items* item : root->GetComponentsInChildren<Items>())
+            if (FlatDistance(item->transform()->position(), p) < radius) return true;
+    return false;
+}
+
+bool HasPath(const Vector3& from, const Vector3& to) {
+    NavMeshPath path;
+    return NavMesh::CalculatePath(from, to, NavMesh::AllAreas, path) && path.status() == NavMeshPathStatus::PathComplete;
 }
 
 }  // namespace
@@ -98,8 +133,17 @@ bool Autoplay::AnswerPopups() {
         d_.StepSeconds(0.6);
         std::string error;
         d_.HoldJoystick(Vector2::zero);
-        if (GameObject* b = FindObject(a.button); b && b->activeInHierarchy()) d_.TapObject(a.button, 0.05, error);
+        std::string button = a.button;
+        // Revive when an ad can pay for it; when the last try left the popup up, no thanks.
+        if (std::string(a.panel) == "RevivePanel" && reviveTried_) button = "RevivePanel/Window/NoThanks";
+        if (GameObject* b = FindObject(button); b && b->activeInHierarchy()) d_.TapObject(button, 0.05, error);
         d_.StepSeconds(0.3);
+        if (std::string(a.panel) == "RevivePanel") {
+            // An ad plays first: wait for it before judging.
+            for (int i = 0; i < 1200 && Application::isSuspended(); ++i) d_.Step(1);
+            d_.StepSeconds(0.3);
+            reviveTried_ = Shown("RevivePanel") && !reviveTried_;
+        }
         return true;
     }
     return false;
@@ -114,6 +158,12 @@ Autoplay::Outcome Autoplay::Steer(const Vector3& target, float within, double ti
     Vector3 progressAt;
     long progressFrame = 0, lastJump = -1000;
     Vector3 lastDir = Vector3::zero;
+    static const bool trace = std::getenv("VORN_AUTOPLAY_TRACE") != nullptr;
+    bool hop = false;  // a jump over a snag, not a gap
+    long waited = 0;   // frames spent pushing against an item
+    bool hasLinkEnd = false;  // the far end of the link being crossed
+    Vector3 linkEnd;
+    Vector3 hopFrom;
     for (long f = 0; f < limit; ++f) {
         if (d_.finished()) return Outcome::Ended;
         if (!stopOnPopup) {
@@ -153,6 +203,10 @@ Autoplay::Outcome Autoplay::Steer(const Vector3& target, float within, double ti
             return Outcome::Died;
         }
         const Vector3 pos = mp->transform()->position();
+        if (trace && f % 15 == 0)
+            Log::Info("[autoplay] " + FormatFixed(pos.x, 2) + " " + FormatFixed(pos.y, 2) + " " + FormatFixed(pos.z, 2) +
+                      (mp->isGround ? " ground" : " air") + (mp->isOnLadder ? " ladder" : "") +
+                      (mp->isButtonPushing ? " pushing" : ""));
         if (FlatDistance(pos, target) <= within && std::fabs(pos.y - target.y) < 2.5f) {
             d_.HoldJoystick(Vector2::zero);
             d_.Step(1);
@@ -160,6 +214,35 @@ Autoplay::Outcome Autoplay::Steer(const Vector3& target, float within, double ti
         }
         if (RedLight()) {
             d_.HoldJoystick(Vector2::zero);
+            if (!d_.Step(1)) return Outcome::Ended;
+            progressFrame = f;
+            progressAt = pos;
+            continue;
+        }
+        // In the air the mesh is far below: keep to the last plan until landing.
+        const bool airborne = !mp->isGround && !mp->isOnLadder;
+        if (airborne && hop && FlatDistance(pos, hopFrom) > 0.9f) {
+            // A hop over a snag: enough ground gained, come down here and walk on.
+            d_.HoldJoystick(Vector2::zero);
+            if (!d_.Step(1)) return Outcome::Ended;
+            progressFrame = f;
+            progressAt = pos;
+            continue;
+        }
+        if (!airborne) hop = false;
+        if (!airborne && hasLinkEnd && FlatDistance(pos, linkEnd) < 0.8f) hasLinkEnd = false;
+        if (airborne && !corners.empty() && lastDir.magnitude() > 0.5f) {
+            Vector3 fwd = Vector3::forward, right = Vector3::right;
+            if (Camera* cam = Camera::main()) {
+                fwd = Flat(cam->transform()->forward());
+                right = Flat(cam->transform()->right());
+                if (fwd.magnitude() > 1e-3f) fwd = fwd.normalized();
+                if (right.magnitude() > 1e-3f) right = right.normalized();
+            }
+            // Across a link: on towards its far end (a bounce keeps pushing onto the ledge).
+            Vector3 airDir = lastDir;
+            if (hasLinkEnd && FlatDistance(pos, linkEnd) > 0.3f) airDir = Flat(linkEnd - pos).normalized();
+            d_.HoldJoystick(Vector2(Vector3::Dot(airDir, right), Vector3::Dot(airDir, fwd)));
             if (!d_.Step(1)) return Outcome::Ended;
             progressFrame = f;
             progressAt = pos;
@@ -179,17 +262,67 @@ Autoplay::Outcome Autoplay::Steer(const Vector3& target, float within, double ti
         }
         // The first corner not yet reached.
         Vector3 aim = target;
+        size_t aimIndex = corners.size();
         for (size_t i = 1; i < corners.size(); ++i)
             if (FlatDistance(corners[i], pos) > 0.35f) {
                 aim = corners[i];
+                aimIndex = i;
                 break;
             }
-        if (partial && FlatDistance(corners.back(), pos) < 0.6f) aim = target;  // at the gap: on, towards the goal
+        // A link over floor (a doorway the mesh was baked shut across): walk straight through
+        // rather than back to where the link starts.
+        if (aimIndex + 1 < corners.size() && FlatDistance(pos, corners[aimIndex]) < 1.5f) {
+            NavMeshHit hit;
+            const Vector3 mid = (corners[aimIndex] + corners[aimIndex + 1]) * 0.5f;
+            if (!NavMesh::SamplePosition(mid, hit, 0.5f, NavMesh::AllAreas) &&
+                !IsLink(corners[aimIndex], corners[aimIndex + 1])) {
+                ++aimIndex;
+                aim = corners[aimIndex];
+            }
+        }
+        // A link ahead: a gap to jump from its edge, a ladder or ledge to push on into, or a
+        // stretch too wide for a jump (a vehicle or a pad goes there).
+        bool linkJump = false;
+        for (size_t i = aimIndex; i < corners.size() && i <= aimIndex + 1; ++i) {
+            if (i == 0 || !IsLink(corners[i - 1], corners[i])) continue;
+            const Vector3& from = corners[i - 1];
+            const Vector3& to = corners[i];
+            if (avoidHazards && FlatDistance(from, to) > 6.0f) {
+                d_.HoldJoystick(Vector2::zero);
+                return Outcome::Blocked;
+            }
+            // Take off at the edge: the link starts a little before it, so jump once past the
+            // link's start along the way across.
+            const Vector3 across = Flat(to - from).normalized();
+            const float along = Vector3::Dot(Flat(pos - from), across);
+            if (to.y - from.y < 1.2f && along > 0.3f && FlatDistance(pos, from) < 1.2f && FlatDistance(pos, to) > 0.8f)
+                linkJump = true;
+            if (i == aimIndex + 1 && FlatDistance(pos, from) < 0.7f) aim = to;
+            if (FlatDistance(pos, from) < 2.5f) {
+                linkEnd = to;
+                hasLinkEnd = true;
+            }
+            break;
+        }
+        if (mp->isButtonPushing || mp->isAttack || mp->isSit) {
+            // An item's own motion (pushing a button, drinking, sitting): wait it out.
+            if (!d_.Step(1)) return Outcome::Ended;
+            progressFrame = f;
+            progressAt = pos;
+            continue;
+        }
+        if (partial && avoidHazards && FlatDistance(corners.back(), pos) < 0.6f &&
+            FlatDistance(corners.back(), target) > 3.0f) {
+            // The mesh ends here short of the goal: something else must carry the run on.
+            d_.HoldJoystick(Vector2::zero);
+            return Outcome::Blocked;
+        }
+        if (partial && FlatDistance(corners.back(), pos) < 0.6f) aim = target;
         Vector3 dir = Flat(aim - pos);
         if (dir.magnitude() < 1e-3f) dir = lastDir;
         dir = dir.magnitude() > 1e-3f ? dir.normalized() : Vector3::forward;
         // Sidestep a dead zone ahead: try turning either way until the next metre is clear.
-        if (avoidHazards && InDeadZone(pos + dir * 1.2f, 0.4f) && !InDeadZone(pos, 0.0f)) {
+        if (avoidHazards && !linkJump && InDeadZone(pos + dir * 1.2f, 0.4f) && !InDeadZone(pos, 0.0f)) {
             for (float turn : {25.0f, -25.0f, 50.0f, -50.0f, 75.0f, -75.0f, 90.0f, -90.0f}) {
                 const Vector3 d2 = Quaternion::Euler(0, turn, 0) * dir;
                 if (!InDeadZone(pos + d2 * 1.2f, 0.4f)) {
@@ -216,16 +349,31 @@ Autoplay::Outcome Autoplay::Steer(const Vector3& target, float within, double ti
         // way rises more than a step.
         const bool grounded = mp->isGround;
         bool jump = false;
+        bool stuck = false;
         if (f - progressFrame > static_cast<long>(0.5 / dt)) {
-            if (FlatDistance(pos, progressAt) < 0.25f) jump = true;
+            if (FlatDistance(pos, progressAt) < 0.25f) {
+                // Against an item (a door opening, a gate): give it time before hopping.
+                if (NearItem(pos, 2.5f) && waited < static_cast<long>(3.0 / dt)) {
+                    waited += f - progressFrame;
+                } else {
+                    jump = stuck = true;
+                    waited = 0;
+                }
+            } else {
+                waited = 0;
+            }
             progressAt = pos;
             progressFrame = f;
         }
-        if (partial && FlatDistance(corners.back(), pos) < 1.0f && FlatDistance(corners.back(), target) > within)
-            jump = true;
-        if (aim.y - pos.y > 0.6f && FlatDistance(aim, pos) < 2.0f) jump = true;
+
+        if (aim.y - pos.y > 0.6f && aim.y - pos.y < 1.5f && FlatDistance(aim, pos) < 2.0f) jump = true;
+        if (linkJump) jump = true;
+        // Walking into a hazard on purpose still hops over snags, but takes no gap.
+        if (!avoidHazards) jump = stuck;
         if (jump && grounded && !mp->isOnLadder && f - lastJump > static_cast<long>(0.6 / dt)) {
             lastJump = f;
+            hop = stuck && !linkJump;
+            hopFrom = pos;
             std::string error;
             if (FindObject("GamePlayPanel/Jump")) d_.TapObject("GamePlayPanel/Jump", 2 * dt, error);
             continue;
@@ -234,6 +382,69 @@ Autoplay::Outcome Autoplay::Steer(const Vector3& target, float within, double ti
     }
     d_.HoldJoystick(Vector2::zero);
     return Outcome::TimedOut;
+}
+
+bool Autoplay::TakeWayOn(int checkpoint) {
+    MovementPlayer* mp = Player();
+    if (!mp) return false;
+    const Vector3 from = mp->transform()->position();
+    GameObject* best = nullptr;
+    float bestD = 1e30f;
+    for (const auto& go : Runtime::Current().allObjects()) {
+        if (!go || go->isTemplate() || !go->activeInHierarchy()) continue;
+        bool candidate = false;
+        if (auto* t = go->GetComponent<BoxTeleport>())
+            candidate = t->typeTeleport == TypeTeleport::NewChapter || t->typeTeleport == TypeTeleport::Teleport;
+        for (const char* type : {"ItemCar", "ItemHelicopter", "ItemButtonPushing", "ItemBoatSteeringWheel",
+                                 "ItemSwitchChain", "ItemDropTower", "ItemTNT", "ItemRock", "ItemBazooka"})
+            if (FindComponentByType(go.get(), type)) candidate = true;
+        if (!candidate || std::find(used_.begin(), used_.end(), go.get()) != used_.end()) continue;
+        const Vector3 at = TargetOf(go.get());
+        if (!HasPath(from, at)) continue;
+        const float dd = FlatDistance(from, at) + std::fabs(from.y - at.y);
+        if (dd < bestD) best = go.get(), bestD = dd;
+    }
+    if (!best) return false;
+    Log::Info("[autoplay] towards checkpoint " + std::to_string(checkpoint) + " by way of " + PathOf(best));
+    const Outcome o = Steer(TargetOf(best), 0.5f, 40, false);
+    // Taken once it was reached or it took over (a popup, a ride); a death on the way leaves it.
+    if (o == Outcome::Reached || o == Outcome::Interrupted || ControllerGame::State() != GameState::Playing)
+        used_.push_back(best);
+    // Rides and pads take over for a while (the game pauses during a ride).
+    for (int i = 0; i < 600 && ControllerGame::State() != GameState::Playing && !d_.finished(); ++i) {
+        if (AnswerPopups()) continue;
+        d_.Step(1);
+    }
+    return o != Outcome::Ended;
+}
+
+Json Autoplay::Path(const Json& c) {
+    auto point = [](const Json& p, Vector3& out) {
+        if (!p.is_array() || p.size() != 3) return false;
+        out = Vector3(p[0].get<float>(), p[1].get<float>(), p[2].get<float>());
+        return true;
+    };
+    Vector3 from, to;
+    if (c.contains("from")) {
+        if (!point(c["from"], from)) return {{"ok", false}, {"error", "from is [x, y, z]"}};
+    } else if (MovementPlayer* mp = Player()) {
+        from = mp->transform()->position();
+    } else {
+        return {{"ok", false}, {"error", "no player; give \"from\""}};
+    }
+    if (!point(c.value("to", Json()), to)) return {{"ok", false}, {"error", "to is [x, y, z]"}};
+    NavMeshPath path;
+    const bool found = NavMesh::CalculatePath(from, to, NavMesh::AllAreas, path);
+    Json corners = Json::array(), links = Json::array();
+    for (size_t i = 0; i < path.corners().size(); ++i) {
+        const Vector3& p = path.corners()[i];
+        corners.push_back(Json::array({p.x, p.y, p.z}));
+        if (i > 0 && IsLink(path.corners()[i - 1], p)) links.push_back(i);
+    }
+    const char* status = path.status() == NavMeshPathStatus::PathComplete  ? "complete"
+                         : path.status() == NavMeshPathStatus::PathPartial ? "partial"
+                                                                           : "invalid";
+    return {{"ok", found}, {"status", status}, {"corners", corners}, {"links", links}};
 }
 
 Json Autoplay::Goto(const Json& c) {
@@ -306,6 +517,7 @@ Json Autoplay::Goto(const Json& c) {
             answer["stopped"] = "popup";
             break;
         case Outcome::NoPlayer: answer["ok"] = false, answer["error"] = "no player"; break;
+        case Outcome::Blocked: answer["ok"] = false, answer["error"] = "the way is shut (too wide to jump)"; break;
     }
     return answer;
 }
@@ -313,8 +525,10 @@ Json Autoplay::Goto(const Json& c) {
 Autoplay::Report Autoplay::PlayMode(int mode, double timeout) {
     Report r;
     const auto wallStart = std::chrono::steady_clock::now();
+    double simStart = Time::timeAsDouble();
     auto finish = [&](const std::string& failure) {
         r.failure = failure;
+        r.simulatedSeconds = Time::timeAsDouble() - simStart;
         r.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
         return r;
     };
@@ -339,7 +553,7 @@ Autoplay::Report Autoplay::PlayMode(int mode, double timeout) {
         if (!answer.value("ok", false)) return finish("the mode did not start: " + answer.dump());
 
     }
-    const double simStart = Time::timeAsDouble();
+    simStart = Time::timeAsDouble();
     ControllerMap* map = ControllerMap::Current();
     r.checkpoints = map ? map->TotalCheckPoint() : 0;
     int stuckOn = -1, attempts = 0;
@@ -352,7 +566,7 @@ Autoplay::Report Autoplay::PlayMode(int mode, double timeout) {
         if (AnswerPopups()) continue;
         map = ControllerMap::Current();
         MovementPlayer* mp = Player();
-        if (!map || !mp || ControllerGame::State() != GameState::Playing) {
+        if (!map || !mp || ControllerGame::State() != GameState::Playing || mp->IsPlayerDie()) {
             d_.Step(1);
             continue;
         }
@@ -368,13 +582,25 @@ Autoplay::Report Autoplay::PlayMode(int mode, double timeout) {
             for (const auto& go : rt.allObjects())
                 if (go && !go->isTemplate() && go->activeInHierarchy())
                     if (auto* t = go->GetComponent<BoxTeleport>(); t && t->typeTeleport == TypeTeleport::EndGame) end = t;
-            if (!end) return finish("no checkpoint after " + std::to_string(reached) + " and no end pad");
+            if (!end) {
+                // The end is a ride (a helicopter) or behind a mechanism.
+                if (!TakeWayOn(next)) return finish("no checkpoint after " + std::to_string(reached) + " and no end pad");
+                continue;
+            }
             target = TargetOf(end->gameObject());
         }
+        if (!HasPath(mp->transform()->position(), target) && TakeWayOn(next)) continue;
         const Outcome o = Steer(target, 0.4f, 45, true);
         if (o == Outcome::Ended) return finish("the game ended");
         if (o == Outcome::Died) {
             ++r.deaths;
+            // The death plays out (1.5 s) before its popup.
+            for (int i = 0; i < 240 && Player() && Player()->IsPlayerDie() && !Shown("RevivePanel") && !Shown("LosePanel"); ++i)
+                d_.Step(1);
+            continue;
+        }
+        if (o == Outcome::Blocked) {
+            if (!TakeWayOn(next)) return finish("no way on towards checkpoint " + std::to_string(next));
             continue;
         }
         if (o == Outcome::TimedOut) {
@@ -396,7 +622,6 @@ Autoplay::Report Autoplay::PlayMode(int mode, double timeout) {
             if (best) Steer(best->transform()->position(), 0.6f, 20, true);
         }
     }
-    r.simulatedSeconds = Time::timeAsDouble() - simStart;
     r.checkpointsReached = std::max(r.checkpointsReached, ControllerMap::CurrentCheckPoint() + 1);
     if (!r.won) return finish("no win screen after " + std::to_string(timeout) + " s");
     return finish("");

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "engine/math/Vector.h"
 
@@ -23,6 +24,9 @@ public:
     // {"cmd": "goto", "path": "Map/CheckPoints/p_Checkpoint_1"} or {"position": [x, y, z]},
     // optional "timeout" (simulated seconds, default 60) and "within" (metres, default 1.2).
     Json Goto(const Json& c);
+    // {"cmd": "path", "to": [x, y, z]} (from the player, or "from"): the navmesh path's corners,
+    // its status and which stretches are links.
+    Json Path(const Json& c);
 
     struct Report {
         bool won = false;
@@ -36,14 +40,19 @@ public:
     Report PlayMode(int mode, double timeout);
 
 private:
-    enum class Outcome { Reached, TimedOut, Ended, Died, Interrupted, NoPlayer };
+    enum class Outcome { Reached, TimedOut, Ended, Died, Interrupted, NoPlayer, Blocked };
     Outcome Steer(const Vector3& target, float within, double timeout, bool stopOnPopup, bool avoidHazards = true);
     // Answers a popup that holds the run; true when one was answered.
     bool AnswerPopups();
     bool RedLight() const;
+    // Walks to the nearest thing that carries the run on where the way is shut (a chapter or
+    // teleport pad, a vehicle, a mechanism's button); false when there is none to reach.
+    bool TakeWayOn(int checkpoint);
 
     Driver& d_;
     int deaths_ = 0;
+    bool reviveTried_ = false;
+    std::vector<const void*> used_;  // ways on already taken
 };
 
 }  // namespace vorn

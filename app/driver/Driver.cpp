@@ -562,6 +562,7 @@ Json Driver::Dispatch(const std::string& cmd, const Json& c) {
         return Ok();
     }
     if (cmd == "goto") return Goto(c);
+    if (cmd == "path") return autoplay_->Path(c);
     if (cmd == "autoplay") {
         const Autoplay::Report r = autoplay_->PlayMode(c.value("mode", 0), c.value("timeout", 900.0));
         Json answer{{"ok", r.won}, {"simulated", r.simulatedSeconds}, {"wall", r.wallSeconds},

@@ -118,6 +118,8 @@ OJ Trigger(Point center, Point size) {
 
 std::string Two(int i) { return (i < 10 ? "0" : "") + std::to_string(i); }
 
+constexpr float kStartBack = 7;  // floor behind the start line
+
 class Builder {
 public:
     Builder(const J& course, std::string file) : course_(course), file_(std::move(file)) {}
@@ -316,10 +318,13 @@ private:
         if (trap == "lava") {
             kids.push_back(Shape("Glow", "Cube", {0, 0.02f, 0}, {sx, 0.04f, sz}, Glow("GlowOrange")));
         } else {
-            int n = 0;
-            for (float x = -sx / 2 + 0.5f; x <= sx / 2 - 0.4f; x += 1.0f)
-                for (float z = -sz / 2 + 0.5f; z <= sz / 2 - 0.4f; z += 1.0f, ++n)
-                    kids.push_back(Shape("Spike" + std::to_string(n), "Cone", {x, 0.35f, z}, {0.45f, 0.7f, 0.45f},
+            // Spikes on a 1.5 m grid, offset every other row: the bed reads as spikes with a
+            // third of the objects a 1 m grid takes (each is an object to load).
+            int n = 0, row = 0;
+            const float step = 1.5f;
+            for (float z = -sz / 2 + 0.6f; z <= sz / 2 - 0.4f; z += step * 0.75f, ++row)
+                for (float x = -sx / 2 + 0.6f + (row % 2) * step / 2; x <= sx / 2 - 0.4f; x += step, ++n)
+                    kids.push_back(Shape("Spike" + std::to_string(n), "Cone", {x, 0.45f, z}, {0.6f, 0.9f, 0.6f},
                                          Glow("GlowRed")));
         }
         dz["children"] = kids;
@@ -420,7 +425,7 @@ private:
         const std::string type = seg["type"].get<std::string>();
         static const std::set<std::string> known{"start", "straight", "turn", "gap", "ramp", "stairs", "ladder",
                                                  "bridge", "platform", "bounce", "glrl", "arena", "room", "car",
-                                                 "chapter", "end"};
+                                                 "chapter", "droptower", "chainlift", "end"};
         if (!known.count(type)) w.Fail("type", "unknown segment type \"" + type + "\"");
         if (ended_) w.Fail("type", "a segment after the \"end\" segment");
         if (index_ == 0 && type != "start") w.Fail("type", "the first segment must be \"start\"");
@@ -434,10 +439,12 @@ private:
 
         if (type == "start" || type == "straight") {
             const float L = Num(seg, "length", 12, w, 2, 200);
-            Floor("Floor", 0, L);
-            Walls("Wall", 0, L);
+            // The start reaches back past the follow camera, so its back wall stays out of view.
+            const float back = type == "start" ? -kStartBack : 0.0f;
+            Floor("Floor", back, L);
+            Walls("Wall", back, L);
             if (type == "start")
-                Add(Box("WallBack", {0, wallHeight_ / 2, -0.25f}, {width_ + 1, wallHeight_ + 1, 0.5f}, pal_.wall,
+                Add(Box("WallBack", {0, wallHeight_ / 2, back - 0.25f}, {width_ + 1, wallHeight_ + 1, 0.5f}, pal_.wall,
                         "Default"));
             if (type == "start" || Bool(seg, "checkpoint", false, w)) Checkpoint(type == "start" ? 2.5f : 1.5f);
             Arrows(type == "start" ? 5 : 0, L);
@@ -725,6 +732,83 @@ private:
             Coins(seg, w, lead + 17, lead + 24, 0, 8);
             Props(seg, w);
             Advance(lead + 25, 0, 8);
+        } else if (type == "droptower") {
+            // The deck ends over a lava pit; the drop tower at its edge lowers the player to the
+            // floor below (its ride turns the pit's lava off). The checkpoint is on that floor.
+            const float lead = Num(seg, "lead", 6, w, 3, 40), drop = Num(seg, "drop", 6, w, 3, 11),
+                        pit = Num(seg, "pit", 8, w, 4, 20), tail = Num(seg, "tail", 8, w, 3, 60);
+            Floor("Deck", 0, lead);
+            Walls("WallDeck", 0, lead);
+            Add(Box("EdgeDeck", {0, 0.01f, lead - 0.2f}, {width_, 0.02f, 0.4f}, "#F2C230"));
+            Add(Box("WallPitL", {-width_ / 2 - 0.75f, -drop / 2, lead + pit / 2}, {0.5f, drop + 1, pit}, pal_.wall,
+                    "Default"));
+            Add(Box("WallPitR", {width_ / 2 + 0.75f, -drop / 2, lead + pit / 2}, {0.5f, drop + 1, pit}, pal_.wall,
+                    "Default"));
+            Floor("Floor", lead + pit, lead + pit + tail, -drop);
+            Walls("Wall", lead + pit, lead + pit + tail, -drop);
+            // The lava bed lies level with the floor below: where the carriage stops, the player
+            // stands up and walks on.
+            DeadZone("DeadZone", -width_ / 2 - 0.5f, width_ / 2 + 0.5f, lead, lead + pit, 2.5f - drop,
+                     Str(seg, "trap", "lava", w));
+            // The ride hides the dead zone with its bed: the pit keeps a floor of its own.
+            Floor("PitFloor", lead, lead + pit, -drop - 0.03f, -width_ / 2 - 0.5f, width_ / 2 + 0.5f, pal_.deco);
+            const float tz = lead + 1.4f;
+            Add(OJ{{"prefab", "Level/DropTower"},
+                   {"name", "DropTower"},
+                   {"position", V(0, 0, tz)},
+                   {"components", OJ::array({OJ{{"type", "ItemDropTower"},
+                                                {"boxDeadZone", SegPath() + "/DeadZone"},
+                                                {"targetMoveDropTower", SegPath() + "/TowerBottom"}}})}});
+            Add(Empty("TowerBottom", {0, -drop, tz}));
+            Add(Box("MastLow", {0, -drop / 2, tz + 0.6f}, {0.8f, drop, 0.8f}, pal_.trim));
+            JumpLink("DropLink", {0, 0, lead - 0.6f}, {0, -drop, lead + pit + 1.0f}, 2.0f, 0.5f);
+            if (Bool(seg, "checkpoint", false, w)) Checkpoint(lead + pit + 1.5f, -drop);
+            Coins(seg, w, lead + pit + 3, lead + pit + tail, -drop);
+            Props(seg, w);
+            Advance(lead + pit + tail, -drop);
+        } else if (type == "chainlift") {
+            // A lava gap too wide to jump; the chain lever at its near edge raises a deck out of
+            // the lava to bridge it for a few seconds (up in 5.5 s, 2 s there, down in 2.5 s).
+            const float lead = Num(seg, "lead", 5, w, 4, 30), gap = Num(seg, "gap", 6, w, 5.5f, 8),
+                        tail = Num(seg, "tail", 6, w, 2, 40);
+            const float rise = 3, deckW = 3;
+            if (Bool(seg, "checkpoint", false, w)) Checkpoint(1.0f);
+            Floor("Lead", 0, lead);
+            Walls("WallLead", 0, lead);
+            Floor("Tail", lead + gap, lead + gap + tail);
+            Walls("WallTail", lead + gap, lead + gap + tail);
+            Add(Box("EdgeA", {0, 0.01f, lead - 0.2f}, {width_, 0.02f, 0.4f}, "#F2C230"));
+            Add(Box("EdgeB", {0, 0.01f, lead + gap + 0.2f}, {width_, 0.02f, 0.4f}, "#F2C230"));
+            DeadZone("DeadZone", -width_ / 2 - 0.5f, width_ / 2 + 0.5f, lead, lead + gap, y, Str(seg, "trap", "lava", w));
+            Add(Box("LiftDeck", {0, -rise - 0.25f, lead + gap / 2}, {deckW, 0.5f, gap - 0.1f}, "#F2C230", kGround));
+            const std::string lever = SegPath() + "/ChainLever";
+            const float lx = -width_ / 2 + 1.0f, lz = lead - 2.0f;
+            OJ pivot{{"name", "Pivot"},
+                     {"position", V(0, 0.6f, 0)},
+                     {"children", OJ::array({Shape("Bar", "Cylinder", {0, 0.55f, 0}, {0.12f, 0.55f, 0.12f},
+                                                   Renderer("#8C8A86")),
+                                             Shape("Grip", "Sphere", {0, 1.15f, 0}, {0.28f, 0.28f, 0.28f},
+                                                   Renderer("#E8483B"))})}};
+            Add(OJ{{"name", "ChainLever"},
+                   {"position", V(lx, 0, lz)},
+                   {"components", OJ::array({Trigger({0, 1, 0}, {1.6f, 2, 1.6f}),
+                                             OJ{{"type", "ItemSwitchChain"},
+                                                {"swtich", lever + "/Pivot"},
+                                                {"rotate", 70},
+                                                {"transMove", SegPath() + "/LiftDeck"},
+                                                {"distanceMove", rise}}})},
+                   {"children", OJ::array({Shape("Base", "RoundedBox", {0, 0.3f, 0}, {0.9f, 0.6f, 0.9f},
+                                                 OJ{{"type", "MeshRenderer"},
+                                                    {"materials", OJ::array({OJ{{"resource", "Level/Materials/Stripes"}}})}},
+                                                 "Default"),
+                                           pivot})}});
+            // Chains from the lever's post to the deck's corners tell what it lifts.
+            Add(Shape("Chain", "Cylinder", {lx + 0.4f, 1.4f, lead - 0.6f}, {0.06f, 1.5f, 0.06f}, Renderer("#8C8A86"),
+                      "", {-60, 0, 0}));
+            JumpLink("LiftLink", {0, 0, lead - 0.6f}, {0, 0, lead + gap + 0.6f}, 2.0f, 3.0f);
+            Coins(seg, w, lead + gap + 1, lead + gap + tail);
+            Props(seg, w);
+            Advance(lead + gap + tail);
         } else if (type == "chapter") {
             // The chapter ends on a teleport pad; the next chapter starts on its own island.
             const float L = Num(seg, "length", 8, w, 4, 40);

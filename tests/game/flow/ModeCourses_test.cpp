@@ -116,8 +116,10 @@ TEST_F(ModeCoursesTest, AModeLoadedAfterAnotherBindsItsAgentsToItsOwnMesh) {
 }
 
 // The course pieces that are content only: M1's fire balls roll down their lane into the catch
-// box and leave play, its round button sinks the gate; M2's laser fence kills who walks into it.
-TEST_F(ModeCoursesTest, FireBallsRoundButtonAndLasersWorkOnTheirCourses) {
+// box and leave play, its chain lever raises the deck over the lava for a while, its round
+// button sinks the gate; M2's drop tower rides down to the floor
+// below its lava pit, and its laser fence kills who walks into it.
+TEST_F(ModeCoursesTest, FireBallsChainLiftRoundButtonDropTowerAndLasersWork) {
     BootToMenu();
     auto play = [&](int mode) {
         Game()->SetGameState(GameState::None);
@@ -159,7 +161,30 @@ TEST_F(ModeCoursesTest, FireBallsRoundButtonAndLasersWorkOnTheirCourses) {
     Frames(60 * 4);
     EXPECT_LT(roundGate->position().y, closedY - 3.0f) << "the round button left its gate closed";
 
+    // The chain lever raises the deck out of the lava level with the floor, then lets it sink.
+    GameObject* lever = GameObject::Find("ChainLever");
+    GameObject* deck = GameObject::Find("LiftDeck");
+    ASSERT_NE(lever, nullptr);
+    ASSERT_NE(deck, nullptr);
+    const float floorY = lever->transform()->position().y;
+    StandAt(lever->transform()->position() + Vector3(0.6f, 0.05f, -0.6f), 2);
+    Frames(60 * 6);
+    EXPECT_NEAR(deck->transform()->position().y + 0.25f, floorY, 0.1f) << "the deck is not up";
+    Frames(60 * 5);
+    EXPECT_LT(deck->transform()->position().y, floorY - 2.5f) << "the deck stayed up";
+
     ASSERT_TRUE(play(2));
+    // The drop tower takes the player down past the lava pit and lets him stand on its bed.
+    GameObject* tower = GameObject::Find("DropTower");
+    ASSERT_NE(tower, nullptr);
+    const float deckY = tower->transform()->position().y;
+    StandAt(tower->transform()->TransformPoint(Vector3(0, 0.05f, -1.2f)), 2);
+    Frames(60 * 12);
+    ASSERT_NE(Player(), nullptr);
+    EXPECT_FALSE(Player()->IsPlayerDie());
+    EXPECT_NEAR(Player()->transform()->position().y, deckY - 6, 0.6f) << "the ride did not end below";
+    EXPECT_EQ(Player()->transform()->parent(), nullptr) << "the player still sits on the carriage";
+
     GameObject* laser = GameObject::Find("LaserA");
     ASSERT_NE(laser, nullptr);
     StandAt(laser->transform()->position() + Vector3(0, 0.1f, 0), 10);
