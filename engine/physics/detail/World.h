@@ -82,6 +82,12 @@ struct RawPoint {
     }
 };
 
+struct PairState;
+struct PairEvent {
+    int kind;  // 0 enter, 1 stay, 2 exit
+    const PairState* pair;
+};
+
 struct PairState {
     uint64_t key = 0;
     Ref<Collider> a, b;
@@ -187,6 +193,8 @@ private:
     std::vector<RawPoint> raw_;     // scratch of DispatchEvents
     std::vector<int> forgotten_;    // colliders that left while messages were going out
     MoveScratch moveScratch_;
+    std::vector<PairState> pairSpare_;           // the step before last's pairs, for reuse
+    std::vector<PairEvent> trigEvents_, collEvents_;
     std::array<uint32_t, 32> rows_;
     int nextId_ = 1;
     long steps_ = 0;
