@@ -101,7 +101,7 @@ void AdOverlay::Update() {
         }
     }
     if (GameObject* b = banner_.get()) {
-        const auto view = sdk::ads::CurrentBanner();
+        const auto view = sdk::ads::CurrentBannerLayout();
         const bool show = view && view->visible && view->loaded;
         if (b->activeSelf() != show) b->SetActive(show);
         if (show) {

@@ -14,69 +14,97 @@
 
 namespace vorn {
 
-RunReport RunHeadless(const CommandLine& cmd, const std::string& firstScene) {
-    RunReport report;
+namespace {
+double Now() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+}  // namespace
+
+HeadlessSession::HeadlessSession(const CommandLine& cmd, const std::string& firstScene) : cmd_(cmd) {
     // The command line refuses these; a caller that builds its own must not make the frame
     // count overflow.
     if (!(cmd.seconds >= 0 && cmd.seconds <= CommandLine::kMaxSeconds && cmd.frameTime >= CommandLine::kMinFrameTime &&
           cmd.frameTime <= 1)) {
         Log::Error("headless run: seconds or frame time out of range");
-        return report;
+        finished_ = true;
+        return;
     }
     const std::string dataDir = cmd.dataDir.empty() ? DefaultDataDir() : cmd.dataDir;
     std::error_code ec;
     std::filesystem::create_directories(dataDir, ec);
     if (ec) {
         Log::Error("cannot create the data folder " + dataDir + ": " + ec.message());
-        return report;
+        finished_ = true;
+        return;
     }
     Application::SetPersistentDataPath(dataDir);
-    const bool opened = PlayerPrefs::Open(dataDir + "/prefs.db");
+    opened_ = PlayerPrefs::Open(dataDir + "/prefs.db");
     if (std::string error; !SeedPrefs(cmd, error)) {
         Log::Error(error);
         PlayerPrefs::Close();
-        return report;
+        finished_ = true;
+        return;
     }
     Random::InitState(cmd.seed.value_or(static_cast<uint32_t>(
         std::chrono::steady_clock::now().time_since_epoch().count())));
 
-    const auto start = std::chrono::steady_clock::now();
-    {
-        Runtime rt;
-        if (!rt.Boot(firstScene)) {
-            Log::Error("the first scene '" + firstScene + "' could not be loaded");
-            PlayerPrefs::Close();
-            return report;
-        }
-        AdOverlay::Install();
-        if (cmd.automated()) {
-            DriverHost host;
-            host.frameTime = cmd.frameTime;
-            host.frame = [&](double dt) {
-                rt.Frame(dt > 0 ? dt : cmd.frameTime);
-                ++report.frames;
-                return !Application::isQuitRequested();
-            };
-            host.app = [&](const std::string& what) {
-                if (what == "focus_lost" || what == "focus_gained") rt.NotifyFocus(what == "focus_gained");
-                if (what == "pause" || what == "resume") rt.NotifyPause(what == "pause");
-            };
-            report.automationCode = RunSession(cmd, rt, host);
-        }
-        const long frames = cmd.automated() ? 0 : static_cast<long>(cmd.seconds / cmd.frameTime + 0.5);
-        for (long i = 0; i < frames && !Application::isQuitRequested(); ++i) {
-            rt.Frame(cmd.frameTime);
-            ++report.frames;
-        }
-        report.simulatedSeconds = report.frames * cmd.frameTime;
-        rt.Shutdown();
+    startSeconds_ = Now();
+    runtime_ = std::make_unique<Runtime>();
+    if (!runtime_->Boot(firstScene)) {
+        Log::Error("the first scene '" + firstScene + "' could not be loaded");
+        runtime_.reset();
+        PlayerPrefs::Close();
+        finished_ = true;
+        return;
     }
-    report.saved = PlayerPrefs::Close() && opened;
-    report.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    AdOverlay::Install();
+}
+
+HeadlessSession::~HeadlessSession() { Finish(); }
+
+bool HeadlessSession::Frame(double dt) {
+    if (!runtime_ || finished_ || Application::isQuitRequested()) return false;
+    runtime_->Frame(dt > 0 ? dt : cmd_.frameTime);
+    ++report_.frames;
+    return true;
+}
+
+RunReport HeadlessSession::Finish() {
+    if (finished_) return report_;
+    finished_ = true;
+    report_.simulatedSeconds = report_.frames * cmd_.frameTime;
+    runtime_->Shutdown();
+    runtime_.reset();
+    report_.saved = PlayerPrefs::Close() && opened_;
+    report_.wallSeconds = Now() - startSeconds_;
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    report.peakMemoryKiB = usage.ru_maxrss;
-    report.ok = true;
+    report_.peakMemoryKiB = usage.ru_maxrss;
+    report_.ok = true;
+    return report_;
+}
+
+RunReport RunHeadless(const CommandLine& cmd, const std::string& firstScene) {
+    HeadlessSession session(cmd, firstScene);
+    if (!session.ok()) return {};
+    int automationCode = -1;
+    if (cmd.automated()) {
+        Runtime& rt = session.runtime();
+        DriverHost host;
+        host.frameTime = cmd.frameTime;
+        host.frame = [&](double dt) { return session.Frame(dt) && !Application::isQuitRequested(); };
+        host.app = [&](const std::string& what) {
+            if (what == "focus_lost" || what == "focus_gained") rt.NotifyFocus(what == "focus_gained");
+            if (what == "pause" || what == "resume") rt.NotifyPause(what == "pause");
+        };
+        automationCode = RunSession(cmd, rt, host);
+    } else {
+        const long frames = static_cast<long>(cmd.seconds / cmd.frameTime + 0.5);
+        for (long i = 0; i < frames && session.Frame(); ++i) {
+        }
+    }
+    RunReport report = session.Finish();
+    report.automationCode = automationCode;
     return report;
 }
 

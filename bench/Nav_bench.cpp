@@ -1,9 +1,16 @@
 // Navigation: path queries through NavMesh::CalculatePath against the same Detour calls made
-// directly on the same mesh; 15 agents stepped by the engine against a raw DetourCrowd update
-// of 15 agents on that mesh; the build of a 200 m x 200 m course.
+// directly on the same mesh; 15 agents stepped by the engine against raw DetourCrowd updates of
+// 15 agents on that mesh, once doing the engine agents' work (corridor, corners, separation:
+// /SameWork) and once with the crowd's full steering (velocity-obstacle avoidance, path
+// optimisation, anticipated turns: /FullCrowd); the build of a 200 m x 200 m course against the
+// same Recast pipeline and Detour mesh made directly.
 #include <DetourCrowd.h>
+#include <DetourNavMesh.h>
+#include <DetourNavMeshBuilder.h>
+#include <Recast.h>
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <vector>
 
 #include "engine/core/Core.h"
@@ -158,7 +165,7 @@ void BM_AgentUpdate15_Engine(benchmark::State& state) {
     }
 }
 
-void BM_AgentUpdate15_RawDetourCrowd(benchmark::State& state) {
+void BM_AgentUpdate15_RawDetourCrowd(benchmark::State& state, bool full) {
     World w;
     const NavWorldImpl& impl = NavWorld::Current().impl();
     dtCrowd* crowd = dtAllocCrowd();
@@ -172,8 +179,9 @@ void BM_AgentUpdate15_RawDetourCrowd(benchmark::State& state) {
     p.collisionQueryRange = 12 * p.radius;
     p.pathOptimizationRange = 30 * p.radius;
     p.separationWeight = 2;
-    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
-                    DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+    p.updateFlags = full ? DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
+                               DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION
+                         : DT_CROWD_SEPARATION;
     const float ext[3] = {2, 4, 2};
     auto target = [&](int i, bool back) {
         const Vector3 t = back ? pairs[i].first : pairs[i].second;
@@ -197,6 +205,107 @@ void BM_AgentUpdate15_RawDetourCrowd(benchmark::State& state) {
         }
     }
     dtFreeCrowd(crowd);
+}
+
+// The engine's build pipeline and settings (NavWorld.cpp) straight on Recast and Detour.
+bool RawRecastBuild(const Course& c, float cellSize) {
+    const int nv = static_cast<int>(c.vertices.size()), nt = static_cast<int>(c.triangles.size() / 3);
+    std::vector<float> verts(static_cast<size_t>(nv) * 3);
+    for (int i = 0; i < nv; ++i) {
+        verts[i * 3] = c.vertices[i].x;
+        verts[i * 3 + 1] = c.vertices[i].y;
+        verts[i * 3 + 2] = c.vertices[i].z;
+    }
+    const NavMeshBuildSettings& s = c.settings;
+    std::vector<unsigned char> areas(nt, RC_NULL_AREA);
+    const float cosSlope = std::cos(s.agentSlope * 3.14159265f / 180.0f);
+    for (int t = 0; t < nt; ++t) {
+        if (!c.walkable[t]) continue;
+        const Vector3 &a = c.vertices[c.triangles[t * 3]], &b = c.vertices[c.triangles[t * 3 + 1]],
+                      &d = c.vertices[c.triangles[t * 3 + 2]];
+        const Vector3 n = Vector3::Cross(b - a, d - a);
+        if (n.magnitude() > 1e-12f && std::fabs(n.y) / n.magnitude() >= cosSlope - 1e-6f) areas[t] = RC_WALKABLE_AREA;
+    }
+    rcConfig cfg{};
+    cfg.cs = cellSize;
+    cfg.ch = cellSize / 2;
+    cfg.walkableSlopeAngle = s.agentSlope;
+    cfg.walkableHeight = static_cast<int>(std::ceil(s.agentHeight / cfg.ch));
+    cfg.walkableClimb = static_cast<int>(std::floor(s.agentClimb / cfg.ch));
+    cfg.walkableRadius = static_cast<int>(std::ceil(s.agentRadius / cfg.cs));
+    cfg.maxEdgeLen = static_cast<int>(12.0f / cfg.cs);
+    cfg.maxSimplificationError = 1.3f;
+    cfg.minRegionArea = 8 * 8;
+    cfg.mergeRegionArea = 20 * 20;
+    cfg.maxVertsPerPoly = DT_VERTS_PER_POLYGON;
+    cfg.detailSampleDist = 6.0f * cfg.cs;
+    cfg.detailSampleMaxError = cfg.ch;
+    rcCalcBounds(verts.data(), nv, cfg.bmin, cfg.bmax);
+    cfg.bmax[1] += s.agentHeight;
+    rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+    rcContext ctx(false);
+    rcHeightfield* hf = rcAllocHeightfield();
+    rcCompactHeightfield* chf = rcAllocCompactHeightfield();
+    rcContourSet* cset = rcAllocContourSet();
+    rcPolyMesh* pmesh = rcAllocPolyMesh();
+    rcPolyMeshDetail* dmesh = rcAllocPolyMeshDetail();
+    bool ok = rcCreateHeightfield(&ctx, *hf, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch) &&
+              rcRasterizeTriangles(&ctx, verts.data(), nv, c.triangles.data(), areas.data(), nt, *hf,
+                                   cfg.walkableClimb);
+    if (ok) {
+        rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *hf);
+        rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf);
+        rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *hf);
+        ok = rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf, *chf) &&
+             rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf) && rcBuildDistanceField(&ctx, *chf) &&
+             rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea) &&
+             rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset) &&
+             rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pmesh) &&
+             rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh);
+    }
+    if (ok) {
+        for (int i = 0; i < pmesh->npolys; ++i) pmesh->flags[i] = 1;
+        dtNavMeshCreateParams p{};
+        p.verts = pmesh->verts;
+        p.vertCount = pmesh->nverts;
+        p.polys = pmesh->polys;
+        p.polyAreas = pmesh->areas;
+        p.polyFlags = pmesh->flags;
+        p.polyCount = pmesh->npolys;
+        p.nvp = pmesh->nvp;
+        p.detailMeshes = dmesh->meshes;
+        p.detailVerts = dmesh->verts;
+        p.detailVertsCount = dmesh->nverts;
+        p.detailTris = dmesh->tris;
+        p.detailTriCount = dmesh->ntris;
+        p.walkableHeight = s.agentHeight;
+        p.walkableRadius = s.agentRadius;
+        p.walkableClimb = s.agentClimb;
+        rcVcopy(p.bmin, pmesh->bmin);
+        rcVcopy(p.bmax, pmesh->bmax);
+        p.cs = cfg.cs;
+        p.ch = cfg.ch;
+        p.buildBvTree = true;
+        unsigned char* data = nullptr;
+        int size = 0;
+        ok = dtCreateNavMeshData(&p, &data, &size);
+        if (ok) {
+            dtNavMesh* mesh = dtAllocNavMesh();
+            ok = dtStatusSucceed(mesh->init(data, size, DT_TILE_FREE_DATA));
+            dtFreeNavMesh(mesh);
+        }
+    }
+    rcFreeHeightField(hf);
+    rcFreeCompactHeightfield(chf);
+    rcFreeContourSet(cset);
+    rcFreePolyMesh(pmesh);
+    rcFreePolyMeshDetail(dmesh);
+    return ok;
+}
+
+void BM_Build200m_RawRecast(benchmark::State& state) {
+    const float cs = static_cast<float>(state.range(0)) / 100.0f;
+    for (auto _ : state) benchmark::DoNotOptimize(RawRecastBuild(TheCourse(), cs));
 }
 
 // Cell size in centimetres as the argument: 30 (the course's) and 20 (the default).
@@ -224,8 +333,10 @@ void BM_Build200m_Cached(benchmark::State& state) {
 
 BENCHMARK(BM_PathQuery_RawDetour)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PathQuery_Engine)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_AgentUpdate15_RawDetourCrowd)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_AgentUpdate15_RawDetourCrowd, SameWork, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_AgentUpdate15_RawDetourCrowd, FullCrowd, true)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AgentUpdate15_Engine)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Build200m_RawRecast)->Arg(30)->Arg(20)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Build200m_Engine)->Arg(30)->Arg(20)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Build200m_Cached)->Unit(benchmark::kMillisecond);
 

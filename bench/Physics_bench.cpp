@@ -1,12 +1,14 @@
-// Physics: 600 controller Move ticks in a small scene against bare convexSweepTest loops on
-// the same Bullet shapes, and one step of 50 dynamic bodies and 10 controllers against the
+// Physics: 600 controller Move ticks in a small scene against the same collide-and-slide written
+// on Bullet (checked to end where the controller ends) and a bare sweep per tick, and one step of 50 dynamic bodies and 10 controllers against the
 // raw Bullet step of the same world, at rest (/0) and kept falling and colliding (/1).
 #include <benchmark/benchmark.h>
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/Core.h"
@@ -68,6 +70,10 @@ void BM_ControllerMove600(benchmark::State& state) {
 }
 BENCHMARK(BM_ControllerMove600)->Unit(benchmark::kMillisecond);
 
+inline Vector3 FromBtVec(const btVector3& v) {
+    return Vector3(v.x(), v.y(), v.z());
+}
+
 // The same boxes and capsule straight in a Bullet collision world.
 struct RawScene {
     btDefaultCollisionConfiguration config;
@@ -93,6 +99,7 @@ struct RawScene {
         self.setCollisionShape(&capsule);
         world.addCollisionObject(&self);
         world.updateAabbs();
+        broadphase.optimize();  // the balanced tree the engine's stepped world has
     }
     struct Cb : btCollisionWorld::ClosestConvexResultCallback {
         const btCollisionObject* me;
@@ -130,35 +137,195 @@ void BM_RawSweep600(benchmark::State& state) {
 }
 BENCHMARK(BM_RawSweep600)->Unit(benchmark::kMillisecond);
 
-// Up, across and down per tick plus the overlap test: the passes a Move makes, done bare.
-void BM_RawMovePasses600(benchmark::State& state) {
-    RawScene s;
-    struct Any : btCollisionWorld::ContactResultCallback {
-        btScalar addSingleResult(btManifoldPoint&, const btCollisionObjectWrapper*, int, int,
+// The controller's collide-and-slide written straight on Bullet with the same settings: out of
+// penetration, step lift, up to four slides along what is hit, the fall with its ground test.
+// It must end where the engine's controller ends (checked below), so the two do the same work.
+struct RawController {
+    RawScene& s;
+    float skin = 0.02f, stepOffset = 0.35f, cosLimit = std::cos(45.0f * 3.14159265f / 180), halfH = 0.9f;
+    btVector3 pos{6, 0.92f, 0};
+    bool grounded = false;
+    explicit RawController(RawScene& scene) : s(scene) {}
+
+    struct Blocking : btCollisionWorld::ClosestConvexResultCallback {
+        const btCollisionObject* me;
+        btVector3 dir;
+        Blocking(const btCollisionObject* m, const btVector3& a, const btVector3& b)
+            : ClosestConvexResultCallback(a, b), me(m), dir((b - a).normalized()) {}
+        bool needsCollision(btBroadphaseProxy* p) const override {
+            return p->m_clientObject != me && ClosestConvexResultCallback::needsCollision(p);
+        }
+        btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool world) override {
+            const btVector3 n = world ? r.m_hitNormalLocal
+                                      : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+            if (n.dot(dir) > -1e-4f) return 1;
+            return ClosestConvexResultCallback::addSingleResult(r, world);
+        }
+    };
+    struct Push : btCollisionWorld::ContactResultCallback {
+        const btCollisionObject* me;
+        btVector3 push{0, 0, 0};
+        btScalar deepest = 0;
+        explicit Push(const btCollisionObject* m) : me(m) {}
+        bool needsCollision(btBroadphaseProxy* p) const override {
+            return p->m_clientObject != me && ContactResultCallback::needsCollision(p);
+        }
+        btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
                                  const btCollisionObjectWrapper*, int, int) override {
+            if (cp.getDistance() < deepest) {
+                deepest = cp.getDistance();
+                push = (w0->getCollisionObject() == me ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB) * -deepest;
+            }
             return 0;
         }
     };
-    for (auto _ : state) {
-        btVector3 p(6, 0.94f, 0);
-        for (int i = 0; i < kTicks; ++i) {
-            const Vector3 m = WalkStep(i);
-            const btVector3 d(m.x, 0, m.z);
-            btTransform t;
-            t.setIdentity();
-            t.setOrigin(p);
-            s.self.setWorldTransform(t);
-            Any any;
-            s.world.contactTest(&s.self, any);
-            benchmark::DoNotOptimize(s.Sweep(p, p + btVector3(0, 0.37f, 0)));
-            benchmark::DoNotOptimize(s.Sweep(p + btVector3(0, 0.35f, 0), p + btVector3(0, 0.35f, 0) + d));
-            benchmark::DoNotOptimize(s.Sweep(p + btVector3(0, 0.35f, 0) + d, p + d - btVector3(0, 0.07f, 0)));
-            p += d;
+    struct Down : btCollisionWorld::ClosestRayResultCallback {
+        const btCollisionObject* me;
+        Down(const btCollisionObject* m, const btVector3& a, const btVector3& b)
+            : ClosestRayResultCallback(a, b), me(m) {}
+        bool needsCollision(btBroadphaseProxy* p) const override {
+            return p->m_clientObject != me && ClosestRayResultCallback::needsCollision(p);
         }
+    };
+    struct Hit {
+        bool hit = false;
+        float dist = 0;
+        btVector3 normal{0, 1, 0}, point{0, 0, 0};
+    };
+
+    void Place(const btVector3& p) {
+        btTransform t;
+        t.setIdentity();
+        t.setOrigin(p);
+        s.self.setWorldTransform(t);
+    }
+    Hit Sweep(const btVector3& from, const btVector3& delta) {
+        Hit h;
+        const btScalar len = delta.length();
+        if (len < 1e-7f) return h;
+        const btVector3 dir = delta / len, to = from + dir * (len + skin);
+        btTransform a, b;
+        a.setIdentity();
+        b.setIdentity();
+        a.setOrigin(from);
+        b.setOrigin(to);
+        Blocking cb(&s.self, from, to);
+        s.world.convexSweepTest(&s.capsule, a, b, cb, 0);
+        if (!cb.hasHit()) return h;
+        h.hit = true;
+        h.dist = std::clamp<btScalar>(cb.m_closestHitFraction * (len + skin) - skin, 0, len);
+        h.normal = cb.m_hitNormalWorld.fuzzyZero() ? -dir : cb.m_hitNormalWorld.normalized();
+        h.point = cb.m_hitPointWorld;
+        return h;
+    }
+    Hit MoveBy(btVector3& p, const btVector3& delta) {
+        Hit h = Sweep(p, delta);
+        p += h.hit ? delta / delta.length() * h.dist : delta;
+        return h;
+    }
+    bool Ground(const Hit& h, const btVector3& p) {
+        if (h.normal.y() >= cosLimit) return true;
+        btVector3 out = h.point - p;
+        out.setY(0);
+        if (out.length2() > 1e-8f) {
+            const btVector3 from = h.point + out.normalized() * 0.02f + btVector3(0, skin + 0.05f, 0);
+            Down edge(&s.self, from, from - btVector3(0, 2 * (skin + 0.05f), 0));
+            s.world.rayTest(edge.m_rayFromWorld, edge.m_rayToWorld, edge);
+            const float rise = edge.m_hitPointWorld.y() - (pos.y() - halfH);
+            if (edge.hasHit() && edge.m_hitNormalWorld.y() >= cosLimit && rise <= stepOffset + skin) return true;
+        }
+        Down ray(&s.self, p, p - btVector3(0, halfH + 2 * skin + 0.05f, 0));
+        s.world.rayTest(ray.m_rayFromWorld, ray.m_rayToWorld, ray);
+        return ray.hasHit() && ray.m_hitNormalWorld.y() >= cosLimit;
+    }
+    void Move(const Vector3& motion) {
+        Place(pos);
+        for (int i = 0; i < 4; ++i) {
+            Push pc(&s.self);
+            s.world.contactTest(&s.self, pc);
+            if (pc.deepest >= -1e-4f) break;
+            pos += pc.push;
+            Place(pos);
+        }
+        const btVector3 horiz(motion.x, 0, motion.z);
+        const float up = std::max(motion.y, 0.0f), down = std::max(-motion.y, 0.0f);
+        const bool moving = horiz.length2() > 1e-12f;
+        auto run = [&](bool allowStep, bool& below) {
+            below = false;
+            btVector3 p = pos;
+            const float lift = allowStep && moving && grounded ? stepOffset : 0.0f;
+            float lifted = 0;
+            if (up + lift > 0) {
+                Hit h = MoveBy(p, btVector3(0, up + lift, 0));
+                lifted = std::max((h.hit ? h.dist : up + lift) - up, 0.0f);
+            }
+            if (moving) {
+                btVector3 rem = horiz;
+                for (int iter = 0; iter < 4 && rem.length2() > 1e-12f; ++iter) {
+                    Hit h = MoveBy(p, rem);
+                    if (!h.hit) break;
+                    btVector3 n = h.normal;
+                    if (n.y() < cosLimit) {
+                        n.setY(0);
+                        if (n.length2() < 1e-8f) break;
+                        n.normalize();
+                    }
+                    const btScalar left = rem.length() - h.dist;
+                    if (left <= 1e-6f) break;
+                    rem = rem.normalized() * left;
+                    rem -= n * rem.dot(n);
+                    rem.setY(0);
+                    if (rem.dot(horiz) <= 0) break;
+                }
+            }
+            bool steep = false;
+            const float fall = lifted + down;
+            if (fall > 0) {
+                Hit h = MoveBy(p, btVector3(0, -fall, 0));
+                if (h.hit) {
+                    if (Ground(h, p))
+                        below = true;
+                    else
+                        steep = lifted > 0;
+                }
+            }
+            return std::make_pair(p, steep);
+        };
+        bool below = false;
+        auto [end, steep] = run(true, below);
+        if (steep) end = run(false, below).first;
+        pos = end;
+        Place(pos);
+        grounded = below;
+    }
+};
+
+Vector3 EngineWalkEnd() {
+    EngineScene s;
+    for (int i = 0; i < kTicks; ++i) s.cc->Move(WalkStep(i));
+    return s.cc->transform()->position() + Vector3(0, 0.9f, 0);
+}
+
+void BM_RawCollideAndSlide600(benchmark::State& state) {
+    RawScene s;
+    // Same walk, same walls: both must end within a centimetre, or the comparison means nothing.
+    RawController check(s);
+    for (int i = 0; i < kTicks; ++i) check.Move(WalkStep(i));
+    const Vector3 engineEnd = EngineWalkEnd();
+    const float apart = (FromBtVec(check.pos) - engineEnd).magnitude();
+    state.counters["end_apart_mm"] = apart * 1000;
+    if (!(apart <= 0.01f)) {
+        state.SkipWithError(("raw controller ends " + std::to_string(apart) + " m from the engine's").c_str());
+        return;
+    }
+    for (auto _ : state) {
+        RawController c(s);
+        for (int i = 0; i < kTicks; ++i) c.Move(WalkStep(i));
+        benchmark::DoNotOptimize(c.pos);
     }
     state.SetItemsProcessed(state.iterations() * kTicks);
 }
-BENCHMARK(BM_RawMovePasses600)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawCollideAndSlide600)->Unit(benchmark::kMillisecond);
 
 // ---- a ground ray among 500 static boxes ----------------------------------------------------
 
@@ -202,6 +369,7 @@ void BM_Raycast500_RawBullet(benchmark::State& state) {
         objs.push_back(std::move(o));
     }
     world.updateAabbs();
+    broadphase.optimize();
     int i = 0;
     for (auto _ : state) {
         const Vector3 o = CrateAt(i++ % 500) + Vector3(0.2f, 1.5f, 0.1f);

@@ -1,24 +1,15 @@
 // Tick dispatch over 10 000 objects against a bare loop of virtual calls over the same
-// objects, and heap allocations in steady-state frames of the sandbox scene.
+// objects, and heap allocations in steady-state frames of the real headless runner (its own
+// set-up: settings store, ad overlay) on the sandbox and on a mode.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+#include "app/HeadlessRunner.h"
 #include "framework/core/TickUpdateManager.h"
+#include "tests/support/AllocationHook.h"
 
-namespace {
-std::atomic<long> g_allocations{0};
-}
+#include <filesystem>
 
-void* operator new(std::size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+VORN_ALLOCATION_HOOK()
 
 namespace vorn {
 namespace {
@@ -66,22 +57,35 @@ void BM_TickUpdateManagerDispatch(benchmark::State& state) {
 }
 BENCHMARK(BM_TickUpdateManagerDispatch);
 
-// Whole frames of the sandbox scene; reports heap allocations per steady-state frame.
-void BM_SandboxFrame(benchmark::State& state) {
+// Whole frames of the runner; reports heap allocations (every operator new form and malloc)
+// per steady-state frame.
+void BM_RunnerFrame(benchmark::State& state, const char* scene) {
     Log::SetMinimumLevel(LogLevel::Warning);
-    Runtime rt;
-    rt.Boot("Sandbox");
-    rt.RunFrames(600, 1.0 / 60);  // warm up: pools filled, lists grown
-    const long before = g_allocations.load();
-    long frames = 0;
-    for (auto _ : state) {
-        rt.Frame(1.0 / 60);
-        ++frames;
+    const std::string data = std::filesystem::temp_directory_path() / ("vorn_tick_bench_" + std::string(scene));
+    CommandLine cmd;
+    cmd.headless = true;
+    cmd.seed = 3;
+    cmd.dataDir = data;
+    {
+        HeadlessSession session(cmd, scene);
+        if (!session.ok()) {
+            state.SkipWithError("the runner did not boot");
+            return;
+        }
+        for (int i = 0; i < 600; ++i) session.Frame();  // warm up: pools filled, lists grown
+        const long before = test::Allocations();
+        long frames = 0;
+        for (auto _ : state) {
+            session.Frame();
+            ++frames;
+        }
+        state.counters["allocs_per_frame"] =
+            benchmark::Counter(static_cast<double>(test::Allocations() - before) / static_cast<double>(frames));
     }
-    state.counters["allocs_per_frame"] =
-        benchmark::Counter(static_cast<double>(g_allocations.load() - before) / static_cast<double>(frames));
+    std::filesystem::remove_all(data);
 }
-BENCHMARK(BM_SandboxFrame);
+BENCHMARK_CAPTURE(BM_RunnerFrame, Sandbox, "Sandbox");
+BENCHMARK_CAPTURE(BM_RunnerFrame, M0, "M0");
 
 }  // namespace
 }  // namespace vorn

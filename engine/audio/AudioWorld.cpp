@@ -21,8 +21,9 @@ AudioWorld& AudioWorld::Get() { return Runtime::Current().Module<AudioWorld>(); 
 
 void AudioWorld::Step(double seconds) {
     if (listenerPaused || seconds <= 0) return;
-    const auto list = playing;
-    for (AudioSource* s : list) s->Advance(seconds);
+    // A copy, as a source that ends leaves `playing`; kept between steps so it allocates once.
+    stepList_ = playing;
+    for (AudioSource* s : stepList_) s->Advance(seconds);
     for (auto& o : oneShots) o.remaining -= seconds;
     oneShots.erase(std::remove_if(oneShots.begin(), oneShots.end(), [](const OneShot& o) { return o.remaining <= 0; }),
                    oneShots.end());

@@ -48,6 +48,7 @@ public:
     void Step(double seconds);
 
 private:
+    std::vector<AudioSource*> stepList_;
     std::shared_ptr<AudioBackend> backend_;
     int nextVoice_ = 1;
 };

@@ -59,11 +59,13 @@ protected:
 private:
     friend class GameObject;
     friend class Runtime;
-    GameObject* gameObject_ = nullptr;
-    const TypeInfo* type_ = nullptr;
+    // The flags first: they fill the object header's tail, next to the table pointer, so a
+    // dispatch loop reading `live_` touches the cache line it loads for the call anyway.
     bool awakeCalled_ = false;
     bool live_ = false;
     bool destroying_ = false;
+    GameObject* gameObject_ = nullptr;
+    const TypeInfo* type_ = nullptr;
 };
 
 }  // namespace vorn

@@ -35,7 +35,10 @@ public:
 
     // Writes that skip the lifecycle, for objects still being built.
     static void SetActiveSelfRaw(GameObject* go, bool active) { go->activeSelf_ = active; }
-    static void SetLayerRaw(GameObject* go, int layer) { go->layer_ = layer; }
+    static void SetLayerRaw(GameObject* go, int layer) {
+        go->layer_ = layer;
+        Transform::NoteWorldWrite();
+    }
     static void SetLocalPositionRaw(Transform* t, const Vector3& p) { t->localPosition_ = p; }
     static void SetLocalRotationRaw(Transform* t, const Quaternion& q) { t->localRotation_ = q; }
     static void SetLocalScaleRaw(Transform* t, const Vector3& s) { t->localScale_ = s; }

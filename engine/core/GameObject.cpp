@@ -34,6 +34,7 @@ void GameObject::SetLayer(int layer) {
         return;
     }
     layer_ = layer;
+    Transform::NoteWorldWrite();
 }
 
 void GameObject::SetActive(bool value) {

@@ -8,7 +8,7 @@ namespace {
 int g_nextId = 1;
 }
 
-Object::Object() : handle_(new ObjectHandle{this, 1}), id_(g_nextId++) {}
+Object::Object() : id_(g_nextId++), handle_(new ObjectHandle{this, 1}) {}
 
 Object::~Object() {
     handle_->ptr = nullptr;

@@ -52,8 +52,8 @@ protected:
     bool destroyRequested_ = false;
 
 private:
+    int id_;  // before the handle: the header stays short (see Component)
     ObjectHandle* handle_;
-    int id_;
 };
 
 // Weak handle: reads as null once the target is destroyed.

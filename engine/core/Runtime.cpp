@@ -352,7 +352,7 @@ GameObject* Runtime::NewGameObject(std::string name, Scene* scene, bool isTempla
     raw->scene_ = scene ? scene : activeScene_;
     raw->runtimeIndex_ = objects_.size();
     objects_.push_back(std::move(go));
-    raw->scene_->roots_.push_back(raw);
+    raw->scene_->AddRoot(raw);
     return raw;
 }
 
@@ -463,8 +463,8 @@ void Runtime::MoveToPersistent(GameObject* root) {
         return;
     }
     if (root->scene_ == persistentScene_ || root->template_) return;
-    std::erase(root->scene_->roots_, root);
-    persistentScene_->roots_.push_back(root);
+    root->scene_->RemoveRoot(root);
+    persistentScene_->AddRoot(root);
     auto setScene = [&](auto& self, GameObject* g) -> void {
         g->scene_ = persistentScene_;
         for (Transform* ch : g->transform_->children_) self(self, ch->gameObject());
@@ -487,13 +487,13 @@ Scene* Runtime::CreateScene(std::string name) {
 void Runtime::UnloadScene(Scene* scene) {
     if (!scene || scene == persistentScene_ || scene == templateScene_) return;
     // Destroy hooks may make new objects in this scene: go again until it is empty.
-    for (int pass = 0; pass < 8 && !scene->roots_.empty(); ++pass) DestroyRoots(scene);
-    if (!scene->roots_.empty()) {
+    for (int pass = 0; pass < 8 && scene->rootCount() > 0; ++pass) DestroyRoots(scene);
+    if (scene->rootCount() > 0) {
         Log::Error("scene '" + scene->name_ + "' keeps making objects while it unloads; moving them to the active one");
-        for (GameObject* go : std::vector<GameObject*>(scene->roots_)) {
-            std::erase(scene->roots_, go);
+        for (GameObject* go : std::vector<GameObject*>(scene->Roots())) {
+            scene->RemoveRoot(go);
             Scene* target = activeScene_ && activeScene_ != scene ? activeScene_ : persistentScene_;
-            target->roots_.push_back(go);
+            target->AddRoot(go);
             go->scene_ = target;
         }
     }
@@ -617,7 +617,8 @@ void Runtime::Shutdown() {
 
 // Hooks of one root may destroy others: hold them weakly.
 void Runtime::DestroyRoots(Scene* scene) {
-    std::vector<Ref<GameObject>> roots(scene->roots_.begin(), scene->roots_.end());
+    const auto& live = scene->Roots();
+    std::vector<Ref<GameObject>> roots(live.begin(), live.end());
     for (auto& r : roots)
         if (GameObject* go = r.get()) DestroyGameObject(go);
 }

@@ -76,9 +76,9 @@ bool SceneManager::LoadSceneNow(std::string_view name) {
     for (Scene* old : rt.loadedScenes()) {
         if (old == scene || old->isPersistent()) continue;
         if (old == rt.bootstrapScene()) {
-            for (GameObject* go : std::vector<GameObject*>(old->roots_)) {
-                old->roots_.erase(std::find(old->roots_.begin(), old->roots_.end(), go));
-                scene->roots_.insert(scene->roots_.begin(), go);
+            for (GameObject* go : std::vector<GameObject*>(old->Roots())) {
+                old->RemoveRoot(go);
+                scene->Roots().insert(scene->Roots().begin(), go);
                 go->scene_ = scene;
                 std::vector<Transform*> stack(go->transform()->children().begin(), go->transform()->children().end());
                 while (!stack.empty()) {

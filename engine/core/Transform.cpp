@@ -18,6 +18,7 @@ void Transform::Reflect(Reflector&) {}
 
 void Transform::MarkDirty() {
     ++localVersion_;
+    ++s_worldWrites;
     InvalidateWorld();
 }
 
@@ -177,7 +178,7 @@ void Transform::Detach() {
         std::erase(parent_->children_, this);
         parent_ = nullptr;
     } else if (Scene* s = gameObject()->scene_) {
-        std::erase(s->roots_, gameObject());
+        s->RemoveRoot(gameObject());
     }
 }
 
@@ -196,7 +197,7 @@ void Transform::AttachTo(Transform* parent, int index) {
         };
         setScene(setScene, this);
     } else if (Scene* s = go->scene_) {
-        auto& list = s->roots_;
+        auto& list = s->Roots();
         index = (index < 0 || index > static_cast<int>(list.size())) ? static_cast<int>(list.size()) : index;
         list.insert(list.begin() + index, go);
     }
@@ -228,6 +229,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     const Vector3 ws = lossyScale();
     // A new chain could sum to an old total: jump past every total seen so far.
     localVersion_ += version() + 1;
+    ++s_worldWrites;
     Detach();
     AttachTo(parent, -1);
     if (worldPositionStays) {
@@ -266,7 +268,7 @@ int Transform::GetSiblingIndex() const {
         return it == list.end() ? 0 : static_cast<int>(it - list.begin());
     };
     if (parent_) return find(parent_->children_, this);
-    if (Scene* s = gameObject()->scene_) return find(s->roots_, gameObject());
+    if (Scene* s = gameObject()->scene_) return find(s->Roots(), gameObject());
     return 0;
 }
 

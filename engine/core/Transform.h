@@ -85,6 +85,11 @@ public:
     // Grows whenever a child is attached, detached or renamed anywhere below (animators rebind
     // their curve paths when it moves).
     uint32_t hierarchyVersion() const { return hierarchyVersion_; }
+    // Grows with every placement write, parent change and layer change of any object in any
+    // runtime: mirrors of the scene (physics) skip their sync pass while it stands still.
+    static uint64_t worldWrites() { return s_worldWrites; }
+    // For other state such a mirror copies (layers, collider shapes, body kinds).
+    static void NoteWorldWrite() { ++s_worldWrites; }
 
     static void Reflect(Reflector& r);
 
@@ -111,6 +116,7 @@ private:
     mutable Vector3 worldScale_ = Vector3::one;
     uint32_t localVersion_ = 0;
     uint32_t hierarchyVersion_ = 0;
+    inline static uint64_t s_worldWrites = 0;
 };
 
 }  // namespace vorn

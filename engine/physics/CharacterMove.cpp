@@ -82,15 +82,6 @@ struct GroundRay : btCollisionWorld::ClosestRayResultCallback {
     }
 };
 
-struct Hit {
-    bool hit = false;
-    float dist = 0;  // how far the capsule may move (skin kept)
-    btVector3 normal{0, 1, 0};
-    btVector3 point{0, 0, 0};
-    const btCollisionObject* obj = nullptr;
-    int child = -1;
-};
-
 }  // namespace
 
 int World::Move(CharacterController* cc, const Vector3& motion) {
@@ -137,9 +128,18 @@ int World::Move(CharacterController* cc, const Vector3& motion) {
         world_->updateSingleAabb(obj);
     }
 
-    std::vector<Hit> hits;
+    // Reused between moves (a steady walk allocates nothing); a Move from inside a hit
+    // handler finds the buffers taken and makes its own.
+    struct Scratch {
+        MoveScratch& slot;
+        MoveScratch mine;
+        explicit Scratch(MoveScratch& s) : slot(s), mine(std::move(s)) {}
+        ~Scratch() { slot = std::move(mine); }
+    } scratch(moveScratch_);
+    auto& hits = scratch.mine.hits;
+    hits.clear();
     auto sweep = [&](const btVector3& from, const btVector3& delta) {
-        Hit h;
+        MoveHit h;
         const btScalar len = delta.length();
         if (len < 1e-7f) return h;
         const btVector3 dir = delta / len;
@@ -165,7 +165,7 @@ int World::Move(CharacterController* cc, const Vector3& motion) {
     };
     // Straight along `delta`; returns the hit that stopped it, if any.
     auto moveBy = [&](btVector3& p, const btVector3& delta) {
-        Hit h = sweep(p, delta);
+        MoveHit h = sweep(p, delta);
         const btScalar len = delta.length();
         p += h.hit ? delta / len * h.dist : delta;
         if (h.hit) hits.push_back(h);
@@ -181,7 +181,7 @@ int World::Move(CharacterController* cc, const Vector3& motion) {
     auto slide = [&](btVector3& p, btVector3 rem) {
         const btVector3 wanted = rem;
         for (int iter = 0; iter < 4 && rem.length2() > 1e-12f; ++iter) {
-            Hit h = moveBy(p, rem);
+            MoveHit h = moveBy(p, rem);
             if (!h.hit) break;
             btVector3 n = h.normal;
             if (n.y() < cosLimit) {
@@ -201,7 +201,7 @@ int World::Move(CharacterController* cc, const Vector3& motion) {
         }
     };
 
-    auto groundCheck = [&](const Hit& h, const btVector3& p) {
+    auto groundCheck = [&](const MoveHit& h, const btVector3& p) {
         if (h.normal.y() >= cosLimit) return true;
         const float halfH = static_cast<btCapsuleShape*>(rec->shape.get())->getHalfHeight() +
                             static_cast<btCapsuleShape*>(rec->shape.get())->getRadius();
@@ -235,7 +235,7 @@ int World::Move(CharacterController* cc, const Vector3& motion) {
         const float lift = allowStep && moving && wasGrounded ? cc->stepOffset() : 0.0f;
         float lifted = 0;
         if (up + lift > 0) {
-            Hit h = moveBy(p, btVector3(0, up + lift, 0));
+            MoveHit h = moveBy(p, btVector3(0, up + lift, 0));
             const float got = h.hit ? h.dist : up + lift;
             if (h.hit && got < up) flags |= CollisionFlags::Above;
             lifted = std::max(got - up, 0.0f);
@@ -246,7 +246,7 @@ int World::Move(CharacterController* cc, const Vector3& motion) {
         bool steepLanding = false;
         const float fall = lifted + down;
         if (fall > 0) {
-            Hit h = moveBy(p, btVector3(0, -fall, 0));
+            MoveHit h = moveBy(p, btVector3(0, -fall, 0));
             if (h.hit) {
                 if (groundCheck(h, p))
                     flags |= CollisionFlags::Below;
@@ -264,17 +264,22 @@ int World::Move(CharacterController* cc, const Vector3& motion) {
     world_->updateSingleAabb(obj);
     const btVector3 moved = end - start;
     Transform* tr = cc->transform();
+    const uint64_t writesBefore = Transform::worldWrites();
     tr->SetPosition(tr->position() + FromBt(moved));
     tr->position();  // clean, so that a parent's next move bumps the version again
     rec->tfVersion = tr->version();
+    // Our own write is mirrored already; with nothing below us that could carry a collider,
+    // the world is still in sync.
+    if (syncedWrites_ == writesBefore && tr->childCount() == 0) syncedWrites_ = Transform::worldWrites();
     cc->SetMoveResult(flags, dt > 0 ? FromBt(moved) / dt : Vector3::zero);
 
     if (!hits.empty()) {
         Ref<CharacterController> self(cc);
         const Vector3 dir = motion.normalized();
         const float len = motion.magnitude();
-        std::vector<ControllerColliderHit> out;
-        for (const Hit& h : hits) {
+        auto& out = scratch.mine.out;
+        out.clear();
+        for (const MoveHit& h : hits) {
             Collider* c = ColliderOf(h.obj, h.child);
             if (!c) continue;
             ControllerColliderHit e;
@@ -290,10 +295,12 @@ int World::Move(CharacterController* cc, const Vector3& motion) {
             out.push_back(e);
         }
         GameObject* go = cc->gameObject();
-        std::vector<Ref<Script>> targets;
+        auto& targets = scratch.mine.targets;
+        targets.clear();
         for (const auto& comp : go->components())
             if (auto* mb = dynamic_cast<Script*>(comp.get())) targets.emplace_back(mb);
-        std::vector<Ref<Collider>> alive;
+        auto& alive = scratch.mine.alive;
+        alive.clear();
         for (const auto& e : out) alive.emplace_back(e.collider);
         for (size_t k = 0; k < out.size(); ++k) {
             const auto& e = out[k];

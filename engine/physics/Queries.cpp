@@ -59,6 +59,37 @@ struct AllRays : btCollisionWorld::RayResultCallback {
     }
 };
 
+// The nearest hit only: each accepted hit shortens the ray, so Bullet prunes what lies beyond.
+struct ClosestRay : btCollisionWorld::RayResultCallback {
+    World* w;
+    Vector3 origin;
+    int mask;
+    bool triggers;
+    Collider* collider = nullptr;
+    btVector3 normal{0, 1, 0};
+    ClosestRay(World* world, const Vector3& o, int m, bool t) : w(world), origin(o), mask(m), triggers(t) {
+        m_flags |= btTriangleRaycastCallback::kF_FilterBackfaces;
+    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return QueryWants(proxy, mask, triggers); }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+        if (r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
+        const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        Collider* c = w->ColliderOf(r.m_collisionObject, child);
+        if (!c) return m_closestHitFraction;
+        // A ray starting inside a collider does not see it; outside the object's bounds it
+        // cannot be inside, and the exact test is skipped.
+        const btBroadphaseProxy* bp = r.m_collisionObject->getBroadphaseHandle();
+        const bool mayContain = !bp || TestPointAgainstAabb2(bp->m_aabbMin, bp->m_aabbMax, ToBt(origin));
+        if (mayContain && c->ContainsPoint(origin)) return m_closestHitFraction;
+        collider = c;
+        normal = normalInWorldSpace ? r.m_hitNormalLocal
+                                    : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        m_collisionObject = r.m_collisionObject;
+        m_closestHitFraction = r.m_hitFraction;
+        return r.m_hitFraction;
+    }
+};
+
 struct SphereSweepCb : btCollisionWorld::ClosestConvexResultCallback {
     int mask;
     bool triggers;
@@ -125,6 +156,21 @@ std::vector<World::RayHitRaw> World::RayAll(const Vector3& origin, const Vector3
     std::sort(out.begin(), out.end(),
               [](const RayHitRaw& a, const RayHitRaw& b) { return a.distance < b.distance; });
     return out;
+}
+
+bool World::RayClosest(const Vector3& origin, const Vector3& dirIn, float maxDistance, int mask, bool triggers,
+                       RayHitRaw& hit) {
+    Sync();
+    const Vector3 dir = dirIn.normalized();
+    if (!Finite(origin) || !Finite(dir) || dir.sqrMagnitude() < 0.5f || !(maxDistance > 0)) return false;
+    const float len = std::min(maxDistance, kMaxQueryDistance);
+    const btVector3 from = ToBt(origin), to = ToBt(origin + dir * len);
+    ClosestRay cb(this, origin, mask, triggers);
+    world_->rayTest(from, to, cb);
+    if (!cb.collider) return false;
+    const float d = cb.m_closestHitFraction * len;
+    hit = {cb.collider, d, origin + dir * d, FromBt(cb.normal).normalized()};
+    return true;
 }
 
 bool World::SphereSweep(const Vector3& origin, float radius, const Vector3& dirIn, float maxDistance,
@@ -345,12 +391,12 @@ bool Physics::Raycast(const Vector3& origin, const Vector3& direction, float max
 
 bool Physics::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
                       int layerMask, QueryTriggerInteraction q) {
-    auto all = Current().RayAll(origin, direction, maxDistance, layerMask, HitTriggers(q));
-    if (all.empty()) return false;
-    hit.collider = all[0].collider;
-    hit.distance = all[0].distance;
-    hit.point = all[0].point;
-    hit.normal = all[0].normal;
+    physics_detail::World::RayHitRaw h;
+    if (!Current().RayClosest(origin, direction, maxDistance, layerMask, HitTriggers(q), h)) return false;
+    hit.collider = h.collider;
+    hit.distance = h.distance;
+    hit.point = h.point;
+    hit.normal = h.normal;
     return true;
 }
 

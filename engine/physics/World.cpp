@@ -312,6 +312,7 @@ void World::RemoveOwnObject(ColliderRec& r) {
 
 void World::AddCollider(Collider* c) {
     if (c->rec()) return;
+    Transform::NoteWorldWrite();  // the next sync places it
     auto rec = std::make_unique<ColliderRec>();
     ColliderRec& r = *rec;
     r.collider = c;
@@ -406,6 +407,7 @@ void World::ForgetPairs(int id) {
 
 void World::AddBody(Rigidbody* rb) {
     if (rb->rec()) return;
+    Transform::NoteWorldWrite();
     auto rec = std::make_unique<BodyRec>();
     BodyRec& b = *rec;
     b.rb = rb;
@@ -535,6 +537,10 @@ void World::RebuildBody(BodyRec* bp) {
 // ---- sync -----------------------------------------------------------------------------------
 
 void World::Sync() {
+    // Nothing anywhere was placed, reparented or reshaped since the last pass.
+    const uint64_t writes = Transform::worldWrites();
+    if (writes == syncedWrites_) return;
+    syncedWrites_ = writes;
     // Bodies first: their children's placement is relative to them.
     for (size_t i = 0; i < bodies_.size(); ++i) {
         BodyRec& b = *bodies_[i];
@@ -677,7 +683,10 @@ void World::DispatchEvents() {
             if (dynamic_cast<Script*>(comp.get())) return true;
         return false;
     };
+    // The lists of the last step are reused: steady contact frames allocate nothing here.
     std::vector<PairState> now;
+    now.swap(pairSpare_);
+    now.clear();
     for (size_t i = 0; i < raw_.size();) {
         const RawPoint& r = raw_[i];
         PairState ps;
@@ -707,11 +716,11 @@ void World::DispatchEvents() {
         i = j;
     }
 
-    struct Event {
-        int kind;  // 0 enter, 1 stay, 2 exit
-        const PairState* pair;
-    };
-    std::vector<Event> trig, coll;
+    using Event = PairEvent;
+    std::vector<Event>& trig = trigEvents_;
+    std::vector<Event>& coll = collEvents_;
+    trig.clear();
+    coll.clear();
     std::vector<PairState> prev = std::move(pairs_);
     size_t i = 0, j = 0;
     while (i < prev.size() || j < now.size()) {
@@ -798,6 +807,10 @@ void World::DispatchEvents() {
         }
     }
     dispatching_ = false;
+    trig.clear();
+    coll.clear();
+    prev.clear();
+    pairSpare_ = std::move(prev);
     std::vector<int> gone;
     gone.swap(forgotten_);
     for (int id : gone) ForgetPairs(id);

@@ -4,7 +4,7 @@
 //   PoolManager::Instance()->ReturnToPool("SmokeLanding", smoke);
 #pragma once
 
-#include <deque>
+#include <cstddef>
 #include <map>
 #include <string>
 #include <vector>
@@ -44,6 +44,35 @@ struct Pool {
     }
 };
 
+// Idle objects of one pool, first in first out. Steady take-and-return cycles reuse the same
+// storage (a deque allocates a block every few dozen returns).
+class PoolQueue {
+public:
+    size_t size() const { return items_.size() - head_; }
+    bool empty() const { return size() == 0; }
+    const Ref<GameObject>& front() const { return items_[head_]; }
+    void pop_front() {
+        items_[head_++] = nullptr;
+        if (head_ == items_.size()) {
+            items_.clear();
+            head_ = 0;
+        }
+    }
+    void emplace_back(GameObject* o) {
+        if (head_ > 0 && items_.size() == items_.capacity()) {
+            items_.erase(items_.begin(), items_.begin() + static_cast<std::ptrdiff_t>(head_));
+            head_ = 0;
+        }
+        items_.emplace_back(o);
+    }
+    std::vector<Ref<GameObject>>::const_iterator begin() const { return items_.begin() + static_cast<std::ptrdiff_t>(head_); }
+    std::vector<Ref<GameObject>>::const_iterator end() const { return items_.end(); }
+
+private:
+    std::vector<Ref<GameObject>> items_;
+    size_t head_ = 0;
+};
+
 class PoolManager : public TickBehaviour {
 public:
     static PoolManager* Instance();
@@ -62,7 +91,7 @@ public:
     int extensionSize = 0;  // objects made by expansion so far, shared by all pools
     std::vector<Pool> pools;
     std::map<std::string, Ref<Transform>> parents;
-    std::map<std::string, std::deque<Ref<GameObject>>> poolDictionary;
+    std::map<std::string, PoolQueue> poolDictionary;
     std::map<std::string, std::vector<Ref<GameObject>>> activeObjects;
 
     struct ResetListener {

@@ -39,9 +39,11 @@ public:
     static void Reflect(Reflector& r) { Script::Reflect(r); }
 
 private:
+    friend class TickList;
     void Register();
     void Unregister();
     Transform* m_cachedTransform = nullptr;
+    int tickSlot_[4] = {-1, -1, -1, -1};  // position in each scheduler list (regular, fixed, slow, late)
 };
 
 enum TickFlag : uint32_t {

@@ -10,6 +10,34 @@
 
 namespace vorn {
 
+// One dispatch list in registration order. Removal is O(1): the entry's slot becomes a hole
+// (each behaviour remembers its slot), and holes are packed away outside dispatch. A pass
+// keeps the packed-array reading of a removal: taking out an entry at or before the one being
+// called makes the next live entry the current one, so it is not called in this pass.
+class TickList {
+public:
+    int count() const { return static_cast<int>(items_.size() - holes_); }
+    bool empty() const { return count() == 0; }
+    // The i-th live entry (a scan while the list has holes).
+    TickBehaviour* operator[](int i) const;
+    std::vector<TickBehaviour*> entries() const;
+    bool operator==(const std::vector<TickBehaviour*>& v) const { return entries() == v; }
+
+private:
+    friend class TickUpdateManager;
+    void Add(TickBehaviour* b, int kind);
+    void Remove(TickBehaviour* b, int kind);
+    void Clear(int kind);
+    void Pack(int kind);
+    template <void (TickBehaviour::*Op)()>
+    void Dispatch(int kind);
+
+    std::vector<TickBehaviour*> items_;
+    size_t holes_ = 0;
+    size_t cursor_ = 0;  // the entry being called during a pass
+    int depth_ = 0;      // passes running over this list
+};
+
 class TickUpdateManager final : public Script {
 public:
     // Creates the persistent "TickUpdateManager" object (a start-up hook before the first scene).
@@ -28,12 +56,12 @@ public:
     bool Initializate = false;
     float lastSlowCall = 0;
 
-    int regularUpdateArrayCount() const { return static_cast<int>(regularArray.size()); }
-    int fixedUpdateArrayCount() const { return static_cast<int>(fixedArray.size()); }
-    int lateUpdateArrayCount() const { return static_cast<int>(lateArray.size()); }
-    int slowUpdateArrayCount() const { return static_cast<int>(slowArray.size()); }
+    int regularUpdateArrayCount() const { return regularArray.count(); }
+    int fixedUpdateArrayCount() const { return fixedArray.count(); }
+    int lateUpdateArrayCount() const { return lateArray.count(); }
+    int slowUpdateArrayCount() const { return slowArray.count(); }
     // The four dispatch lists, in registration order.
-    std::vector<TickBehaviour*> regularArray, fixedArray, lateArray, slowArray;
+    TickList regularArray, fixedArray, lateArray, slowArray;
 
     void Start() override { Initializate = true; }
     void Update() override;
@@ -48,8 +76,12 @@ public:
 
     static void Reflect(Reflector& r);
 
+    TickUpdateManager();
+    ~TickUpdateManager() override;
+
 private:
     void SlowUpdate();
+    Runtime* runtime_ = nullptr;
 };
 
 }  // namespace vorn

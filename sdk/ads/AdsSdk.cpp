@@ -531,6 +531,13 @@ std::optional<BannerView> CurrentBanner() {
     return BannerView{b.unit, b.position, b.width, b.visible, b.loaded};
 }
 
+std::optional<BannerLayout> CurrentBannerLayout() {
+    AdsSdkState* st = State();
+    if (!st || !st->banner) return std::nullopt;
+    const BannerState& b = *st->banner;
+    return BannerLayout{b.position, b.width, b.visible, b.loaded};
+}
+
 bool CloseFullScreenAd() {
     AdsSdkState* st = State();
     if (!st || !st->showing) return false;

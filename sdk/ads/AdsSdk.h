@@ -196,6 +196,13 @@ struct BannerView {
     bool visible, loaded;
 };
 std::optional<BannerView> CurrentBanner();
+// The same without the unit's name: what a per-frame reader needs, with no text copied.
+struct BannerLayout {
+    BannerPlacement position;
+    float width;
+    bool visible, loaded;
+};
+std::optional<BannerLayout> CurrentBannerLayout();
 // The viewer presses the close button (a rewarded ad closed early gives no reward).
 bool CloseFullScreenAd();
 // The viewer taps the ad on screen (full-screen) or the visible banner.

@@ -173,6 +173,24 @@ HttpResult Fail(std::string why) {
     return r;
 }
 
+// The body once the connection is done with: decoded, cut to its length, checked.
+HttpResult Finish(const Head& head, std::string body, size_t maxBodyBytes) {
+    HttpResult r;
+    r.status = head.status;
+    if (head.chunked) {
+        std::string plain;
+        if (auto e = Dechunk(body, maxBodyBytes, plain)) return Fail(*e);
+        body = std::move(plain);
+    } else if (head.contentLength) {
+        if (body.size() < *head.contentLength) return Fail("the connection closed before the whole body");
+        body.resize(static_cast<size_t>(*head.contentLength));
+    }
+    if (body.size() > maxBodyBytes) return Fail("response too large");
+    r.body = std::move(body);
+    r.ok = true;
+    return r;
+}
+
 }  // namespace
 
 bool ParseHttpUrl(const std::string& url, HttpUrl& out) {
@@ -292,21 +310,21 @@ HttpResult HttpGet(const std::string& url, const HttpOptions& options) {
         return Fail("the connection closed inside the headers");
     }
 
-    HttpResult r;
-    r.status = head->status;
-    std::string body = response.substr(bodyAt);
-    if (head->chunked) {
-        std::string plain;
-        if (auto e = Dechunk(body, options.maxBodyBytes, plain)) return Fail(*e);
-        body = std::move(plain);
-    } else if (head->contentLength) {
-        if (body.size() < *head->contentLength) return Fail("the connection closed before the whole body");
-        body.resize(static_cast<size_t>(*head->contentLength));
+    return Finish(*head, response.substr(bodyAt), options.maxBodyBytes);
+}
+
+HttpResult ParseHttpAnswer(std::string_view response, size_t maxBodyBytes) {
+    const size_t end = response.find("\r\n\r\n");
+    if (end == std::string_view::npos) {
+        if (response.empty()) return Fail("the connection closed without an answer");
+        if (response.substr(0, 5) != "HTTP/") return Fail("malformed status line");
+        return Fail("the connection closed inside the headers");
     }
-    if (body.size() > options.maxBodyBytes) return Fail("response too large");
-    r.body = std::move(body);
-    r.ok = true;
-    return r;
+    if (end > kMaxHeadBytes) return Fail("malformed response: no end of the headers");
+    Head h;
+    if (auto e = ParseHead(response.substr(0, end), h)) return Fail(*e);
+    if (h.contentLength && *h.contentLength > maxBodyBytes) return Fail("response too large");
+    return Finish(h, std::string(response.substr(end + 4)), maxBodyBytes);
 }
 
 }  // namespace vorn::sdk

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace vorn::sdk {
 
@@ -39,6 +40,8 @@ struct HttpOptions {
 };
 
 HttpResult HttpGet(const std::string& url, const HttpOptions& options);
+// The answer a server sent before closing the connection, as HttpGet reads it.
+HttpResult ParseHttpAnswer(std::string_view response, size_t maxBodyBytes = 4u << 20);
 HttpResult HttpGet(const std::string& url, double timeoutSeconds, size_t maxBytes = 4u << 20);
 
 }  // namespace vorn::sdk

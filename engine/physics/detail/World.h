@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/Object.h"
+#include "engine/core/Script.h"
 #include "engine/physics/Physics.h"
 
 namespace vorn {
@@ -81,6 +82,12 @@ struct RawPoint {
     }
 };
 
+struct PairState;
+struct PairEvent {
+    int kind;  // 0 enter, 1 stay, 2 exit
+    const PairState* pair;
+};
+
 struct PairState {
     uint64_t key = 0;
     Ref<Collider> a, b;
@@ -88,6 +95,24 @@ struct PairState {
     bool asleep = false;                 // both sides at rest: no Stay
     std::vector<ContactPoint> contacts;  // from a's side
     bool operator<(const PairState& o) const { return key < o.key; }
+};
+
+// One blocking hit of a controller sweep.
+struct MoveHit {
+    bool hit = false;
+    float dist = 0;  // how far the capsule may move (skin kept)
+    btVector3 normal{0, 1, 0};
+    btVector3 point{0, 0, 0};
+    const btCollisionObject* obj = nullptr;
+    int child = -1;
+};
+
+// Buffers of a controller move, kept between moves.
+struct MoveScratch {
+    std::vector<MoveHit> hits;
+    std::vector<ControllerColliderHit> out;
+    std::vector<Ref<Script>> targets;
+    std::vector<Ref<Collider>> alive;
 };
 
 class World {
@@ -102,7 +127,7 @@ public:
     void RemoveBody(Rigidbody* rb);
     void RebuildBody(BodyRec* b);  // mass, kinematic switch, gravity, shape list
 
-    // Transform and shape edits reach Bullet.
+    // Transform and shape edits reach Bullet; a no-op while no transform anywhere was written.
     void Sync();
     void Step(float dt);
     long steps() const { return steps_; }
@@ -117,6 +142,8 @@ public:
     };
     std::vector<RayHitRaw> RayAll(const Vector3& origin, const Vector3& dir, float maxDistance, int mask,
                                   bool triggers);
+    bool RayClosest(const Vector3& origin, const Vector3& dir, float maxDistance, int mask, bool triggers,
+                    RayHitRaw& hit);
     bool SphereSweep(const Vector3& origin, float radius, const Vector3& dir, float maxDistance, int mask,
                      bool triggers, RaycastHit& hit);
     std::vector<Collider*> Overlap(const Vector3& pos, float radius, int mask, bool triggers, bool firstOnly);
@@ -165,9 +192,13 @@ private:
     std::vector<PairState> pairs_;  // overlapping at the last step, sorted by key
     std::vector<RawPoint> raw_;     // scratch of DispatchEvents
     std::vector<int> forgotten_;    // colliders that left while messages were going out
+    MoveScratch moveScratch_;
+    std::vector<PairState> pairSpare_;           // the step before last's pairs, for reuse
+    std::vector<PairEvent> trigEvents_, collEvents_;
     std::array<uint32_t, 32> rows_;
     int nextId_ = 1;
     long steps_ = 0;
+    uint64_t syncedWrites_ = ~0ull;  // Transform::worldWrites() at the last full sync
     bool dispatching_ = false;
     Runtime* runtime_ = nullptr;  // the one whose frame runs our systems
     int systemFixed_ = 0, systemFrame_ = 0;

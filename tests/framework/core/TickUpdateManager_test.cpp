@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <memory>
+
 #include "framework/core/FSM.h"
 #include "framework/core/TickUpdateManager.h"
 #include "support/EngineFixture.h"
@@ -127,6 +130,81 @@ TEST_F(TickTest, RegistrationOrderAndChangesDuringAPass) {
     };
     Frames(1);
     EXPECT_EQ(calls, (std::vector<std::string>{"b", "c", "new"}));
+}
+
+// Removals during a pass read as if the list were packed after each: every removal at or before
+// the current entry passes over one more live entry; one after it only drops that entry.
+TEST_F(TickTest, SeveralRemovalsDuringAPassKeepThePackedReading) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> removedByB;  // b (second) takes these out, itself included
+        std::vector<std::string> called;
+    };
+    const std::vector<Case> cases = {
+        {"earlier one", {"a"}, {"a", "b", "d", "e", "f"}},
+        {"earlier and the next", {"a", "c"}, {"a", "b", "e", "f"}},
+        {"itself and a later one", {"b", "e"}, {"a", "b", "d", "f"}},
+        {"only later ones", {"d", "f"}, {"a", "b", "c", "e"}},
+        {"everything", {"a", "b", "c", "d", "e", "f"}, {"a", "b"}},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        std::map<std::string, Ticker*> made;
+        for (const char* id : {"a", "b", "c", "d", "e", "f"}) made[id] = Make(id);
+        made["b"]->onUpdate = [&](Ticker*) {
+            for (const auto& id : tc.removedByB) made[id]->SetEnabled(false);
+        };
+        calls.clear();
+        Frames(1);
+        EXPECT_EQ(calls, tc.called);
+        EXPECT_EQ(m->regularUpdateArrayCount(), static_cast<int>(6 - tc.removedByB.size()));
+        // The next pass sees the packed list in order.
+        calls.clear();
+        made["b"]->onUpdate = nullptr;
+        Frames(1);
+        std::vector<std::string> left;
+        for (const char* id : {"a", "b", "c", "d", "e", "f"})
+            if (made[id]->enabled()) left.push_back(id);
+        EXPECT_EQ(calls, left);
+        for (auto& [id, t] : made) Object::DestroyImmediate(t->gameObject());
+        EXPECT_EQ(m->regularUpdateArrayCount(), 0);
+    }
+}
+
+TEST_F(TickTest, ManyRemovalsOutsideAPassKeepOrderAndCount) {
+    std::vector<Ticker*> all;
+    for (int i = 0; i < 300; ++i) all.push_back(Make(std::to_string(i)));
+    std::vector<TickBehaviour*> expected;
+    for (int i = 0; i < 300; ++i) {
+        if (i % 3 == 0)
+            all[i]->SetEnabled(false);
+        else
+            expected.push_back(all[i]);
+    }
+    EXPECT_EQ(m->regularArray, expected);
+    EXPECT_EQ(m->regularArray[5], expected[5]);
+    all[0]->SetEnabled(true);  // back at the end
+    expected.push_back(all[0]);
+    EXPECT_EQ(m->regularArray.entries(), expected);
+}
+
+TEST(TickWithoutScheduler, ObjectsOutlivingTheSchedulerLeaveCleanly) {
+    auto rt = std::make_unique<Runtime>();
+    TickUpdateManager::Init();
+    GameObject* keep = GameObject::Create("keep");
+    auto* t = keep->AddComponent<Ticker>();
+    ASSERT_EQ(TickUpdateManager::Instance()->regularUpdateArrayCount(), 1);
+    Object::DestroyImmediate(TickUpdateManager::Instance()->gameObject());
+    EXPECT_EQ(TickUpdateManager::Instance(), nullptr);
+    t->SetEnabled(false);  // unregisters with no scheduler around
+    EXPECT_FALSE(t->isRegister);
+    // A new scheduler is found without being stored.
+    GameObject::Create("second")->AddComponent<TickUpdateManager>();
+    ASSERT_NE(TickUpdateManager::Instance(), nullptr);
+    t->SetEnabled(true);
+    EXPECT_EQ(TickUpdateManager::Instance()->regularUpdateArrayCount(), 1);
+    rt.reset();  // the runtime goes down with a scheduler and a listed object
+    EXPECT_EQ(TickUpdateManager::Instance(), nullptr);
 }
 
 TEST_F(TickTest, DisabledComponentStillListedIsNotCalled) {

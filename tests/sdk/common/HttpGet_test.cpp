@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include "engine/text/Format.h"
 #include "sdk/HttpTestServer.h"
@@ -11,6 +12,41 @@ namespace vorn::sdk {
 namespace {
 
 using Conn = test::HttpTestServer::Conn;
+
+// A whole answer as the server sent it before closing: the parser the fuzzer feeds.
+TEST(HttpGetTest, ParsesAWholeAnswer) {
+    struct Case {
+        std::string raw;
+        bool ok;
+        int status;
+        std::string bodyOrError;
+    };
+    const std::vector<Case> cases = {
+        {"HTTP/1.0 200 OK\r\nContent-Length: 3\r\n\r\nabcdef", true, 200, "abc"},
+        {"HTTP/1.1 404 Not Found\r\n\r\ngone", true, 404, "gone"},
+        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n2;x\r\nde\r\n0\r\n\r\n", true, 200,
+         "abcde"},
+        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nffffffffffffffff\r\nab", false, 0,
+         "response too large"},
+        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n", false, 0, "malformed chunk size"},
+        {"HTTP/1.0 200 OK\r\nContent-Length: 9\r\n\r\nshort", false, 0,
+         "the connection closed before the whole body"},
+        {"HTTP/1.0 200 OK\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\nab", false, 0,
+         "conflicting content lengths"},
+        {"HTTP/1.0 200 OK\r\nContent-Length: 99999999999999999999\r\n\r\n", false, 0, "malformed content length"},
+        {"HTTP/1.0 2x0 OK\r\n\r\n", false, 0, "malformed status line"},
+        {"HTTP/1.0 200 OK\r\nno colon\r\n\r\n", false, 0, "malformed header"},
+        {"HTTP/1.0 200 OK\r\n", false, 0, "the connection closed inside the headers"},
+        {"", false, 0, "the connection closed without an answer"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.raw);
+        const HttpResult r = ParseHttpAnswer(c.raw, 1024);
+        EXPECT_EQ(r.ok, c.ok);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(c.ok ? r.body : r.error, c.bodyOrError);
+    }
+}
 
 TEST(HttpGetTest, ParsesPlainHttpAddressesOnly) {
     struct Case {
