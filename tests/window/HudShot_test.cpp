@@ -20,28 +20,16 @@
 #include "game/ui/GamePlayPanel.h"
 #include "services/API.h"
 #include "support/EngineFixture.h"
+#include "tests/window/ShotWindow.h"
 
 namespace vorn {
 namespace {
 
 TEST(HudShotWindowTest, TheHudDrawsOverThePlayAt1080p) {
-    setenv("SDL_VIDEODRIVER", std::getenv("VORN_TEST_VIDEODRIVER") ? std::getenv("VORN_TEST_VIDEODRIVER") : "offscreen", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
     const int w = 1920, h = 1080;
-    WindowOptions o;
-    o.width = w;
-    o.height = h;
-    o.hidden = true;
-    o.vsync = false;
-    o.allowOffscreen = true;
-    std::string why;
-    auto window = Window::Open(o, &why);
-    if (!window) GTEST_SKIP() << "no GL window here: " << why;
-    GlRenderer renderer;
-    UiRenderer ui;
-    if (!renderer.Init(&why) || !ui.Init(&why)) GTEST_SKIP() << "no usable GL 3.3: " << why;
-    renderer.overlay = [&](int dw, int dh) { ui.Draw(dw, dh); };
-    Screen::SetResolution(w, h);
+    test::ShotWindow shot;
+    if (std::string why; !shot.Open(w, h, &why)) GTEST_SKIP() << why;
+    GlRenderer& renderer = shot.renderer;
     test::TempDir data;
     const char* keep = std::getenv("VORN_SCREEN_SHOTS");
     const std::string folder = keep ? keep : data.path();
