@@ -13,37 +13,16 @@
 #include "engine/input/Input.h"
 #include "engine/ui/RectTransform.h"
 #include "services/ads/ServiceAds.h"
+#include "tests/game/ui/ScriptedAds.h"
 #include "services/remoteconfig/ServiceRemoteConfig.h"
 
 namespace vorn::test {
 
-class MenuAds : public IAdsService {
-public:
-    bool showInterstitial = false;
-    std::vector<std::string> interstitials;
-    std::function<void()> pending;
-    void Initialize() override {}
-    bool CanShowAds() override { return true; }
-    void ShowAppOpen(const std::string&, std::function<void()> cb) override {
-        if (cb) cb();
-    }
-    bool IsAppOpenReady() override { return false; }
-    void ShowBanner() override {}
-    void HideBanner() override {}
-    bool CanShowInterstitial() override { return showInterstitial; }
-    void ShowInterstitial(const std::string& where, std::function<void()> cb) override {
-        interstitials.push_back(where);
-        if (showInterstitial)
-            pending = std::move(cb);
-        else if (cb)
-            cb();
-    }
-    bool CanShowRewarded() override { return false; }
-    void ShowRewarded(const std::string&, std::function<void(bool)>) override {}
-    void CloseInterstitial() {
-        if (auto cb = std::exchange(pending, nullptr)) cb();
-    }
+// The menu offers no rewarded advertisement.
+struct MenuAds : ScriptedAds {
+    MenuAds() { loaded = false; }
 };
+
 
 class SettingsRemote : public IRemoteConfigService {
 public:
@@ -55,12 +34,6 @@ public:
     float GetFloat(const std::string&) override { return 0; }
     bool GetBool(const std::string& key) override { return key == "Show_Inter_Settings" && interSettings; }
 };
-
-inline Vector2 CentreOf(Component* c) {
-    Vector3 k[4];
-    c->gameObject()->GetComponent<RectTransform>()->GetWorldCorners(k);
-    return Vector2((k[0].x + k[2].x) / 2, (k[0].y + k[2].y) / 2);
-}
 
 // A finger down and up on a control, a frame apart.
 template <class Frames>

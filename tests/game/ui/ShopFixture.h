@@ -9,39 +9,12 @@
 #include "game/flow/ManagerGame.h"
 #include "game/player/PlayerFixture.h"
 #include "sdk/analytics/AnalyticsSdk.h"
+#include "tests/game/ui/ScriptedAds.h"
 
 namespace vorn::test {
 
-class ShopAds : public IAdsService {
-public:
-    bool loaded = true, reward = true, showInterstitial = false;
-    std::vector<std::string> rewarded, interstitials;
-    std::function<void()> pending;
-    void Initialize() override {}
-    bool CanShowAds() override { return true; }
-    void ShowAppOpen(const std::string&, std::function<void()> cb) override {
-        if (cb) cb();
-    }
-    bool IsAppOpenReady() override { return false; }
-    void ShowBanner() override {}
-    void HideBanner() override {}
-    bool CanShowInterstitial() override { return showInterstitial; }
-    void ShowInterstitial(const std::string& where, std::function<void()> cb) override {
-        interstitials.push_back(where);
-        if (showInterstitial)
-            pending = std::move(cb);
-        else if (cb)
-            cb();
-    }
-    bool CanShowRewarded() override { return loaded; }
-    void ShowRewarded(const std::string& where, std::function<void(bool)> cb) override {
-        rewarded.push_back(where);
-        if (loaded && cb) cb(reward);
-    }
-    void CloseInterstitial() {
-        if (auto cb = std::exchange(pending, nullptr)) cb();
-    }
-};
+using ShopAds = ScriptedAds;
+
 
 class ShopTest : public PlayerTest {
 protected:
@@ -51,11 +24,7 @@ protected:
         ServiceAds::Register(ads_);
         sdk::AnalyticsSdk::Reset();
     }
-    static Vector2 Centre(Component* c) {
-        Vector3 k[4];
-        c->gameObject()->GetComponent<RectTransform>()->GetWorldCorners(k);
-        return Vector2((k[0].x + k[2].x) / 2, (k[0].y + k[2].y) / 2);
-    }
+    static Vector2 Centre(Component* c) { return CentreOf(c); }
     void Tap(Component* b) {
         ASSERT_NE(b, nullptr);
         const Vector2 at = Centre(b);
