@@ -21,48 +21,21 @@
 #include "game/player/MovementPlayer.h"
 #include "game/player/PlayerCamera.h"
 #include "game/ui/GamePlayPanel.h"
+#include "game/flow/GameFlowFixture.h"
 #include "sdk/SdkTestSupport.h"
 #include "services/API.h"
 #include "services/ads/ServiceAds.h"
 
 namespace vorn::test {
 
-class PlayerTest : public ::testing::Test {
+// The flow fixture with the player test course booted, the HUD shown and a player spawned.
+class PlayerTest : public GameFlowTest {
 protected:
     static constexpr double kDt = 1.0 / 60;
 
-    PlayerTest() {
-        Screen::SetResolution(1920, 1080);
-        previousData_ = Application::persistentDataPath();
-        Application::SetPersistentDataPath(data_.path());
-        ResetStandIns();
-        CryptoSettings::LoadFromFile(std::string(VORN_CONTENT_DIR) + "/resources/Settings/Crypto.json");
-        API::SetInitBlockSeconds(0);
-        API::Reset();
-        PlayerPrefs::DeleteAll();
-        PlayerManager::Clear();
-        ManagerAudio::Reset();
-        RuntimeOptions o;
-        o.contentPath = VORN_CONTENT_DIR;
-        rt_ = std::make_unique<Runtime>(o);
-    }
-    ~PlayerTest() override {
-        rt_.reset();
-        ManagerAudio::Reset();
-        PlayerManager::Clear();
-        DataManager::Clear();
-        API::Reset();
-        ServiceAds::Register(nullptr);
-        API::SetInitBlockSeconds(0.25);
-        CryptoSettings::Set({});
-        PlayerPrefs::DeleteAll();
-        ResetStandIns();
-        Application::SetPersistentDataPath(previousData_);
-    }
-
     // Boots the course, shows the HUD, spawns a player at "Spawn" and lets it settle.
     void SetUp() override {
-        ASSERT_TRUE(rt_->Boot("PlayerTest"));
+        ASSERT_TRUE(rt().Boot("PlayerTest"));
         Frames(2);
         hud_ = UIManager::ShowPanel<GamePlayPanel>(0);
         ASSERT_NE(hud_, nullptr);
@@ -77,7 +50,7 @@ protected:
         ASSERT_NE(Player()->playerAnimBehavior, nullptr) << "the skin set-up gave no animation behaviour";
     }
 
-    void Frames(int n) { rt_->RunFrames(n, kDt); }
+    void Frames(int n) { rt().RunFrames(n, kDt); }
     void Seconds(double s) { Frames(static_cast<int>(s / kDt + 0.5)); }
     template <class Pred>
     bool RunUntil(Pred pred, int maxFrames = 600) {
@@ -88,8 +61,6 @@ protected:
         return pred();
     }
 
-    static ControllerGame* Game() { return ControllerGame::Current(); }
-    static MovementPlayer* Player() { return PlayerManager::GetPlayer<MovementPlayer>(); }
     static ControllerPlayer* Controller() { return PlayerManager::GetPlayer<ControllerPlayer>(); }
     static PlayerCamera* Camera() { return PlayerManager::GetPlayer<PlayerCamera>(); }
     static PlayerState State() { return Player()->GetAnimState(); }
@@ -134,9 +105,6 @@ protected:
     }
 
 private:
-    TempDir data_;
-    std::string previousData_;
-    std::unique_ptr<Runtime> rt_;
     GamePlayPanel* hud_ = nullptr;
     bool stickDown_ = false;
 
