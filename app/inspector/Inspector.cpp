@@ -380,7 +380,7 @@ void Inspector::Frame(double realDelta) {
 
     // ---- selected object ----------------------------------------------------------------
     const float rightX = dw - sideW - pad;
-    const float objectH = std::round((dh - 3 * pad) * 0.55f);
+    const float objectH = std::round((dh - 3 * pad) * 0.5f);
     ImGui::SetNextWindowPos(ImVec2(rightX, pad), place);
     ImGui::SetNextWindowSize(ImVec2(sideW, objectH), place);
     if (ImGui::Begin("Object", nullptr, ImGuiWindowFlags_NoCollapse)) {
@@ -482,7 +482,7 @@ void Inspector::Frame(double realDelta) {
         char overlay[48];
         std::snprintf(overlay, sizeof overlay, "peak %.1f ms", peak);
         ImGui::PlotLines("##frame", ordered.data(), std::max(n, 1), 0, overlay, 0, top,
-                         ImVec2(ImGui::GetContentRegionAvail().x, std::round(m.fontPx * 4)));
+                         ImVec2(ImGui::GetContentRegionAvail().x, std::round(m.fontPx * 3.5f)));
         {
             // The 60 Hz budget as a line across the graph.
             const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
@@ -510,7 +510,9 @@ void Inspector::Frame(double realDelta) {
         }
         if (ImGui::IsItemHovered()) ImGui::SetTooltip("bodies: colliders / rigid bodies");
         if (ImGui::BeginTabBar("tabs")) {
-            if (ImGui::BeginTabItem("Profile")) {
+            const bool profileTab = ImGui::BeginTabItem("Profile");
+            if (recordWidgets) m.Remember("tab:Profile");
+            if (profileTab) {
                 if (ImGui::BeginTable("sections", 4,
                                       ImGuiTableFlags_RowBg | ImGuiTableFlags_ScrollY | ImGuiTableFlags_SizingStretchProp)) {
                     ImGui::TableSetupScrollFreeze(0, 1);
@@ -549,14 +551,16 @@ void Inspector::Frame(double realDelta) {
                 }
                 ImGui::EndTabItem();
             }
-            if (ImGui::BeginTabItem("Analytics")) {
+            const bool analyticsTab = ImGui::BeginTabItem("Analytics");
+            if (recordWidgets) m.Remember("tab:Analytics");
+            if (analyticsTab) {
                 const auto& events = sdk::AnalyticsSdk::Events();
                 if (events.empty()) ImGui::TextDisabled("no events yet");
                 if (ImGui::BeginTable("events", 3, ImGuiTableFlags_RowBg | ImGuiTableFlags_ScrollY | ImGuiTableFlags_SizingStretchProp)) {
                     ImGui::TableSetupScrollFreeze(0, 1);
-                    ImGui::TableSetupColumn("time", ImGuiTableColumnFlags_WidthStretch, 0.16f);
-                    ImGui::TableSetupColumn("event", ImGuiTableColumnFlags_WidthStretch, 0.38f);
-                    ImGui::TableSetupColumn("parameters", ImGuiTableColumnFlags_WidthStretch, 0.46f);
+                    ImGui::TableSetupColumn("time", ImGuiTableColumnFlags_WidthStretch, 0.12f);
+                    ImGui::TableSetupColumn("event", ImGuiTableColumnFlags_WidthStretch, 0.32f);
+                    ImGui::TableSetupColumn("parameters", ImGuiTableColumnFlags_WidthStretch, 0.56f);
                     ImGui::TableHeadersRow();
                     const size_t first = events.size() > kShownEvents ? events.size() - kShownEvents : 0;
                     for (size_t i = events.size(); i-- > first;) {  // newest first

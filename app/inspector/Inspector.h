@@ -50,7 +50,8 @@ public:
     std::function<int()> drawCalls;
 
     // Tests: remember where the widgets were drawn, by key ("filter", "object:<instance id>",
-    // "field:<component instance id>:<field name>"), in window units from the top left.
+    // "field:<component instance id>:<field name>", "tab:Profile", "tab:Analytics"), in window
+    // units from the top left.
     bool recordWidgets = false;
     struct Rect {
         float x0 = 0, y0 = 0, x1 = 0, y1 = 0;

@@ -28,6 +28,7 @@
 #include "game/player/MovementPlayer.h"
 #include "game/ui/MenuPanel.h"
 #include "sdk/SdkTestSupport.h"
+#include "sdk/analytics/AnalyticsSdk.h"
 #include "services/API.h"
 #include "support/EngineFixture.h"
 #include "tests/window/ShotWindow.h"
@@ -191,6 +192,19 @@ TEST(InspectorWindow, F1OpensItAndAnEditInTheInspectorReachesTheComponent) {
         ASSERT_TRUE(GlRenderer::WritePng(file, w, h, px));
         if (const char* keep = std::getenv("VORN_INSPECTOR_SHOT")) {
             ASSERT_TRUE(GlRenderer::WritePng(std::string(keep) + "/inspector.png", w, h, px));
+        }
+        window.window->Swap();
+
+        // The analytics tab lists the events the run has sent so far, newest first.
+        ASSERT_FALSE(sdk::AnalyticsSdk::Events().empty());
+        Inspector::Rect tab;
+        ASSERT_TRUE(inspector->WidgetRect("tab:Analytics", tab));
+        click(tab);
+        frames(2);
+        frame();
+        if (const char* keep = std::getenv("VORN_INSPECTOR_SHOT")) {
+            ASSERT_TRUE(window.renderer.ReadPixels(w, h, px));
+            ASSERT_TRUE(GlRenderer::WritePng(std::string(keep) + "/inspector-analytics.png", w, h, px));
         }
         window.window->Swap();
 
