@@ -1,5 +1,6 @@
 #include "tools/coursegen/CourseGen.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -206,7 +207,37 @@ private:
 
     // ---- segment plumbing ------------------------------------------------------------
 
-    void Add(OJ o) { segKids_.push_back(std::move(o)); }
+    void Add(OJ o) {
+        Footprint(o);
+        segKids_.push_back(std::move(o));
+    }
+
+    // What can be stood on or jumped from, per island (a chapter's stretch of course), in
+    // world x/z, and the lowest floor of the course: the catch under each island comes from it.
+    struct Island {
+        float x0 = 1e9f, x1 = -1e9f, z0 = 1e9f, z1 = -1e9f;
+    };
+    std::vector<Island> islands_;
+    float lowest_ = 1e9f;
+    void Footprint(const OJ& o) {
+        if (!o.contains("position")) return;
+        const bool solid = o.contains("layer") || o.contains("prefab");
+        if (!solid) return;
+        const auto& p = o["position"];
+        float half = 2.0f;  // a prefab: its own pieces stay within a couple of metres
+        float sy = 0;
+        if (o.contains("scale")) {
+            const auto& s = o["scale"];
+            half = std::max(s[0].get<float>(), s[2].get<float>()) / 2;  // rotations stay inside this
+            sy = s[1].get<float>();
+        }
+        const Point c = cur_.World(p[0].get<float>(), p[1].get<float>(), p[2].get<float>());
+        if (static_cast<int>(islands_.size()) < chapters_) islands_.resize(chapters_);
+        Island& is = islands_[chapters_ - 1];
+        is.x0 = std::min(is.x0, c[0] - half), is.x1 = std::max(is.x1, c[0] + half);
+        is.z0 = std::min(is.z0, c[2] - half), is.z1 = std::max(is.z1, c[2] + half);
+        lowest_ = std::min(lowest_, c[1] - sy / 2);
+    }
 
     // Floor slab from local z0 to z1, top at local height y, across [x0, x1].
     void Floor(const std::string& name, float z0, float z1, float y = 0, float x0 = NAN, float x1 = NAN,
@@ -846,6 +877,26 @@ private:
         course_objs_.push_back(group);
     }
 
+    // A fall off an island (over a wall, past a ledge, after a flight) must end: a kill volume
+    // below the lowest floor of the course, reaching far past the island on every side (a
+    // jetpack flight goes a long way). Nothing to stand on below, so no revive on the spot and
+    // no shield: the run is lost there.
+    OJ FallCatch(int i) const {
+        const Island& is = islands_[i];
+        const float margin = 100, top = lowest_ - 6, depth = 8;
+        const float sx = is.x1 - is.x0 + 2 * margin, sz = is.z1 - is.z0 + 2 * margin;
+        // Rays that aim or look (default masks) pass through it; only bodies falling in meet it.
+        return OJ{{"name", "FallCatch_" + std::to_string(i)},
+                  {"layer", "Ignore Raycast"},
+                  {"position", V((is.x0 + is.x1) / 2, top - depth / 2, (is.z0 + is.z1) / 2)},
+                  {"components", OJ::array({Trigger({0, 0, 0}, {sx, depth, sz}),
+                                            OJ{{"type", "BoxDeadZone"},
+                                               {"typeTrap", "none"},
+                                               {"numberTrap", 0},
+                                               {"canUseShieldBooster", false},
+                                               {"panelRevive", false}}})}};
+    }
+
     void Teleport(const std::string& name, float z, const std::string& type) {
         Add(OJ{{"name", name},
                {"position", V(0, 0, z)},
@@ -954,6 +1005,7 @@ private:
             }
         }
         objs.push_back(OJ{{"name", "Course"}, {"children", course_objs_}});
+        for (size_t i = 0; i < islands_.size(); ++i) objs.push_back(FallCatch(static_cast<int>(i)));
         return OJ{{"objects", objs}};
     }
 };

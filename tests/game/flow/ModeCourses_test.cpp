@@ -3,6 +3,7 @@
 // every gap has a dead zone under it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -22,6 +23,7 @@
 #include "game/level/ItemButtonPushing.h"
 #include "game/level/ItemCar.h"
 #include "game/level/LevelValidator.h"
+#include "game/ui/FlowPopups.h"
 #include "tools/coursegen/CourseGen.h"
 
 namespace vorn {
@@ -296,6 +298,68 @@ TEST_F(ModeCoursesTest, DeadZonesCoverEveryGap) {
             EXPECT_EQ(misses, 0);
         }
     }
+}
+
+// The box around everything solid in the loaded scene.
+Bounds SolidBounds() {
+    bool any = false;
+    Bounds all;
+    for (Collider* c : FindObjectsOfType<Collider>()) {
+        if (c->isTrigger()) continue;
+        if (!any) all = c->bounds(), any = true;
+        else all.Encapsulate(c->bounds());
+    }
+    return all;
+}
+
+// No fall goes on for ever: a ray straight down from anywhere over or around a course (past
+// its walls and ledges, beside and between its islands) meets something to land on or a dead
+// zone.
+TEST_F(ModeCoursesTest, EveryFallEndsOnGroundOrInADeadZone) {
+    ASSERT_TRUE(rt().Boot());
+    for (const char* mode : kModes) {
+        SCOPED_TRACE(mode);
+        Load(mode);
+        const Bounds solid = SolidBounds();
+        const float margin = 20, step = 2;
+        const float top = solid.max().y + 10, length = top - solid.min().y + 60;
+        int probes = 0, misses = 0;
+        std::string first;
+        for (float x = solid.min().x - margin; x <= solid.max().x + margin; x += step)
+            for (float z = solid.min().z - margin; z <= solid.max().z + margin; z += step) {
+                ++probes;
+                auto hits = Physics::RaycastAll(Vector3(x, top, z), Vector3::down, length, Physics::AllLayers,
+                                                QueryTriggerInteraction::Collide);
+                const bool ends = std::any_of(hits.begin(), hits.end(), [](const RaycastHit& h) {
+                    return !h.collider->isTrigger() || h.collider->GetComponent<BoxDeadZone>();
+                });
+                if (!ends && misses++ == 0) first = std::to_string(x) + ", " + std::to_string(z);
+            }
+        EXPECT_GT(probes, 1000);
+        EXPECT_EQ(misses, 0) << "a fall never ends at x, z = " << first;
+    }
+}
+
+// Over the edge of the second chapter's island and down: the fall ends in a dead zone that
+// loses the run (nothing to revive on down there).
+TEST_F(ModeCoursesTest, APlayerWhoGoesOverTheEdgeOfAnIslandLosesTheRun) {
+    BootToMenu();
+    Game()->LoadMode(0);
+    ASSERT_TRUE(RunUntil([&] {
+        return ControllerGame::State() == GameState::Playing && SceneManager::GetActiveScene()->name() == "M0";
+    }, 600));
+    // The far side of the course: the solid piece reaching furthest along +x.
+    Collider* edge = nullptr;
+    for (Collider* c : FindObjectsOfType<Collider>())
+        if (!c->isTrigger() && (!edge || c->bounds().max().x > edge->bounds().max().x)) edge = c;
+    ASSERT_NE(edge, nullptr);
+    const Bounds b = edge->bounds();
+    StandAt(Vector3(b.max().x + 3, b.max().y + 1, b.center.z), 1);
+    ASSERT_TRUE(RunUntil([] { return Player() == nullptr || Player()->IsPlayerDie(); }, 60 * 6))
+        << "still falling at " << Player()->transform()->position().y;
+    Frames(90);
+    LosePanel* lose = UIManager::Panel<LosePanel>();
+    EXPECT_TRUE(lose && lose->gameObject()->activeInHierarchy());
 }
 
 }  // namespace
