@@ -12,6 +12,8 @@
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
 #include "game/flow/BoxCheckPoint.h"
 #include "game/flow/BoxDeadZone.h"
 #include "game/flow/BoxTeleport.h"
@@ -360,6 +362,43 @@ TEST_F(ModeCoursesTest, APlayerWhoGoesOverTheEdgeOfAnIslandLosesTheRun) {
     Frames(90);
     LosePanel* lose = UIManager::Panel<LosePanel>();
     EXPECT_TRUE(lose && lose->gameObject()->activeInHierarchy());
+}
+
+// The follow camera trails the player through the first checkpoint's arch, walking and with
+// hops timed so the camera is at its highest as it passes: nothing of the arch is ever drawn
+// right in front of the lens (where it would fill the view).
+TEST_F(ModeCoursesTest, TheFollowCameraNeverHasACheckpointArchInItsFace) {
+    BootToMenu();
+    Game()->LoadMode(0);
+    ASSERT_TRUE(RunUntil([&] {
+        return ControllerGame::State() == GameState::Playing && SceneManager::GetActiveScene()->name() == "M0";
+    }, 600));
+    ControllerMap* map = ControllerMap::Current();
+    ASSERT_NE(map, nullptr);
+    Transform* arch = map->ArrCheckPoint[0]->transform();
+    const Vector3 fwd = arch->forward(), start = arch->position() - 3.0f * fwd;
+    float closest = 1e9f;
+    std::string what;
+    // Apex of the hop at this many metres past the arch; none: walking.
+    for (float apex : {-1.0f, 2.0f, 3.5f, 4.5f, 5.5f, 7.0f}) {
+        StandAt(start, 90);  // the camera settles behind
+        ASSERT_NE(Camera::main(), nullptr);
+        for (float d = -3.0f; d < 14.0f; d += 6.0f / 60) {
+            const float k = (d - 1.6f - apex) / 3.0f;
+            const float up = apex >= 0 && std::fabs(k) < 1 ? 2.5f * (1 - k * k) : 0.0f;
+            Player()->transform()->SetPosition(arch->position() + d * fwd + Vector3(0, up, 0));
+            Frames(1);
+            ASSERT_EQ(ControllerGame::State(), GameState::Playing);
+            const Vector3 eye = Camera::main()->transform()->position();
+            for (Renderer* r : arch->gameObject()->GetComponentsInChildren<Renderer>()) {
+                if (!r->isActiveAndEnabled()) continue;
+                const float dist = std::sqrt(r->bounds().SqrDistance(eye));
+                if (dist < closest) closest = dist, what = r->gameObject()->name() + " with the hop at " + std::to_string(apex);
+            }
+        }
+    }
+    EXPECT_GT(closest, 0.8f) << what;
+    EXPECT_TRUE(map->ArrCheckPoint[0]->effectCheckPoint->activeSelf()) << "the arch's light is not on";
 }
 
 }  // namespace
