@@ -23,6 +23,7 @@
 #include "game/enemies/FireBallControl.h"
 #include "game/level/Coin.h"
 #include "game/level/ItemButtonPushing.h"
+#include "game/level/BoxGreenLightRedLight.h"
 #include "game/level/ItemCar.h"
 #include "game/level/LevelValidator.h"
 #include "game/ui/FlowPopups.h"
@@ -362,6 +363,33 @@ TEST_F(ModeCoursesTest, APlayerWhoGoesOverTheEdgeOfAnIslandLosesTheRun) {
     Frames(90);
     LosePanel* lose = UIManager::Panel<LosePanel>();
     EXPECT_TRUE(lose && lose->gameObject()->activeInHierarchy());
+}
+
+// The Green Light Red Light floor reads as tiles in the palette's green and red, not one flat
+// glare of a primary colour: a tiled texture under a tint whose glow leaves the light to show.
+TEST_F(ModeCoursesTest, TheGreenLightFloorIsTiledInThePaletteColours) {
+    ASSERT_TRUE(rt().Boot());
+    Load("M0");
+    auto* zone = FindObjectOfType<BoxGreenLightRedLight>();
+    ASSERT_NE(zone, nullptr);
+    ASSERT_FALSE(zone->listMeshPlane.empty());
+    for (const Color& c : {BoxGreenLightRedLight::kPlateGreen, BoxGreenLightRedLight::kPlateRed}) {
+        zone->SetColorPlaneGreenLightRedLight(c);
+        for (const auto& plate : zone->listMeshPlane) {
+            SCOPED_TRACE(plate->gameObject()->name());
+            const Material* m = plate->material();
+            const Color tint = m->color(), glow = m->emissionColor();
+            // Each channel of a palette colour has some of the others in it.
+            EXPECT_GT(std::min({tint.r, tint.g, tint.b}), 0.1f);
+            EXPECT_LE(glow.maxColorComponent(), 0.5f * tint.maxColorComponent());
+            const auto* tex = dynamic_cast<const Texture2D*>(m->mainTexture());
+            ASSERT_NE(tex, nullptr) << "a plate without its tile pattern";
+            int lo = 255, hi = 0;
+            for (const Color32& p : tex->pixels()) lo = std::min<int>(lo, p.g), hi = std::max<int>(hi, p.g);
+            EXPECT_GT(hi - lo, 80) << "no pattern to read";
+            EXPECT_GT(m->mainTextureScale().x, 1.0f) << "one tile over the whole plate";
+        }
+    }
 }
 
 // The follow camera trails the player through the first checkpoint's arch, walking and with
