@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -23,6 +24,7 @@
 #include "game/enemies/FireBallControl.h"
 #include "game/level/Coin.h"
 #include "game/level/ItemButtonPushing.h"
+#include "game/level/BoxBoosterSupport.h"
 #include "game/level/BoxGreenLightRedLight.h"
 #include "game/level/ItemCar.h"
 #include "game/level/LevelValidator.h"
@@ -363,6 +365,41 @@ TEST_F(ModeCoursesTest, APlayerWhoGoesOverTheEdgeOfAnIslandLosesTheRun) {
     Frames(90);
     LosePanel* lose = UIManager::Panel<LosePanel>();
     EXPECT_TRUE(lose && lose->gameObject()->activeInHierarchy());
+}
+
+// A player who follows the course meets its booster offers: the route from each checkpoint to
+// the next (its navmesh path) runs through every offer's volume, and the toy factory offers
+// both the shield and the jetpack.
+TEST_F(ModeCoursesTest, TheBoosterOffersStandAcrossTheRoute) {
+    ASSERT_TRUE(rt().Boot());
+    std::set<TypeBooster> factory;
+    for (const char* mode : kModes) {
+        SCOPED_TRACE(mode);
+        Load(mode);
+        std::vector<Vector3> route;  // the paths' corners, a point every quarter metre between them
+        for (int k = 0; k + 1 < map_->TotalCheckPoint(); ++k) {
+            NavMeshPath path;
+            if (!NavMesh::CalculatePath(SpawnOf(map_->ArrCheckPoint[k].get()), SpawnOf(map_->ArrCheckPoint[k + 1].get()),
+                                        NavMesh::AllAreas, path))
+                continue;
+            const auto& c = path.corners();
+            for (size_t i = 0; i + 1 < c.size(); ++i) {
+                const int n = std::max(1, static_cast<int>(Vector3::Distance(c[i], c[i + 1]) / 0.25f));
+                for (int j = 0; j <= n; ++j) route.push_back(Vector3::Lerp(c[i], c[i + 1], static_cast<float>(j) / n));
+            }
+        }
+        for (BoxBoosterSupport* offer : FindObjectsOfType<BoxBoosterSupport>()) {
+            SCOPED_TRACE(offer->gameObject()->name());
+            if (std::string(mode) == "M1") factory.insert(offer->typeBooster);
+            auto* box = offer->GetComponent<Collider>();
+            ASSERT_NE(box, nullptr);
+            const Bounds b = box->bounds();
+            EXPECT_TRUE(std::any_of(route.begin(), route.end(), [&](const Vector3& p) {
+                return b.Contains(p + Vector3(0, 0.2f, 0));
+            })) << "off the route";
+        }
+    }
+    EXPECT_EQ(factory, (std::set<TypeBooster>{TypeBooster::Shield, TypeBooster::Jetpack}));
 }
 
 // The Green Light Red Light floor reads as tiles in the palette's green and red, not one flat
