@@ -418,6 +418,7 @@ private:
             if (p.contains("active")) o["active"] = Bool(p, "active", true, pw);
             if (p.contains("components")) o["components"] = Resolve(p["components"]);
             if (p.contains("children")) o["children"] = Resolve(p["children"]);
+            if (Bool(p, "lane", false, pw)) LaneOffer(o, prefab, pw);
             if (prefab == "Level/ItemTakeSkinCharacter") {
                 const std::string skinName = "p_BaseTakeSkinChacter_" + std::to_string(skinCount_);
                 o["name"] = name = skinName;
@@ -430,6 +431,22 @@ private:
             }
             Add(o);
         }
+    }
+
+    // A booster offer across the whole lane, so a player on the route walks into it: its
+    // volume is as wide as the course, and cyan lines on the floor mark where it starts and ends.
+    void LaneOffer(OJ& o, const std::string& prefab, const Where& w) {
+        if (prefab != "Level/BoosterShield" && prefab != "Level/BoosterJetpack")
+            w.Fail("lane", "only a booster offer (Level/BoosterShield, Level/BoosterJetpack) spans the lane");
+        const float depth = 1.8f;
+        OJ comps = o.contains("components") ? o["components"] : OJ::array();
+        comps.push_back(Trigger({0, 1, 0}, {width_, 2, depth}));
+        o["components"] = comps;
+        OJ kids = o.contains("children") ? o["children"] : OJ::array();
+        for (int e = 0; e < 2; ++e)
+            kids.push_back(Shape(e ? "LaneEnd" : "LaneStart", "Cube", {0, 0.015f, (e ? 1 : -1) * (depth / 2 - 0.06f)},
+                                 {width_ - 0.4f, 0.03f, 0.12f}, Glow("GlowCyan")));
+        o["children"] = kids;
     }
 
     // "@/X" in a prop's fields names X inside the current segment.
