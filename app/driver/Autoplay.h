@@ -16,7 +16,10 @@
 namespace vorn {
 
 using Json = nlohmann::json;
+class AIEnemy;
 class Driver;
+class EnemyAttackSpot;
+class ItemBazooka;
 class Transform;
 
 class Autoplay {
@@ -49,13 +52,21 @@ private:
     bool RedLight() const;
     // Waits at the near edge for a swinging deck, rides it standing still and steps off at
     // the far edge (from and to: the link over the gap).
-    // Takes a launcher lying near a standing boss and keeps in the fight, dodging its shots,
-    // until the boss is down; nothing when there is no such fight here.
-    std::optional<Outcome> FightBoss();
     Outcome RideDeck(const Vector3& from, const Vector3& to, Transform* deck);
     // Walks to the nearest thing that carries the run on where the way is shut (a chapter or
     // teleport pad, a vehicle, a mechanism's button); false when there is none to reach.
     bool TakeWayOn(int checkpoint);
+
+    // Boss fights (AutoplayBoss.cpp).
+    // Takes a launcher lying near a standing boss and keeps in the fight until the boss is down;
+    // nothing when there is no such fight here.
+    std::optional<Outcome> FightBoss();
+    // Jogs across a spot boss's line of fire and steps off the line of a laser in flight.
+    Outcome FightSpotBoss(ItemBazooka* pick, EnemyAttackSpot* spot, const Vector3& from);
+    // Keeps outside a chasing boss's area (where it cannot hunt) while the launcher fires.
+    Outcome FightChasingBoss(AIEnemy* boss, const Vector3& cameFrom);
+    // A popup or a death that ends the fight; answers the popups that only pause it.
+    std::optional<Outcome> BossFightInterrupted();
 
     Driver& d_;
     int deaths_ = 0;
