@@ -344,6 +344,11 @@ Autoplay::Outcome Autoplay::Steer(const Vector3& target, float within, double ti
         if (FlatDistance(pos, target) <= within && std::fabs(pos.y - target.y) < 2.5f) {
             d_.HoldJoystick(Vector2::zero);
             d_.Step(1);
+            // Into a hazard on purpose: over a pit the fall is still to come.
+            for (int i = 0; !avoidHazards && i < static_cast<int>(2.0 / dt); ++i) {
+                if (MovementPlayer* now = Player(); !now || now->IsPlayerDie()) return Outcome::Died;
+                if (!d_.Step(1)) return Outcome::Ended;
+            }
             return Outcome::Reached;
         }
         if (RedLight()) {
