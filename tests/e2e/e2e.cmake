@@ -12,6 +12,7 @@ function(vorn_e2e name)
 endfunction()
 
 vorn_e2e(MenuToWin menu_to_win.drive)
+vorn_e2e(BossTowerToWin boss_tower_to_win.drive)
 vorn_e2e(ReviveWithShield revive_with_shield.drive)
 vorn_e2e(LoseSkip lose_skip.drive)
 vorn_e2e(LoseRestartAfterInterstitial lose_restart.drive)
