@@ -259,13 +259,16 @@ private:
                 OJ::array({Trigger({0, 1.5f, 1.6f}, {w, 3, 1.2f}),
                            OJ{{"type", "BoxCheckPoint"}, {"effectCheckPoint", "Map/CheckPoints/" + name + "/Effect"}}})}};
         const float half = width_ / 2 + 0.05f;
+        // The gate's bar stands well above the follow camera's height: one at eye level fills
+        // the view whenever the camera passes under it.
+        constexpr float kBar = 4.55f;
         box["children"] = OJ::array(
-            {Shape("PoleL", "Cylinder", {-half, 1.6f, 1.6f}, {0.18f, 1.6f, 0.18f}, Renderer(pal_.trim)),
-             Shape("PoleR", "Cylinder", {half, 1.6f, 1.6f}, {0.18f, 1.6f, 0.18f}, Renderer(pal_.trim)),
-             Box("Bar", {0, 3.15f, 1.6f}, {width_ + 0.3f, 0.2f, 0.2f}, pal_.trim),
+            {Shape("PoleL", "Cylinder", {-half, 2.3f, 1.6f}, {0.18f, 2.3f, 0.18f}, Renderer(pal_.trim)),
+             Shape("PoleR", "Cylinder", {half, 2.3f, 1.6f}, {0.18f, 2.3f, 0.18f}, Renderer(pal_.trim)),
+             Box("Bar", {0, kBar, 1.6f}, {width_ + 0.3f, 0.2f, 0.2f}, pal_.trim),
              Box("Line", {0, 0.015f, 1.6f}, {width_ - 0.2f, 0.03f, 0.35f}, "#3CC46B"),
-             Box("Number", {0, 3.6f, 1.6f}, {0.7f, 0.7f, 0.08f}, "#3CC46B"),
-             Shape("Effect", "Cube", {0, 3.15f, 1.6f}, {width_ + 0.5f, 0.32f, 0.32f}, Glow("GlowGreen"))});
+             Box("Number", {0, kBar + 0.45f, 1.6f}, {0.7f, 0.7f, 0.08f}, "#3CC46B"),
+             Shape("Effect", "Cube", {0, kBar, 1.6f}, {width_ + 0.5f, 0.32f, 0.32f}, Glow("GlowGreen"))});
         checkpoints_.push_back(box);
         // Bots spawned for the previous checkpoint stand inside this box, so they take it at once
         // and run on to the next one.
