@@ -666,6 +666,49 @@ Autoplay::Outcome Autoplay::RideDeck(const Vector3& from, const Vector3& to, Tra
     return Outcome::TimedOut;
 }
 
+bool Autoplay::ClimbOut(const Vector3& target) {
+    MovementPlayer* mp = Player();
+    if (!mp) return false;
+    // In a pit: over a dead zone's floor and below its top (revived where the fall ended).
+    auto inPit = [](const Vector3& p) {
+        Runtime* rt = Runtime::TryCurrent();
+        if (!rt || !rt->activeScene()) return false;
+        for (GameObject* root : rt->activeScene()->GetRootGameObjects())
+            for (BoxDeadZone* z : root->GetComponentsInChildren<BoxDeadZone>())
+                if (auto* box = z->GetComponent<Collider>(); box && box->enabled()) {
+                    const Bounds b = box->bounds();
+                    if (std::fabs(p.x - b.center.x) < b.extents.x && std::fabs(p.z - b.center.z) < b.extents.z &&
+                        p.y < b.center.y + b.extents.y - 0.1f)
+                        return true;
+                }
+        return false;
+    };
+    if (!inPit(mp->transform()->position())) return false;
+    // Jump at the pit's wall on the way to the target until back up on the course.
+    Log::Info("[autoplay] climbing out");
+    const double dt = d_.frameTime();
+    for (long f = 0; f < static_cast<long>(5.0 / dt); ++f) {
+        mp = Player();
+        if (d_.finished() || !mp || mp->IsPlayerDie() || ControllerGame::State() != GameState::Playing) break;
+        const Vector3 pos = mp->transform()->position();
+        if (mp->isGround && !inPit(pos)) {
+            d_.HoldJoystick(Vector2::zero);
+            return true;
+        }
+        Vector3 dir = Flat(target - pos);
+        d_.HoldJoystick(StickFor(dir.magnitude() > 1e-3f ? dir.normalized() : Vector3::forward));
+        if (mp->isGround && FindObject("GamePlayPanel/Jump")) {
+            std::string error;
+            d_.TapObject("GamePlayPanel/Jump", 2 * dt, error);
+            continue;
+        }
+        if (!d_.Step(1)) break;
+    }
+    d_.HoldJoystick(Vector2::zero);
+    // A death on the way is the main loop's to answer.
+    return Player() && Player()->IsPlayerDie();
+}
+
 bool Autoplay::TakeWayOn(int checkpoint) {
     MovementPlayer* mp = Player();
     if (!mp) return false;
@@ -885,6 +928,7 @@ Autoplay::Report Autoplay::PlayMode(int mode, double timeout) {
         }
         if (o == Outcome::Blocked) {
             d_.Step(1);  // never spin without time passing
+            if (ClimbOut(target)) continue;
             if (!TakeWayOn(next)) return finish("no way on towards checkpoint " + std::to_string(next));
             continue;
         }

@@ -3,7 +3,8 @@
 //   goto: steers along a navmesh path to a target, jumping when stuck or at a gap, climbing
 //         ladders by pushing on, stopping on red in Green Light Red Light.
 //   PlayMode: from the menu to the win screen, checkpoint after checkpoint, then the end pad,
-//         walking into the mechanisms' buttons and vehicles where the way on is shut.
+//         walking into the mechanisms' buttons and vehicles where the way on is shut, around
+//         laser fences and sleeping beasts, and taking up a launcher against a boss on the way.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -56,6 +57,9 @@ private:
     // Walks to the nearest thing that carries the run on where the way is shut (a chapter or
     // teleport pad, a vehicle, a mechanism's button); false when there is none to reach.
     bool TakeWayOn(int checkpoint);
+    // Jumps back up onto the course from below it (a revive where a fall into a pit ended),
+    // heading for target; false when the player is on the course already or stays below.
+    bool ClimbOut(const Vector3& target);
 
     // Boss fights (AutoplayBoss.cpp).
     // Takes a launcher lying near a standing boss and keeps in the fight until the boss is down;
