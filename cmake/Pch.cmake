@@ -13,9 +13,6 @@ set(vorn_pch_headers
   ${CMAKE_SOURCE_DIR}/framework/core/TickBehaviour.h)
 
 if(VORN_PCH)
-  # A header that does not match the flags is silently compiled from text: say so.
-  add_compile_options(-Winvalid-pch)
-
   add_library(vorn_pch OBJECT ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
   target_include_directories(vorn_pch PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(vorn_pch PRIVATE glm::glm nlohmann_json::nlohmann_json)
