@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "app/HeadlessRunner.h"
+#include "app/driver/Driver.h"
 #include "app/driver/Recording.h"
 #include "app/driver/Session.h"
 #include "engine/audio/AudioWorld.h"
@@ -33,14 +34,29 @@ struct WindowArgs {
     bool emptyFrames = false;  // draw only a clear: the baseline for --frame-stats
 };
 
-std::string Stats(std::vector<double> ms) {
-    if (ms.empty()) return "no frames";
-    std::sort(ms.begin(), ms.end());
-    const double median = ms[ms.size() / 2];
-    const double p99 = ms[std::min(ms.size() - 1, (size_t)(ms.size() * 0.99))];
-    return "median " + FormatFixed(median, 3) + " ms, p99 " + FormatFixed(p99, 3) + " ms over " +
-           std::to_string(ms.size()) + " frames";
-}
+// Frame times and draw calls of the frames measured so far.
+struct FrameStats {
+    std::vector<double> ms;
+    std::vector<int> draws, shadowDraws;
+    void Clear() { ms.clear(), draws.clear(), shadowDraws.clear(); }
+
+    template <class T>
+    static T Rank(std::vector<T> v, double q) {
+        if (v.empty()) return T{};
+        std::sort(v.begin(), v.end());
+        return v[std::min(v.size() - 1, (size_t)(v.size() * q))];
+    }
+    std::string Text() const {
+        if (ms.empty()) return "no frames";
+        return "median " + FormatFixed(Rank(ms, 0.5), 3) + " ms, p99 " + FormatFixed(Rank(ms, 0.99), 3) + " ms over " +
+               std::to_string(ms.size()) + " frames, draw calls " + std::to_string(Rank(draws, 0.5)) + " + " +
+               std::to_string(Rank(shadowDraws, 0.5)) + " shadow (medians)";
+    }
+    Json ToJson() const {
+        return {{"ok", true},           {"frames", ms.size()},           {"median_ms", Rank(ms, 0.5)},
+                {"p99_ms", Rank(ms, 0.99)}, {"draw_calls", Rank(draws, 0.5)}, {"shadow_draw_calls", Rank(shadowDraws, 0.5)}};
+    }
+};
 
 bool ParseArgs(const CommandLine& cmd, WindowArgs& out, std::string& error) {
     for (const std::string& e : cmd.extra) {
@@ -143,7 +159,7 @@ int RunWindowed(const CommandLine& cmd, const std::string& firstScene) {
             else
                 renderer.Render(world, window->drawableWidth(), window->drawableHeight());
         });
-        std::vector<double> frameMs;
+        FrameStats stats;
         if (!rt.Boot(firstScene)) {
             Log::Error("the first scene '" + firstScene + "' could not be loaded");
             code = 1;
@@ -180,7 +196,9 @@ int RunWindowed(const CommandLine& cmd, const std::string& firstScene) {
                 window->Swap();
                 if (args.frameStats) {
                     renderer.Finish();
-                    frameMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - now).count());
+                    stats.ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - now).count());
+                    stats.draws.push_back(renderer.drawCalls());
+                    stats.shadowDraws.push_back(renderer.shadowDrawCalls());
                 }
                 if (!shot) {
                     // Our own pacing: many drivers ignore the swap interval.
@@ -209,6 +227,12 @@ int RunWindowed(const CommandLine& cmd, const std::string& firstScene) {
                     err = "could not write the screenshot " + file;
                     return false;
                 };
+                if (args.frameStats)
+                    host.frameStats = [&](bool reset) {
+                        Json answer = stats.ToJson();
+                        if (reset) stats.Clear();
+                        return answer;
+                    };
                 code = RunSession(cmd, rt, host);
             } else {
                 while (oneFrame(0)) {
@@ -217,7 +241,7 @@ int RunWindowed(const CommandLine& cmd, const std::string& firstScene) {
         }
         if (args.frameStats)
             std::printf("frame time (%s, %dx%d): %s\n", args.emptyFrames ? "empty frame" : "scene",
-                        window->drawableWidth(), window->drawableHeight(), Stats(frameMs).c_str());
+                        window->drawableWidth(), window->drawableHeight(), stats.Text().c_str());
         rt.Shutdown();
     }
     PlayerPrefs::Close();

@@ -419,6 +419,7 @@ void GlRenderer::RenderEmpty(int width, int height) {
 
 void GlRenderer::Render(RenderWorld& world, int width, int height) {
     drawCalls_ = 0;
+    shadowDrawCalls_ = 0;
     if (!impl_->ready) return;
     Impl& I = *impl_;
     std::vector<Camera*>& cams = I.cams;
@@ -475,6 +476,7 @@ void GlRenderer::Render(RenderWorld& world, int width, int height) {
                 Uniform(I.depth, "uModel", r->transform()->localToWorldMatrix());
                 glBindVertexArray(g->vao);
                 glDrawElements(GL_TRIANGLES, g->count, GL_UNSIGNED_INT, nullptr);
+                ++shadowDrawCalls_;
             }
             glDisable(GL_POLYGON_OFFSET_FILL);
         }

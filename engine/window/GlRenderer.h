@@ -40,12 +40,15 @@ public:
 
     // Waits until the GPU has drawn everything queued (frame timing).
     void Finish();
+    // Draw calls of the last Render: the cameras' passes, and the shadow map's.
     int drawCalls() const { return drawCalls_; }
+    int shadowDrawCalls() const { return shadowDrawCalls_; }
 
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
     int drawCalls_ = 0;
+    int shadowDrawCalls_ = 0;
 };
 
 }  // namespace vorn
