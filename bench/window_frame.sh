@@ -1,21 +1,24 @@
 #!/usr/bin/env bash
 # Frame time under Xvfb (median and p99, draw calls per frame), against an empty frame (clear and
 # swap only) measured in the same run. Builds the release game if needed.
-#   bench/window_frame.sh [--size WxH] [--seconds S] [--no-baseline] [scene | M0 | M1 | M2 ...]
+#   bench/window_frame.sh [--size WxH] [--seconds S] [--no-baseline] [game options] [scene | M0 | M1 | M2 ...]
 # A scene name runs that scene for S seconds (default: Sandbox). A mode (M0, M1, M2) starts from
 # the menu like a player and measures S seconds of autoplay through the course (the menu and the
-# loading before it are left out). VORN_BIN picks another build of the game.
+# loading before it are left out). Other options go to the game (--shadow-resolution=N,
+# --no-batching). VORN_BIN picks another build of the game.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 size=1920x1080
 seconds=5
 baseline=1
 targets=()
+game_opts=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --size) size="$2"; shift 2 ;;
     --seconds) seconds="$2"; shift 2 ;;
     --no-baseline) baseline=0; shift ;;
+    --*) game_opts+=("$1"); shift ;;
     *) targets+=("$1"); shift ;;
   esac
 done
@@ -56,7 +59,7 @@ run() {
   mkdir -p "$data/save"
   # A mode's script ends with autoplay running out of time, which it reports as a failure.
   SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 ${width}x${height}x24" "$bin" "${what[@]}" --seed 7 \
-    --width="$width" --height="$height" --frame-stats --data-dir "$data/save" "$@" 2>/dev/null |
+    --width="$width" --height="$height" --frame-stats --data-dir "$data/save" ${game_opts[@]+"${game_opts[@]}"} "$@" 2>/dev/null |
     grep "frame time" | sed "s/^/$target /" || true
 }
 

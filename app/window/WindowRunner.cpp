@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <thread>
 
+#include <sys/resource.h>
+
 #include "app/HeadlessRunner.h"
 #include "app/driver/Driver.h"
 #include "app/driver/Recording.h"
@@ -32,13 +34,25 @@ struct WindowArgs {
     bool vsync = true;
     bool frameStats = false;  // print median and p99 frame times at the end
     bool emptyFrames = false;  // draw only a clear: the baseline for --frame-stats
+    int shadowResolution = 0;  // 0: from the window size
+    bool batching = true;
 };
 
-// Frame times and draw calls of the frames measured so far.
+// Process CPU time (every thread: the software rasteriser's too), in milliseconds.
+double CpuMs() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
+// Frame times and draw calls of the frames measured so far. CPU time per frame tells the work
+// done apart from how busy the machine is.
 struct FrameStats {
     std::vector<double> ms;
     std::vector<int> draws, shadowDraws;
-    void Clear() { ms.clear(), draws.clear(), shadowDraws.clear(); }
+    double cpuStart = CpuMs();
+    void Clear() { ms.clear(), draws.clear(), shadowDraws.clear(), cpuStart = CpuMs(); }
+    double CpuPerFrame() const { return ms.empty() ? 0.0 : (CpuMs() - cpuStart) / (double)ms.size(); }
 
     template <class T>
     static T Rank(std::vector<T> v, double q) {
@@ -50,11 +64,13 @@ struct FrameStats {
         if (ms.empty()) return "no frames";
         return "median " + FormatFixed(Rank(ms, 0.5), 3) + " ms, p99 " + FormatFixed(Rank(ms, 0.99), 3) + " ms over " +
                std::to_string(ms.size()) + " frames, draw calls " + std::to_string(Rank(draws, 0.5)) + " + " +
-               std::to_string(Rank(shadowDraws, 0.5)) + " shadow (medians)";
+               std::to_string(Rank(shadowDraws, 0.5)) + " shadow (medians), cpu " + FormatFixed(CpuPerFrame(), 2) +
+               " ms per frame";
     }
     Json ToJson() const {
         return {{"ok", true},           {"frames", ms.size()},           {"median_ms", Rank(ms, 0.5)},
-                {"p99_ms", Rank(ms, 0.99)}, {"draw_calls", Rank(draws, 0.5)}, {"shadow_draw_calls", Rank(shadowDraws, 0.5)}};
+                {"p99_ms", Rank(ms, 0.99)}, {"draw_calls", Rank(draws, 0.5)}, {"shadow_draw_calls", Rank(shadowDraws, 0.5)},
+                {"cpu_ms_per_frame", CpuPerFrame()}};
     }
 };
 
@@ -77,6 +93,12 @@ bool ParseArgs(const CommandLine& cmd, WindowArgs& out, std::string& error) {
             int64_t n = 0;
             if (!ParseInt64(v, n) || n < 64 || n > 4320) return error = "--height needs 64..4320", false;
             out.height = (int)n;
+        } else if (const char* v = value("--shadow-resolution")) {
+            int64_t n = 0;
+            if (!ParseInt64(v, n) || n < 256 || n > 4096) return error = "--shadow-resolution needs 256..4096", false;
+            out.shadowResolution = (int)n;
+        } else if (e == "--no-batching") {
+            out.batching = false;
         } else if (e == "--no-vsync") {
             out.vsync = false;
         } else if (e == "--frame-stats") {
@@ -107,6 +129,8 @@ int RunWindowed(const CommandLine& cmd, const std::string& firstScene) {
     wo.vsync = args.vsync && !shot;
     std::unique_ptr<Window> window = Window::Open(wo, &error);
     GlRenderer renderer;
+    renderer.shadowResolution = args.shadowResolution;
+    renderer.staticBatching = args.batching;
     if (window && !renderer.Init(&error)) window.reset();
     if (!window) {
         std::fprintf(stderr, "vornrun: %s; running headless\n", error.c_str());

@@ -31,11 +31,11 @@ int ShadowMapSize(int width, int height, int setting) {
     return std::clamp(PowerOfTwoAtLeast(side * 9 / 10), 512, 2048);
 }
 
-ShadowView FitShadowView(const Camera& camera, const Vector3& lightDir, float distance, int mapSize) {
+ShadowView FitShadowView(const Camera& camera, const Vector3& lightDir, float from, float to, int mapSize) {
     ShadowView out;
     const Transform* ct = camera.transform();
-    const float nearD = std::max(camera.nearClipPlane, 0.01f);
-    const float farD = std::clamp(distance, nearD + 0.1f, std::max(camera.farClipPlane, nearD + 0.1f));
+    const float nearD = std::max({camera.nearClipPlane, 0.01f, from});
+    const float farD = std::clamp(to, nearD + 0.1f, std::max(camera.farClipPlane, nearD + 0.1f));
     out.distance = farD;
 
     // The light looks along lightDir with its up along the camera's heading.
@@ -74,6 +74,7 @@ ShadowView FitShadowView(const Camera& camera, const Vector3& lightDir, float di
     const float nearZ = -hi.z - kPullBack, farZ = -lo.z + 1.0f;
     const glm::mat4 proj = glm::ortho(cx - sx * 0.5f, cx + sx * 0.5f, cy - sy * 0.5f, cy + sy * 0.5f, nearZ, farZ);
     out.viewProj = Matrix4x4(proj * view);
+    out.depthRange = farZ - nearZ;
     return out;
 }
 

@@ -10,6 +10,9 @@
 
 namespace vorn {
 
+StaticBatch::StaticBatch() = default;
+StaticBatch::~StaticBatch() = default;
+
 StaticBatches::StaticBatches() = default;
 StaticBatches::~StaticBatches() = default;
 
@@ -20,6 +23,13 @@ StaticBatches::State StaticBatches::Snapshot(const Renderer* r) {
     s.meshVersion = s.mesh ? s.mesh->version() : 0;
     s.material = r->DrawMaterial(0);
     if (!s.material) s.material = r->defaultMaterial();
+    if (const Material* m = s.material) {
+        s.color = m->color();
+        s.emission = m->emissionColor();
+        s.texture = m->mainTexture();
+        s.offset = m->mainTextureOffset();
+        s.scale = m->mainTextureScale();
+    }
     s.cast = r->castShadows;
     s.receive = r->receiveShadows;
     s.layer = r->gameObject()->layer();
@@ -85,12 +95,20 @@ void StaticBatches::Update(const std::vector<Renderer*>& renderers) {
 
 void StaticBatches::Join(int id, Entry& e) {
     const Vector3 c = e.renderer->bounds().center;
-    const Key key{e.state.material, e.state.cast, e.state.receive, e.state.layer, (int)std::floor(c.x / cellSize),
-                  (int)std::floor(c.z / cellSize)};
+    const State& s = e.state;
+    const Key key{s.texture,    s.offset.x, s.offset.y,  s.scale.x,   s.scale.y,
+                  s.emission.r, s.emission.g, s.emission.b, s.cast,     s.receive,
+                  s.layer,      (int)std::floor(c.x / cellSize), (int)std::floor(c.z / cellSize)};
     std::unique_ptr<StaticBatch>& slot = byKey_[key];
     if (!slot) {
         slot = std::make_unique<StaticBatch>();
-        slot->material = e.state.material;
+        slot->look = std::make_unique<Material>();
+        slot->look->SetName("static batch");
+        slot->look->SetMainTexture(const_cast<Texture*>(s.texture));
+        slot->look->SetMainTextureOffset(s.offset);
+        slot->look->SetMainTextureScale(s.scale);
+        slot->look->SetColor("_EmissionColor", s.emission);
+        slot->material = slot->look.get();
         slot->mesh = std::make_unique<Mesh>();
         slot->mesh->SetName("static batch");
         slot->castShadows = e.state.cast;
@@ -119,8 +137,10 @@ void StaticBatches::Rebuild(StaticBatch& b) {
     out.normals.clear();
     out.uv.clear();
     out.triangles.clear();
+    b.colors.clear();
     for (int id : b.members) {
-        const Renderer* r = entries_.at(id).renderer;
+        const Entry& e = entries_.at(id);
+        const Renderer* r = e.renderer;
         const Mesh& m = *r->mesh();
         const Matrix4x4 world = r->transform()->localToWorldMatrix();
         const glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(world.m)));
@@ -134,6 +154,7 @@ void StaticBatches::Rebuild(StaticBatch& b) {
             if (len > 1e-12f) wn /= len;
             out.normals.emplace_back(wn.x, wn.y, wn.z);
             out.uv.push_back(i < m.uv.size() ? m.uv[i] : Vector2::zero);
+            b.colors.push_back(e.state.color);
         }
         const SubMeshDescriptor sub = m.GetSubMesh(0);
         for (int i = sub.indexStart; i + 2 < sub.indexStart + sub.indexCount; i += 3) {

@@ -1,13 +1,15 @@
-// StaticBatches: level geometry that stands still, merged into one world-space mesh per material
-// and area, so the back end draws a few batches instead of hundreds of small meshes.
+// StaticBatches: level geometry that stands still, merged into one world-space mesh per look
+// (texture, tiling, emission) and area, so the back end draws a few batches instead of hundreds
+// of small meshes. Each member's colour goes into the batch's vertex colours: level pieces
+// mostly differ only by colour (each carries its own material instance for it).
 //   batches.Update(world.renderers);          // once a frame, before the cameras
 //   for (const StaticBatch* b : batches.batches()) ...draw b->mesh with b->material...
 //   for (Renderer* r : batches.loose()) ...draw r as usual...
 // A mesh renderer joins once it has kept its placement, mesh and material for a few frames and
 // no script sits on its object or above it (scripts move, spin and swap things). It leaves, and
 // its batch is rebuilt without it, as soon as any of that changes or it is hidden or destroyed;
-// one that moved stays on its own from then on. Colour changes on the shared material need no
-// rebuild: a batch draws with the material itself.
+// one that moved stays on its own from then on. A colour change rebuilds the batch with the new
+// colour once the member has kept it for a few frames (a flashing one stays on its own).
 #pragma once
 
 #include <cstdint>
@@ -17,17 +19,23 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/math/Color.h"
 #include "engine/math/Geometry.h"
 #include "engine/render/Mesh.h"
 
 namespace vorn {
 
 class Material;
+class Texture;
 class Renderer;
 
 struct StaticBatch {
-    const Material* material = nullptr;  // null: the back end's plain white
+    StaticBatch();
+    ~StaticBatch();
+    const Material* material = nullptr;  // the look, white: the colours are per vertex
+    std::unique_ptr<Material> look;
     std::unique_ptr<Mesh> mesh;          // world space
+    std::vector<Color> colors;           // per vertex of the mesh
     Bounds bounds;
     bool castShadows = true, receiveShadows = true;
     int layer = 0;
@@ -63,6 +71,9 @@ private:
         const Mesh* mesh = nullptr;
         uint32_t meshVersion = 0;
         const Material* material = nullptr;
+        Color color = Color::white, emission = Color(0, 0, 0, 1);
+        const Texture* texture = nullptr;
+        Vector2 offset, scale = Vector2::one;
         bool batchable = false, cast = true, receive = true;
         int layer = 0;
         bool operator==(const State&) const = default;
@@ -76,7 +87,8 @@ private:
         State state;
         StaticBatch* batch = nullptr;
     };
-    using Key = std::tuple<const Material*, bool, bool, int, int, int>;
+    // Look (texture, offset, scale, emission), shadows, layer, area cell.
+    using Key = std::tuple<const Texture*, float, float, float, float, float, float, float, bool, bool, int, int, int>;
 
     static State Snapshot(const Renderer* r);
     static bool Candidate(const Renderer* r);

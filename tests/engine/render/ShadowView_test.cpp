@@ -42,7 +42,7 @@ TEST_F(ShadowViewTest, HoldsTheViewUpToTheDistanceAndTheCastersAboveIt) {
         camera->orthographic = k.ortho;
         camera->orthographicSize = 6;
         const Vector3 light = k.light.normalized();
-        const ShadowView v = FitShadowView(*camera, light, distance, 1024);
+        const ShadowView v = FitShadowView(*camera, light, 0, distance, 1024);
         EXPECT_FLOAT_EQ(v.distance, distance);
         // Points across the view between the near plane and the distance, and casters 40 m
         // above each towards the light.
@@ -61,16 +61,28 @@ TEST_F(ShadowViewTest, HoldsTheViewUpToTheDistanceAndTheCastersAboveIt) {
     }
 }
 
+TEST_F(ShadowViewTest, ANearSliceIsSmallerThanTheWholeView) {
+    camera->transform()->SetPositionAndRotation({0, 4, -6}, Quaternion::Euler(15, 0, 0));
+    const Vector3 light = Vector3(0.3f, -1, 0.4f).normalized();
+    const ShadowView nearSlice = FitShadowView(*camera, light, 0, 12, 1024);
+    const ShadowView farSlice = FitShadowView(*camera, light, 12, 50, 1024);
+    EXPECT_LT(nearSlice.texel * 3, farSlice.texel);
+    Transform* t = camera->transform();
+    EXPECT_TRUE(Inside(Clip(nearSlice, t->position() + t->forward() * 6)));
+    EXPECT_TRUE(Inside(Clip(farSlice, t->position() + t->forward() * 30)));
+    EXPECT_FALSE(Inside(Clip(nearSlice, t->position() + t->forward() * 30)));
+}
+
 TEST_F(ShadowViewTest, MovingTheCameraShiftsTheMapByWholeTexels) {
     const Vector3 light = Vector3(0.3f, -1, 0.4f).normalized();
     const int size = 1024;
     camera->transform()->SetPositionAndRotation({0, 4, -6}, Quaternion::Euler(15, 20, 0));
-    const ShadowView a = FitShadowView(*camera, light, 30, size);
+    const ShadowView a = FitShadowView(*camera, light, 0, 30, size);
     const Vector3 probe(3, 0, 7);
     for (const Vector3 step : {Vector3(0.013f, 0, 0), Vector3(0.4f, 0.1f, 1.7f), Vector3(-6.3f, 0, 11.1f)}) {
         SCOPED_TRACE(testing::Message() << "moved by " << step);
         camera->transform()->SetPosition(Vector3(0, 4, -6) + step);
-        const ShadowView b = FitShadowView(*camera, light, 30, size);
+        const ShadowView b = FitShadowView(*camera, light, 0, 30, size);
         EXPECT_FLOAT_EQ(a.texel, b.texel);
         const Vector3 pa = Clip(a, probe), pb = Clip(b, probe);
         const float tx = (pb.x - pa.x) * size / 2, ty = (pb.y - pa.y) * size / 2;

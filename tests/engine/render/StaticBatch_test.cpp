@@ -1,5 +1,5 @@
-// Static level geometry merged per material: who joins, who stays on its own, and that a batch
-// is rebuilt (and only then) when a member is hidden, destroyed, moved or given its own material.
+// Static level geometry merged per look: who joins, who stays on its own, colours per vertex, and
+// that a batch is rebuilt (and only then) when a member is hidden, destroyed, moved or recoloured.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -42,12 +42,13 @@ protected:
     StaticBatches batches;
 };
 
-TEST_F(StaticBatchTest, StillLevelMeshesMergePerMaterialInWorldSpace) {
-    Material glass;
+TEST_F(StaticBatchTest, StillLevelMeshesMergePerLookInWorldSpace) {
+    Material glass, glowing;
     glass.blendMode = BlendMode::Alpha;
+    glowing.SetColor("_EmissionColor", Color(0.5f, 0, 0, 1));
     Cube({0, 0, 0}, &ground);
     Cube({4, 0, 0}, &ground)->transform()->SetLocalScale({2, 1, 1});
-    Cube({0, 0, 4}, &wall);
+    Cube({0, 0, 4}, &glowing);
     Renderer* seeThrough = Cube({0, 0, 8}, &glass);
     GameObject* mover = GameObject::Create("Mover");
     mover->AddComponent<Spinner>();
@@ -62,14 +63,30 @@ TEST_F(StaticBatchTest, StillLevelMeshesMergePerMaterialInWorldSpace) {
     EXPECT_EQ(Triangles(), 3u * 12);
     EXPECT_EQ((std::vector<Renderer*>(batches.loose())), (std::vector<Renderer*>{seeThrough, scripted}));
     for (const StaticBatch* b : batches.batches()) {
-        if (b->material != &ground) continue;
-        EXPECT_EQ(b->members.size(), 2u);
+        EXPECT_EQ(b->colors.size(), b->mesh->vertices.size());
+        EXPECT_EQ(b->material->color(), Color::white) << "colours are per vertex";
+        if (b->members.size() != 2) continue;
         // The scaled cube reaches from x=3 to x=5: the merged mesh is in world space.
         EXPECT_NEAR(b->bounds.min().x, -0.5f, 1e-5f);
         EXPECT_NEAR(b->bounds.max().x, 5.0f, 1e-5f);
         const Vector3 n = b->mesh->normals[0];
         EXPECT_NEAR(n.magnitude(), 1.0f, 1e-5f);
     }
+}
+
+TEST_F(StaticBatchTest, DifferentColoursShareABatchThroughVertexColours) {
+    Cube({0, 0, 0}, &ground);
+    Renderer* red = Cube({2, 0, 0}, &ground);
+    red->material()->SetColor(Color::red);  // its own instance, as content colours make
+    wall.SetColor(Color::blue);
+    Cube({4, 0, 0}, &wall);
+    Settle();
+    ASSERT_EQ(batches.batches().size(), 1u);
+    const StaticBatch& b = *batches.batches()[0];
+    ASSERT_EQ(b.colors.size(), 3u * 24);
+    EXPECT_EQ(b.colors[0], Color::white);
+    EXPECT_EQ(b.colors[24], Color::red);
+    EXPECT_EQ(b.colors[48], Color::blue);
 }
 
 TEST_F(StaticBatchTest, FarApartPiecesGetBatchesOfTheirOwnArea) {
@@ -91,8 +108,7 @@ TEST_F(StaticBatchTest, HiddenDestroyedMovedOrRecolouredMembersLeaveTheirBatch) 
     EXPECT_EQ(Triangles(), 5u * 12);
     int rebuilds = batches.rebuilds();
 
-    // A colour change on the shared material is read when drawing: nothing to rebuild.
-    ground.SetColor(Color::red);
+    // Nothing changed: nothing to rebuild.
     batches.Update(RenderWorld::Get().renderers);
     EXPECT_EQ(batches.rebuilds(), rebuilds);
 
@@ -106,7 +122,7 @@ TEST_F(StaticBatchTest, HiddenDestroyedMovedOrRecolouredMembersLeaveTheirBatch) 
         {"renderer off", [&] { b->SetEnabled(false); }, nullptr},
         {"destroyed", [&] { Object::DestroyImmediate(c->gameObject()); }, nullptr},
         {"moved", [&] { d->transform()->Translate({0, 1, 0}); }, d},
-        {"own material", [&] { e->material()->SetColor(Color::green); }, e},
+        {"recoloured", [&] { e->material()->SetColor(Color::green); }, e},
     };
     size_t members = 5;
     for (const Case& k : cases) {
@@ -125,14 +141,28 @@ TEST_F(StaticBatchTest, HiddenDestroyedMovedOrRecolouredMembersLeaveTheirBatch) 
     ASSERT_TRUE(batches.batches().empty());
     EXPECT_EQ(batches.TakeReleasedMeshes().size(), 1u) << "the emptied batch hands back its mesh";
 
-    // Shown again it joins again; the one that moved stays on its own; the recoloured one
-    // joins a batch of its own material.
+    // Shown again it joins again, the recoloured one too once its colour holds, with its new
+    // colour; the one that moved stays on its own.
     a->gameObject()->SetActive(true);
     Settle();
     EXPECT_TRUE(batches.IsBatched(a));
     EXPECT_FALSE(batches.IsBatched(d));
     EXPECT_TRUE(batches.IsBatched(e));
-    EXPECT_EQ(batches.batches().size(), 2u);
+    ASSERT_EQ(batches.batches().size(), 1u);
+    const std::vector<Color>& colors = batches.batches()[0]->colors;
+    EXPECT_NE(std::find(colors.begin(), colors.end(), Color::green), colors.end());
+
+    // A colour change on the shared material: its member leaves at once and comes back with
+    // the new colour once it holds.
+    rebuilds = batches.rebuilds();
+    ground.SetColor(Color::red);
+    batches.Update(RenderWorld::Get().renderers);
+    EXPECT_FALSE(batches.IsBatched(a));
+    Settle();
+    EXPECT_TRUE(batches.IsBatched(a));
+    EXPECT_EQ(batches.rebuilds(), rebuilds + 2);
+    const std::vector<Color>& now = batches.batches()[0]->colors;
+    EXPECT_NE(std::find(now.begin(), now.end(), Color::red), now.end());
 }
 
 TEST_F(StaticBatchTest, MeshEditsRebuildTheBatch) {
