@@ -61,6 +61,30 @@ TEST_F(ShadowViewTest, HoldsTheViewUpToTheDistanceAndTheCastersAboveIt) {
     }
 }
 
+TEST_F(ShadowViewTest, CastersAreCulledToTheLightsBox) {
+    // The follow camera behind the player at the origin, the sun high and from behind.
+    camera->transform()->SetPositionAndRotation({0, 4, -6}, Quaternion::Euler(15, 0, 0));
+    const Vector3 light = Vector3(0.2f, -1, 0.3f).normalized();
+    const ShadowView v = FitShadowView(*camera, light, 0, 30, 1024);
+    const auto planes = GeometryUtility::CalculateFrustumPlanes(v.viewProj);
+    struct Case {
+        const char* what;
+        Vector3 centre, size;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"the player", {0, 1, 0}, {0.6f, 2, 0.6f}, true},
+        {"the floor under everything", {0, -0.5f, 100}, {20, 1, 400}, true},
+        {"a tower beside the view", {-25, 10, 15}, {4, 20, 4}, true},
+        {"a platform high above, towards the sun", Vector3(0, 1, 10) - light * 45, {3, 1, 3}, true},
+        {"a wall far ahead", {0, 3, 90}, {20, 6, 1}, false},
+        {"a piece far to the side", {120, 0, 10}, {4, 4, 4}, false},
+        {"deep under the floor, beyond every receiver", Vector3(0, 1, 10) + light * 80, {2, 2, 2}, false},
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(GeometryUtility::TestPlanesAABB(planes, Bounds(k.centre, k.size)), k.drawn) << k.what;
+}
+
 TEST_F(ShadowViewTest, ANearSliceIsSmallerThanTheWholeView) {
     camera->transform()->SetPositionAndRotation({0, 4, -6}, Quaternion::Euler(15, 0, 0));
     const Vector3 light = Vector3(0.3f, -1, 0.4f).normalized();
