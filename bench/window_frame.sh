@@ -5,7 +5,9 @@
 # A scene name runs that scene for S seconds (default: Sandbox). A mode (M0, M1, M2) starts from
 # the menu like a player and measures S seconds of autoplay through the course (the menu and the
 # loading before it are left out). Other options go to the game (--shadow-resolution=N,
-# --no-batching). VORN_BIN picks another build of the game.
+# --no-batching). VORN_BIN picks another build of the game. The CPU figures are the process's
+# CPU time per frame; LP_NUM_THREADS=0 keeps the software rasteriser on the game's thread, so
+# they tell the rendering work apart from how busy the machine is.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 size=1920x1080

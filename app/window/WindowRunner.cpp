@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <thread>
 
-#include <sys/resource.h>
+#include <time.h>
 
 #include "app/HeadlessRunner.h"
 #include "app/driver/Driver.h"
@@ -40,19 +40,18 @@ struct WindowArgs {
 
 // Process CPU time (every thread: the software rasteriser's too), in milliseconds.
 double CpuMs() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
-// Frame times and draw calls of the frames measured so far. CPU time per frame tells the work
-// done apart from how busy the machine is.
+// Frame times, CPU time and draw calls of the frames measured so far. The CPU time of a frame
+// is the work done apart from how busy the machine is (with LP_NUM_THREADS=0 the software
+// rasteriser works on the game's own thread, so it is what an idle core would take).
 struct FrameStats {
-    std::vector<double> ms;
+    std::vector<double> ms, cpu;
     std::vector<int> draws, shadowDraws;
-    double cpuStart = CpuMs();
-    void Clear() { ms.clear(), draws.clear(), shadowDraws.clear(), cpuStart = CpuMs(); }
-    double CpuPerFrame() const { return ms.empty() ? 0.0 : (CpuMs() - cpuStart) / (double)ms.size(); }
+    void Clear() { ms.clear(), cpu.clear(), draws.clear(), shadowDraws.clear(); }
 
     template <class T>
     static T Rank(std::vector<T> v, double q) {
@@ -64,13 +63,13 @@ struct FrameStats {
         if (ms.empty()) return "no frames";
         return "median " + FormatFixed(Rank(ms, 0.5), 3) + " ms, p99 " + FormatFixed(Rank(ms, 0.99), 3) + " ms over " +
                std::to_string(ms.size()) + " frames, draw calls " + std::to_string(Rank(draws, 0.5)) + " + " +
-               std::to_string(Rank(shadowDraws, 0.5)) + " shadow (medians), cpu " + FormatFixed(CpuPerFrame(), 2) +
-               " ms per frame";
+               std::to_string(Rank(shadowDraws, 0.5)) + " shadow (medians); cpu median " + FormatFixed(Rank(cpu, 0.5), 3) +
+               " ms, p99 " + FormatFixed(Rank(cpu, 0.99), 3) + " ms";
     }
     Json ToJson() const {
         return {{"ok", true},           {"frames", ms.size()},           {"median_ms", Rank(ms, 0.5)},
                 {"p99_ms", Rank(ms, 0.99)}, {"draw_calls", Rank(draws, 0.5)}, {"shadow_draw_calls", Rank(shadowDraws, 0.5)},
-                {"cpu_ms_per_frame", CpuPerFrame()}};
+                {"cpu_median_ms", Rank(cpu, 0.5)}, {"cpu_p99_ms", Rank(cpu, 0.99)}};
     }
 };
 
@@ -200,6 +199,7 @@ int RunWindowed(const CommandLine& cmd, const std::string& firstScene) {
                 window->PumpEvents(rt);
                 if (window->quitRequested() || Application::isQuitRequested()) return false;
                 const auto now = Clock::now();
+                const double cpuAtStart = args.frameStats ? CpuMs() : 0.0;
                 const double real = std::chrono::duration<double>(now - last).count();
                 last = now;
                 const double dt = fixed > 0 ? fixed : shot ? cmd.frameTime : real;
@@ -221,6 +221,7 @@ int RunWindowed(const CommandLine& cmd, const std::string& firstScene) {
                 if (args.frameStats) {
                     renderer.Finish();
                     stats.ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - now).count());
+                    stats.cpu.push_back(CpuMs() - cpuAtStart);
                     stats.draws.push_back(renderer.drawCalls());
                     stats.shadowDraws.push_back(renderer.shadowDrawCalls());
                 }
