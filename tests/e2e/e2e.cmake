@@ -21,6 +21,7 @@ vorn_e2e(EveryAdFailing ads_failing.drive)
 vorn_e2e(QuitAndRelaunchKeepsProgress quit_run.drive relaunch.drive)
 vorn_e2e(KillAfterFocusLossKeepsProgress kill_run.drive relaunch.drive)
 vorn_e2e(AnalyticsStreamOrder analytics_order.drive)
+vorn_e2e(BoosterOfferCoolDown booster_cooldown.drive)
 
 # The app's tests run the executable itself where a run must be a process of its own.
 target_compile_definitions(app_tests PRIVATE VORN_RUN_BINARY="$<TARGET_FILE:vornrun>")
