@@ -3,8 +3,9 @@
 # swap only) measured in the same run. Builds the release game if needed.
 #   bench/window_frame.sh [--size WxH] [--seconds S] [--no-baseline] [game options] [scene | M0 | M1 | M2 ...]
 # A scene name runs that scene for S seconds (default: Sandbox). A mode (M0, M1, M2) starts from
-# the menu like a player and measures S seconds of autoplay through the course (the menu and the
-# loading before it are left out). Other options go to the game (--shadow-resolution=N,
+# the menu like a player and measures S seconds of running along the course from its start (the
+# menu and the loading before it are left out; the game steps by a fixed 1/60 s, so every run
+# draws the same frames). Other options go to the game (--shadow-resolution=N,
 # --no-batching). VORN_BIN picks another build of the game. The CPU figures are the process's
 # CPU time per frame; LP_NUM_THREADS=0 keeps the software rasteriser on the game's thread, so
 # they tell the rendering work apart from how busy the machine is.
@@ -45,7 +46,7 @@ mode_script() {
 {"cmd": "wait_until", "cond": {"all": [{"panel": "GamePlayPanel"}, {"call": "ControllerGame.State", "value": "Playing"}]}, "timeout": 30}
 {"cmd": "wait", "seconds": 1}
 {"cmd": "frame_stats", "reset": true}
-{"cmd": "autoplay", "mode": $n, "timeout": $seconds}
+{"cmd": "joystick", "x": 0, "y": 1, "seconds": $seconds}
 EOF
   echo "$file"
 }
@@ -59,7 +60,6 @@ run() {
   fi
   rm -rf "$data/save"
   mkdir -p "$data/save"
-  # A mode's script ends with autoplay running out of time, which it reports as a failure.
   SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 ${width}x${height}x24" "$bin" "${what[@]}" --seed 7 \
     --width="$width" --height="$height" --frame-stats --data-dir "$data/save" ${game_opts[@]+"${game_opts[@]}"} "$@" 2>/dev/null |
     grep "frame time" | sed "s/^/$target /" || true

@@ -202,7 +202,9 @@ int RunWindowed(const CommandLine& cmd, const std::string& firstScene) {
                 const double cpuAtStart = args.frameStats ? CpuMs() : 0.0;
                 const double real = std::chrono::duration<double>(now - last).count();
                 last = now;
-                const double dt = fixed > 0 ? fixed : shot ? cmd.frameTime : real;
+                // Measured runs step the game by the fixed frame time too, so every run plays the
+                // same frames however long each takes to draw.
+                const double dt = fixed > 0 ? fixed : (shot || args.frameStats) ? cmd.frameTime : real;
                 if (Recorder* r = Recorder::Active()) r->FrameLength(dt);
                 rt.Frame(dt);
                 ++frames;

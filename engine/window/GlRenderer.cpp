@@ -39,16 +39,21 @@ uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat3 uNormalMat;
 uniform vec4 uUV;
+uniform mat4 uLightViewProj[2];  // the shadow map's near and far slices
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUV;
 out vec4 vVertexColor;
+out vec4 vLight0;
+out vec4 vLight1;
 void main() {
     vec4 w = uModel * vec4(aPos, 1.0);
     vVertexColor = aColor;
     vWorld = w.xyz;
     vNormal = uNormalMat * aNormal;
     vUV = aUV * uUV.xy + uUV.zw;
+    vLight0 = uLightViewProj[0] * w;
+    vLight1 = uLightViewProj[1] * w;
     gl_Position = uViewProj * w;
 }
 )";
@@ -58,10 +63,13 @@ in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUV;
 in vec4 vVertexColor;
+in vec4 vLight0;
+in vec4 vLight1;
 out vec4 frag;
 uniform vec4 uColor;
 uniform vec3 uEmission;
 uniform sampler2D uTex;
+uniform int uTextured;  // untextured materials skip the (costly in software) filtered fetch
 uniform sampler2DShadow uShadow;
 uniform int uShadows;
 uniform float uShadowStrength;
@@ -73,8 +81,8 @@ uniform int uFogMode;
 uniform vec3 uFogColor;
 uniform vec3 uFog;  // density, start, end
 // Two slices of the view side by side in one map: the near one (crisp, around the player)
-// and the far one, picked by view depth; shadows fade out towards the far one's end.
-uniform mat4 uLightViewProj[2];
+// and the far one, picked by view depth; shadows fade out towards the far one's end. Both
+// projections come from the vertex shader: a per-pixel pick of a matrix is slow on software GL.
 uniform vec3 uCamForward;
 uniform vec3 uShadowRange;  // split depth, fade start, end
 uniform vec2 uShadowBias;   // per slice: the depth bias scaled to its box, the same in metres
@@ -82,24 +90,22 @@ float Shadow(vec3 n) {
     float depth = dot(vWorld - uCamPos, uCamForward);
     if (depth >= uShadowRange.z) return 1.0;
     int slice = depth < uShadowRange.x ? 0 : 1;
-    vec4 l = uLightViewProj[slice] * vec4(vWorld, 1.0);
+    vec4 l = slice == 0 ? vLight0 : vLight1;
     vec3 p = l.xyz / l.w * 0.5 + 0.5;
     if (p.z > 1.0 || p.x < 0.0 || p.y < 0.0 || p.x > 1.0 || p.y > 1.0) return 1.0;
     float bias = max(0.0025 * (1.0 - dot(n, -uLightDir)), 0.0008) * uShadowBias[slice];
     vec2 texel = 1.0 / vec2(textureSize(uShadow, 0));
-    // Taps stay inside their own slice of the map.
+    // The tap stays inside its own slice of the map.
     vec2 uv = vec2((clamp(p.x, texel.x * 2.0, 1.0 - texel.x * 2.0) + float(slice)) * 0.5, p.y);
-    // Four bilinear compare taps: a 3x3-texel soft edge for four fetches.
-    float lit = 0.0;
-    lit += texture(uShadow, vec3(uv + vec2(-0.5, -0.5) * texel, p.z - bias));
-    lit += texture(uShadow, vec3(uv + vec2(0.5, -0.5) * texel, p.z - bias));
-    lit += texture(uShadow, vec3(uv + vec2(-0.5, 0.5) * texel, p.z - bias));
-    lit += texture(uShadow, vec3(uv + vec2(0.5, 0.5) * texel, p.z - bias));
+    // One bilinear compare tap (a 2x2-texel soft edge): the fitted map keeps texels small near
+    // the player, and shadow taps are the dearest part of a frame on software GL.
+    float lit = texture(uShadow, vec3(uv, p.z - bias));
     float fade = clamp((depth - uShadowRange.y) / max(uShadowRange.z - uShadowRange.y, 0.001), 0.0, 1.0);
-    return mix(1.0, lit * 0.25, uShadowStrength * (1.0 - fade));
+    return mix(1.0, lit, uShadowStrength * (1.0 - fade));
 }
 void main() {
-    vec4 base = uColor * vVertexColor * texture(uTex, vUV);
+    vec4 base = uColor * vVertexColor;
+    if (uTextured == 1) base *= texture(uTex, vUV);
     vec3 n = normalize(vNormal);
     float ndl = max(dot(n, -uLightDir), 0.0);
     float sh = (uShadows == 1 && ndl > 0.0) ? Shadow(n) : 1.0;
@@ -654,6 +660,7 @@ void GlRenderer::Render(RenderWorld& world, int width, int height) {
             glUniform4f(glGetUniformLocation(p, "uUV"), s.x, s.y, o.x, o.y);
             const Texture* tex = mat->mainTexture();
             GLuint name = tex ? TextureName(tex) : I.white;
+            if (p == I.lit) Uniform(p, "uTextured", tex ? 1 : 0);
             if (auto* own = dynamic_cast<const RenderTexture*>(tex); own && own == cam->targetTexture()) name = I.white;
             glBindTexture(GL_TEXTURE_2D, name);
             // Transparent draws test depth but leave it for what lies behind them.
