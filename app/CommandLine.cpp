@@ -25,7 +25,8 @@ std::string CommandLine::Usage() {
            "  --record FILE    write the seed, options and every input with its frame to FILE\n"
            "  --replay FILE    play a recording back and check its final state hash\n"
            "window: --width=W --height=H, --screenshot FILE (renders --seconds, writes a PNG), --no-vsync,\n"
-           "        --frame-stats, --empty-frames\n";
+           "        --frame-stats, --empty-frames, --shadow-resolution=N (texels, default from the window),\n"
+           "        --no-batching\n";
 }
 
 bool CommandLine::Parse(int argc, const char* const* argv, std::string& error) {

@@ -6,7 +6,8 @@ namespace vorn {
 namespace {
 bool IsWindowOption(const std::string& option) {
     const std::string name = option.substr(0, option.find('='));
-    for (const char* w : {"--screenshot", "--width", "--height", "--no-vsync", "--frame-stats", "--empty-frames"})
+    for (const char* w : {"--screenshot", "--width", "--height", "--no-vsync", "--frame-stats", "--empty-frames",
+                          "--shadow-resolution", "--no-batching"})
         if (name == w) return true;
     return false;
 }

@@ -561,6 +561,10 @@ Json Driver::Dispatch(const std::string& cmd, const Json& c) {
         if (!host_.screenshot(c.value("file", "shot.png"), error)) return Fail(error);
         return Ok();
     }
+    if (cmd == "frame_stats") {
+        if (!host_.frameStats) return Fail("frame statistics need the window build with --frame-stats");
+        return host_.frameStats(c.value("reset", false));
+    }
     if (cmd == "goto") return Goto(c);
     if (cmd == "path") return autoplay_->Path(c);
     if (cmd == "autoplay") {

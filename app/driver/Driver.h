@@ -37,6 +37,8 @@ struct DriverHost {
     std::function<bool(const std::string& file, std::string& error)> screenshot;
     // Notifications the host delivers (the runtime's focus, pause and quit sequence).
     std::function<void(const std::string& what)> app;
+    // Frame-time figures gathered so far (window with --frame-stats); `reset` starts afresh.
+    std::function<Json(bool reset)> frameStats;
 };
 
 class Driver {

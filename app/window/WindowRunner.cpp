@@ -8,7 +8,10 @@
 #include <filesystem>
 #include <thread>
 
+#include <time.h>
+
 #include "app/HeadlessRunner.h"
+#include "app/driver/Driver.h"
 #include "app/driver/Recording.h"
 #include "app/driver/Session.h"
 #if VORN_HAVE_INSPECTOR
@@ -38,16 +41,44 @@ struct WindowArgs {
     bool vsync = true;
     bool frameStats = false;  // print median and p99 frame times at the end
     bool emptyFrames = false;  // draw only a clear: the baseline for --frame-stats
+    int shadowResolution = 0;  // 0: from the window size
+    bool batching = true;
 };
 
-std::string Stats(std::vector<double> ms) {
-    if (ms.empty()) return "no frames";
-    std::sort(ms.begin(), ms.end());
-    const double median = ms[ms.size() / 2];
-    const double p99 = ms[std::min(ms.size() - 1, (size_t)(ms.size() * 0.99))];
-    return "median " + FormatFixed(median, 3) + " ms, p99 " + FormatFixed(p99, 3) + " ms over " +
-           std::to_string(ms.size()) + " frames";
+// Process CPU time (every thread: the software rasteriser's too), in milliseconds.
+double CpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
+
+// Frame times, CPU time and draw calls of the frames measured so far. The CPU time of a frame
+// is the work done apart from how busy the machine is (with LP_NUM_THREADS=0 the software
+// rasteriser works on the game's own thread, so it is what an idle core would take).
+struct FrameStats {
+    std::vector<double> ms, cpu;
+    std::vector<int> draws, shadowDraws;
+    void Clear() { ms.clear(), cpu.clear(), draws.clear(), shadowDraws.clear(); }
+
+    template <class T>
+    static T Rank(std::vector<T> v, double q) {
+        if (v.empty()) return T{};
+        std::sort(v.begin(), v.end());
+        return v[std::min(v.size() - 1, (size_t)(v.size() * q))];
+    }
+    std::string Text() const {
+        if (ms.empty()) return "no frames";
+        return "median " + FormatFixed(Rank(ms, 0.5), 3) + " ms, p99 " + FormatFixed(Rank(ms, 0.99), 3) + " ms over " +
+               std::to_string(ms.size()) + " frames, draw calls " + std::to_string(Rank(draws, 0.5)) + " + " +
+               std::to_string(Rank(shadowDraws, 0.5)) + " shadow (medians); cpu median " + FormatFixed(Rank(cpu, 0.5), 3) +
+               " ms, p99 " + FormatFixed(Rank(cpu, 0.99), 3) + " ms";
+    }
+    Json ToJson() const {
+        return {{"ok", true},           {"frames", ms.size()},           {"median_ms", Rank(ms, 0.5)},
+                {"p99_ms", Rank(ms, 0.99)}, {"draw_calls", Rank(draws, 0.5)}, {"shadow_draw_calls", Rank(shadowDraws, 0.5)},
+                {"cpu_median_ms", Rank(cpu, 0.5)}, {"cpu_p99_ms", Rank(cpu, 0.99)}};
+    }
+};
 
 bool ParseArgs(const CommandLine& cmd, WindowArgs& out, std::string& error) {
     for (const std::string& e : cmd.extra) {
@@ -68,6 +99,12 @@ bool ParseArgs(const CommandLine& cmd, WindowArgs& out, std::string& error) {
             int64_t n = 0;
             if (!ParseInt64(v, n) || n < 64 || n > 4320) return error = "--height needs 64..4320", false;
             out.height = (int)n;
+        } else if (const char* v = value("--shadow-resolution")) {
+            int64_t n = 0;
+            if (!ParseInt64(v, n) || n < 256 || n > 4096) return error = "--shadow-resolution needs 256..4096", false;
+            out.shadowResolution = (int)n;
+        } else if (e == "--no-batching") {
+            out.batching = false;
         } else if (e == "--no-vsync") {
             out.vsync = false;
         } else if (e == "--frame-stats") {
@@ -98,6 +135,8 @@ int RunWindowed(const CommandLine& cmd, const std::string& firstScene) {
     wo.vsync = args.vsync && !shot;
     std::unique_ptr<Window> window = Window::Open(wo, &error);
     GlRenderer renderer;
+    renderer.shadowResolution = args.shadowResolution;
+    renderer.staticBatching = args.batching;
     if (window && !renderer.Init(&error)) window.reset();
     if (!window) {
         std::fprintf(stderr, "vornrun: %s; running headless\n", error.c_str());
@@ -154,7 +193,7 @@ int RunWindowed(const CommandLine& cmd, const std::string& firstScene) {
             else
                 renderer.Render(world, window->drawableWidth(), window->drawableHeight());
         });
-        std::vector<double> frameMs;
+        FrameStats stats;
         if (!rt.Boot(firstScene)) {
             Log::Error("the first scene '" + firstScene + "' could not be loaded");
             code = 1;
@@ -175,9 +214,12 @@ int RunWindowed(const CommandLine& cmd, const std::string& firstScene) {
                 }
                 if (window->quitRequested() || Application::isQuitRequested()) return false;
                 const auto now = Clock::now();
+                const double cpuAtStart = args.frameStats ? CpuMs() : 0.0;
                 const double real = std::chrono::duration<double>(now - last).count();
                 last = now;
-                const double dt = fixed > 0 ? fixed : shot ? cmd.frameTime : real;
+                // Measured runs step the game by the fixed frame time too, so every run plays the
+                // same frames however long each takes to draw.
+                const double dt = fixed > 0 ? fixed : (shot || args.frameStats) ? cmd.frameTime : real;
                 if (Recorder* r = Recorder::Active()) r->FrameLength(dt);
                 rt.Frame(dt);
 #if VORN_HAVE_INSPECTOR
@@ -201,7 +243,10 @@ int RunWindowed(const CommandLine& cmd, const std::string& firstScene) {
                 }
                 if (args.frameStats) {
                     renderer.Finish();
-                    frameMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - now).count());
+                    stats.ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - now).count());
+                    stats.cpu.push_back(CpuMs() - cpuAtStart);
+                    stats.draws.push_back(renderer.drawCalls());
+                    stats.shadowDraws.push_back(renderer.shadowDrawCalls());
                 }
                 if (!shot) {
                     // Our own pacing: many drivers ignore the swap interval.
@@ -230,6 +275,12 @@ int RunWindowed(const CommandLine& cmd, const std::string& firstScene) {
                     err = "could not write the screenshot " + file;
                     return false;
                 };
+                if (args.frameStats)
+                    host.frameStats = [&](bool reset) {
+                        Json answer = stats.ToJson();
+                        if (reset) stats.Clear();
+                        return answer;
+                    };
                 code = RunSession(cmd, rt, host);
             } else {
                 while (oneFrame(0)) {
@@ -238,7 +289,7 @@ int RunWindowed(const CommandLine& cmd, const std::string& firstScene) {
         }
         if (args.frameStats)
             std::printf("frame time (%s, %dx%d): %s\n", args.emptyFrames ? "empty frame" : "scene",
-                        window->drawableWidth(), window->drawableHeight(), Stats(frameMs).c_str());
+                        window->drawableWidth(), window->drawableHeight(), stats.Text().c_str());
         rt.Shutdown();
     }
     PlayerPrefs::Close();

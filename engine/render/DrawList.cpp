@@ -7,12 +7,24 @@
 
 namespace vorn {
 
-void DrawList::Build(const std::vector<Renderer*>& renderers, const Camera& camera) {
+void DrawList::Build(const std::vector<Renderer*>& renderers, const Camera& camera,
+                     const std::vector<const StaticBatch*>* batches) {
     items_.clear();
     const Matrix4x4 viewProj = camera.projectionMatrix() * camera.worldToCameraMatrix();
     const auto planes = GeometryUtility::CalculateFrustumPlanes(viewProj);
     const Vector3 eye = camera.transform()->position();
     int order = 0;
+    if (batches)
+        for (const StaticBatch* b : *batches) {
+            if (!((camera.cullingMask >> b->layer) & 1)) continue;
+            if (!GeometryUtility::TestPlanesAABB(planes, b->bounds)) continue;
+            DrawItem d;
+            d.batch = b;
+            d.material = b->material;
+            d.distance = (b->bounds.center - eye).sqrMagnitude();
+            d.order = order++;
+            items_.push_back(d);
+        }
     for (Renderer* r : renderers) {
         const bool effect = r->buildsGeometry();
         const Mesh* m = r->mesh();

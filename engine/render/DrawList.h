@@ -4,18 +4,21 @@
 // are not drawn). Opaque draws come first in renderer order, then transparent ones (Alpha or
 // Additive materials, colour alpha below 1, effects) back to front by the squared distance
 // from the camera to their bounds' centre. Back ends keep one list and rebuild it per camera;
-// its storage is reused, so steady frames do not allocate.
+// its storage is reused, so steady frames do not allocate. Static batches come before every
+// other opaque draw.
 #pragma once
 
 #include <vector>
 
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/StaticBatch.h"
 
 namespace vorn {
 
 struct DrawItem {
-    Renderer* renderer = nullptr;
+    Renderer* renderer = nullptr;        // null for a static batch
+    const StaticBatch* batch = nullptr;
     const Material* material = nullptr;  // null: the back end's plain white
     int subMesh = 0;
     float distance = 0;  // squared, camera to the bounds' centre
@@ -25,7 +28,9 @@ struct DrawItem {
 
 class DrawList {
 public:
-    void Build(const std::vector<Renderer*>& renderers, const Camera& camera);
+    // Static batches (opaque, drawn first) go through the same layer and frustum tests.
+    void Build(const std::vector<Renderer*>& renderers, const Camera& camera,
+               const std::vector<const StaticBatch*>* batches = nullptr);
     const std::vector<DrawItem>& items() const { return items_; }
     size_t opaqueCount() const { return opaque_; }
 

@@ -16,6 +16,8 @@
 #include "engine/render/Light.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/RenderWorld.h"
+#include "engine/render/ShadowView.h"
+#include "engine/render/StaticBatch.h"
 
 #if __has_include(<stb/stb_image_write.h>)
 #include <stb/stb_image_write.h>
@@ -32,21 +34,26 @@ const char* kLitVs = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUV;
+layout(location = 3) in vec4 aColor;  // static batches; white for every other mesh
 uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat3 uNormalMat;
-uniform mat4 uLightViewProj;
 uniform vec4 uUV;
+uniform mat4 uLightViewProj[2];  // the shadow map's near and far slices
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUV;
-out vec4 vLight;
+out vec4 vVertexColor;
+out vec4 vLight0;
+out vec4 vLight1;
 void main() {
     vec4 w = uModel * vec4(aPos, 1.0);
+    vVertexColor = aColor;
     vWorld = w.xyz;
     vNormal = uNormalMat * aNormal;
     vUV = aUV * uUV.xy + uUV.zw;
-    vLight = uLightViewProj * w;
+    vLight0 = uLightViewProj[0] * w;
+    vLight1 = uLightViewProj[1] * w;
     gl_Position = uViewProj * w;
 }
 )";
@@ -55,11 +62,14 @@ const char* kLitFs = R"(#version 330 core
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUV;
-in vec4 vLight;
+in vec4 vVertexColor;
+in vec4 vLight0;
+in vec4 vLight1;
 out vec4 frag;
 uniform vec4 uColor;
 uniform vec3 uEmission;
 uniform sampler2D uTex;
+uniform int uTextured;  // untextured materials skip the (costly in software) filtered fetch
 uniform sampler2DShadow uShadow;
 uniform int uShadows;
 uniform float uShadowStrength;
@@ -70,21 +80,32 @@ uniform vec3 uCamPos;
 uniform int uFogMode;
 uniform vec3 uFogColor;
 uniform vec3 uFog;  // density, start, end
+// Two slices of the view side by side in one map: the near one (crisp, around the player)
+// and the far one, picked by view depth; shadows fade out towards the far one's end. Both
+// projections come from the vertex shader: a per-pixel pick of a matrix is slow on software GL.
+uniform vec3 uCamForward;
+uniform vec3 uShadowRange;  // split depth, fade start, end
+uniform vec2 uShadowBias;   // per slice: the depth bias scaled to its box, the same in metres
 float Shadow(vec3 n) {
-    vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
+    float depth = dot(vWorld - uCamPos, uCamForward);
+    if (depth >= uShadowRange.z) return 1.0;
+    int slice = depth < uShadowRange.x ? 0 : 1;
+    vec4 l = slice == 0 ? vLight0 : vLight1;
+    vec3 p = l.xyz / l.w * 0.5 + 0.5;
     if (p.z > 1.0 || p.x < 0.0 || p.y < 0.0 || p.x > 1.0 || p.y > 1.0) return 1.0;
-    float bias = max(0.0025 * (1.0 - dot(n, -uLightDir)), 0.0008);
+    float bias = max(0.0025 * (1.0 - dot(n, -uLightDir)), 0.0008) * uShadowBias[slice];
     vec2 texel = 1.0 / vec2(textureSize(uShadow, 0));
-    // Four bilinear compare taps: a 3x3-texel soft edge for four fetches.
-    float lit = 0.0;
-    lit += texture(uShadow, vec3(p.xy + vec2(-0.5, -0.5) * texel, p.z - bias));
-    lit += texture(uShadow, vec3(p.xy + vec2(0.5, -0.5) * texel, p.z - bias));
-    lit += texture(uShadow, vec3(p.xy + vec2(-0.5, 0.5) * texel, p.z - bias));
-    lit += texture(uShadow, vec3(p.xy + vec2(0.5, 0.5) * texel, p.z - bias));
-    return mix(1.0, lit * 0.25, uShadowStrength);
+    // The tap stays inside its own slice of the map.
+    vec2 uv = vec2((clamp(p.x, texel.x * 2.0, 1.0 - texel.x * 2.0) + float(slice)) * 0.5, p.y);
+    // One bilinear compare tap (a 2x2-texel soft edge): the fitted map keeps texels small near
+    // the player, and shadow taps are the dearest part of a frame on software GL.
+    float lit = texture(uShadow, vec3(uv, p.z - bias));
+    float fade = clamp((depth - uShadowRange.y) / max(uShadowRange.z - uShadowRange.y, 0.001), 0.0, 1.0);
+    return mix(1.0, lit, uShadowStrength * (1.0 - fade));
 }
 void main() {
-    vec4 base = uColor * texture(uTex, vUV);
+    vec4 base = uColor * vVertexColor;
+    if (uTextured == 1) base *= texture(uTex, vUV);
     vec3 n = normalize(vNormal);
     float ndl = max(dot(n, -uLightDir), 0.0);
     float sh = (uShadows == 1 && ndl > 0.0) ? Shadow(n) : 1.0;
@@ -157,10 +178,15 @@ void main() {
 
 GLuint Link(const char* vs, const char* fs, std::string& log) { return LinkProgram(vs, fs, log); }
 
+// Share of the shadow distance the near slice of the shadow map covers.
+constexpr float kNearShadowShare = 0.3f;
+// Depth range (metres) the shader's shadow bias was tuned for; other boxes scale it to match.
+constexpr float kBiasDepthRange = 140.0f;
+
 static_assert(sizeof(EffectVertex) == 24, "effect vertices are packed as 3 + 2 floats and 4 bytes");
 
 struct GpuMesh {
-    GLuint vao = 0, vbo = 0, ebo = 0;
+    GLuint vao = 0, vbo = 0, ebo = 0, cbo = 0;  // cbo: vertex colours, static batches only
     GLsizei count = 0;
     uint32_t version = 0;
 };
@@ -204,13 +230,14 @@ struct GlRenderer::Impl {
     std::vector<GLuint> uploadIndices;
     GLuint white = 0;
     GLuint shadowFbo = 0, shadowTex = 0;
-    int shadowSize = 2048;
+    int shadowSize = 1024;
+    StaticBatches batches;
     std::unordered_map<int, GpuMesh> meshes;
     std::unordered_map<int, GpuTexture> textures;
     std::unordered_map<int, GpuTarget> targets;
     bool ready = false;
 
-    GpuMesh* Upload(const Mesh* m) {
+    GpuMesh* Upload(const Mesh* m, const std::vector<Color>* colors = nullptr) {
         GpuMesh& g = meshes[m->GetInstanceID()];
         if (g.vao && g.version == m->version()) return &g;
         if (!g.vao) {
@@ -248,6 +275,13 @@ struct GlRenderer::Impl {
         glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 32, (void*)12);
         glEnableVertexAttribArray(2);
         glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 32, (void*)24);
+        if (colors && colors->size() == n) {
+            if (!g.cbo) glGenBuffers(1, &g.cbo);
+            glBindBuffer(GL_ARRAY_BUFFER, g.cbo);
+            glBufferData(GL_ARRAY_BUFFER, n * sizeof(Color), colors->data(), GL_STATIC_DRAW);
+            glEnableVertexAttribArray(3);
+            glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(Color), nullptr);
+        }
         glBindVertexArray(0);
         g.count = (GLsizei)idx.size();
         g.version = m->version();
@@ -296,6 +330,24 @@ struct GlRenderer::Impl {
         return &t;
     }
 
+    // The shadow map at `size` texels per side (reallocated when the window asks for another).
+    void ShadowMapSize(int size) {
+        if (size == shadowSize && shadowTex) return;
+        shadowSize = size;
+        glBindTexture(GL_TEXTURE_2D, shadowTex);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size * 2, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+    }
+
+    void ReleaseMesh(int id) {
+        auto it = meshes.find(id);
+        if (it == meshes.end()) return;
+        glDeleteVertexArrays(1, &it->second.vao);
+        glDeleteBuffers(1, &it->second.vbo);
+        glDeleteBuffers(1, &it->second.ebo);
+        if (it->second.cbo) glDeleteBuffers(1, &it->second.cbo);
+        meshes.erase(it);
+    }
+
     GLuint Texture2DName(const Texture2D* tx) {
         GpuTexture& g = textures[tx->GetInstanceID()];
         if (g.tex && g.version == tx->version()) return g.tex;
@@ -324,6 +376,7 @@ GlRenderer::~GlRenderer() {
         glDeleteVertexArrays(1, &m.vao);
         glDeleteBuffers(1, &m.vbo);
         glDeleteBuffers(1, &m.ebo);
+        if (m.cbo) glDeleteBuffers(1, &m.cbo);
     }
     for (auto& [id, t] : impl_->textures) glDeleteTextures(1, &t.tex);
     for (auto& [id, t] : impl_->targets) {
@@ -365,7 +418,7 @@ bool GlRenderer::Init(std::string* error) {
 
     glGenTextures(1, &impl_->shadowTex);
     glBindTexture(GL_TEXTURE_2D, impl_->shadowTex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, impl_->shadowSize, impl_->shadowSize, 0, GL_DEPTH_COMPONENT,
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, impl_->shadowSize * 2, impl_->shadowSize, 0, GL_DEPTH_COMPONENT,
                  GL_FLOAT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -419,6 +472,7 @@ void GlRenderer::RenderEmpty(int width, int height) {
 
 void GlRenderer::Render(RenderWorld& world, int width, int height) {
     drawCalls_ = 0;
+    shadowDrawCalls_ = 0;
     if (!impl_->ready) return;
     Impl& I = *impl_;
     std::vector<Camera*>& cams = I.cams;
@@ -441,9 +495,20 @@ void GlRenderer::Render(RenderWorld& world, int width, int height) {
         lightColor = sun->color * sun->intensity;
         shadows = sun->shadows != LightShadows::None;
     }
+    // Still level geometry draws as a few merged batches; the rest goes one by one.
     std::vector<Renderer*>& renderers = I.renderers;
-    renderers.assign(world.renderers.begin(), world.renderers.end());
+    static const std::vector<const StaticBatch*> kNoBatches;
+    if (staticBatching) {
+        I.batches.Update(world.renderers);
+        renderers.assign(I.batches.loose().begin(), I.batches.loose().end());
+    } else {
+        I.batches.Clear();
+        renderers.assign(world.renderers.begin(), world.renderers.end());
+    }
+    for (int id : I.batches.TakeReleasedMeshes()) I.ReleaseMesh(id);
+    const std::vector<const StaticBatch*>& batches = staticBatching ? I.batches.batches() : kNoBatches;
 
+    glVertexAttrib4f(3, 1, 1, 1, 1);  // the vertex colour of meshes without one
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
@@ -453,28 +518,46 @@ void GlRenderer::Render(RenderWorld& world, int width, int height) {
 
     bool windowCleared = false;
     for (Camera* cam : cams) {
-        // Shadow map around the area this camera looks at.
-        Matrix4x4 lightVP = Matrix4x4::identity;
+        // Shadow map over the part of this camera's view that shows shadows, in two slices (near
+        // and far) side by side; only casters inside a slice's box are drawn into it (the rest
+        // would be clipped away anyway).
+        Matrix4x4 lightVP[2] = {Matrix4x4::identity, Matrix4x4::identity};
+        float split = 0, shadowReach = 0;
+        float biasScale[2] = {1, 1};
         if (shadows) {
-            const Vector3 focus = cam->transform()->position() + cam->transform()->forward() * 15.0f;
-            const Quaternion lrot = Quaternion::LookRotation(lightDir, std::fabs(lightDir.y) > 0.99f ? Vector3::forward : Vector3::up);
-            const Matrix4x4 view = Matrix4x4::Scale(Vector3(1, 1, -1)) *
-                                   Matrix4x4::TRS(focus - lightDir * 60.0f, lrot, Vector3::one).inverse();
-            lightVP = Matrix4x4(glm::ortho(-35.0f, 35.0f, -35.0f, 35.0f, 0.5f, 140.0f)) * view;
+            I.ShadowMapSize(vorn::ShadowMapSize(width, height, shadowResolution));
             glBindFramebuffer(GL_FRAMEBUFFER, I.shadowFbo);
-            glViewport(0, 0, I.shadowSize, I.shadowSize);
+            glViewport(0, 0, I.shadowSize * 2, I.shadowSize);
             glClear(GL_DEPTH_BUFFER_BIT);
             glUseProgram(I.depth);
-            Uniform(I.depth, "uLightViewProj", lightVP);
             glEnable(GL_POLYGON_OFFSET_FILL);
             glPolygonOffset(1.5f, 3.0f);
+            split = shadowDistance * kNearShadowShare;
+            for (int slice = 0; slice < 2; ++slice) {
+            const ShadowView sv = slice == 0 ? FitShadowView(*cam, lightDir, 0, split, I.shadowSize)
+                                             : FitShadowView(*cam, lightDir, split, shadowDistance, I.shadowSize);
+            lightVP[slice] = sv.viewProj;
+            if (slice == 1) shadowReach = sv.distance;
+            biasScale[slice] = kBiasDepthRange / std::max(sv.depthRange, 1.0f);
+            glViewport(slice * I.shadowSize, 0, I.shadowSize, I.shadowSize);
+            Uniform(I.depth, "uLightViewProj", sv.viewProj);
+            const auto lightPlanes = GeometryUtility::CalculateFrustumPlanes(sv.viewProj);
+            auto cast = [&](const Mesh* m, const Matrix4x4& model, const std::vector<Color>* colors) {
+                GpuMesh* g = I.Upload(m, colors);
+                Uniform(I.depth, "uModel", model);
+                glBindVertexArray(g->vao);
+                glDrawElements(GL_TRIANGLES, g->count, GL_UNSIGNED_INT, nullptr);
+                ++shadowDrawCalls_;
+            };
+            for (const StaticBatch* b : batches)
+                if (b->castShadows && GeometryUtility::TestPlanesAABB(lightPlanes, b->bounds))
+                    cast(b->mesh.get(), Matrix4x4::identity, &b->colors);
             for (Renderer* r : renderers) {
                 const Mesh* m = r->mesh();
                 if (!m || !r->castShadows || m->vertices.empty()) continue;
-                GpuMesh* g = I.Upload(m);
-                Uniform(I.depth, "uModel", r->transform()->localToWorldMatrix());
-                glBindVertexArray(g->vao);
-                glDrawElements(GL_TRIANGLES, g->count, GL_UNSIGNED_INT, nullptr);
+                if (!GeometryUtility::TestPlanesAABB(lightPlanes, r->bounds())) continue;
+                cast(m, r->transform()->localToWorldMatrix(), nullptr);
+            }
             }
             glDisable(GL_POLYGON_OFFSET_FILL);
         }
@@ -506,7 +589,7 @@ void GlRenderer::Render(RenderWorld& world, int width, int height) {
 
         const Matrix4x4 viewProj = cam->projectionMatrix() * cam->worldToCameraMatrix();
         const Vector3 camPos = cam->transform()->position();
-        I.drawList.Build(renderers, *cam);
+        I.drawList.Build(renderers, *cam, &batches);
         const std::vector<DrawItem>& items = I.drawList.items();
 
         // Effects build their triangles for this camera, all into one upload.
@@ -521,7 +604,7 @@ void GlRenderer::Render(RenderWorld& world, int width, int height) {
         // Room for the most every effect can draw, so a bigger burst later needs no new memory.
         size_t most = 0;
         for (const DrawItem& d : items)
-            if (d.renderer->buildsGeometry()) most += d.renderer->maxGeometryVertices();
+            if (d.renderer && d.renderer->buildsGeometry()) most += d.renderer->maxGeometryVertices();
         if (I.fxGeometry.vertices.capacity() < most) {
             I.fxGeometry.vertices.reserve(most);
             I.fxGeometry.indices.reserve(most * 3);
@@ -529,7 +612,7 @@ void GlRenderer::Render(RenderWorld& world, int width, int height) {
         if (I.instances.capacity() < most / 4) I.instances.reserve(most / 4);
         for (size_t k = 0; k < items.size(); ++k) {
             Renderer* r = items[k].renderer;
-            if (!r->buildsGeometry()) continue;
+            if (!r || !r->buildsGeometry()) continue;
             const size_t firstInstance = I.instances.size();
             if (const Mesh* im = r->MeshInstances(I.instances)) {
                 I.ranges[k] = {firstInstance, I.instances.size() - firstInstance, im};
@@ -553,12 +636,15 @@ void GlRenderer::Render(RenderWorld& world, int width, int height) {
         setFog(I.fx);
         glUseProgram(I.lit);
         Uniform(I.lit, "uViewProj", viewProj);
-        Uniform(I.lit, "uLightViewProj", lightVP);
+        glUniformMatrix4fv(glGetUniformLocation(I.lit, "uLightViewProj"), 2, GL_FALSE, &lightVP[0].m[0][0]);
+        Uniform(I.lit, "uCamForward", cam->transform()->forward());
         Uniform(I.lit, "uLightDir", lightDir);
         Uniform(I.lit, "uLightColor", Vector3(lightColor.r, lightColor.g, lightColor.b));
         Uniform(I.lit, "uAmbient", Vector3(rs.ambientLight.r, rs.ambientLight.g, rs.ambientLight.b));
         setFog(I.lit);
         Uniform(I.lit, "uShadowStrength", sun ? Mathf::Clamp01(sun->shadowStrength) : 0.0f);
+        Uniform(I.lit, "uShadowRange", Vector3(split, shadowReach * 0.8f, shadowReach));
+        glUniform2f(glGetUniformLocation(I.lit, "uShadowBias"), biasScale[0], biasScale[1]);
         Uniform(I.lit, "uTex", 0);
         Uniform(I.lit, "uShadow", 1);
         glActiveTexture(GL_TEXTURE1);
@@ -574,6 +660,7 @@ void GlRenderer::Render(RenderWorld& world, int width, int height) {
             glUniform4f(glGetUniformLocation(p, "uUV"), s.x, s.y, o.x, o.y);
             const Texture* tex = mat->mainTexture();
             GLuint name = tex ? TextureName(tex) : I.white;
+            if (p == I.lit) Uniform(p, "uTextured", tex ? 1 : 0);
             if (auto* own = dynamic_cast<const RenderTexture*>(tex); own && own == cam->targetTexture()) name = I.white;
             glBindTexture(GL_TEXTURE_2D, name);
             // Transparent draws test depth but leave it for what lies behind them.
@@ -599,6 +686,14 @@ void GlRenderer::Render(RenderWorld& world, int width, int height) {
             const DrawItem& d = items[k];
             Renderer* r = d.renderer;
             const Material* mat = d.material ? d.material : &fallback;
+            if (d.batch) {
+                if (program != I.lit) glUseProgram(program = I.lit);
+                const Mesh* m = d.batch->mesh.get();
+                GpuMesh* g = I.Upload(m, &d.batch->colors);
+                bindMaterial(I.lit, mat);
+                drawLit(Matrix4x4::identity, mat->color(), g, m->GetSubMesh(0), d.batch->receiveShadows);
+                continue;
+            }
             if (r->buildsGeometry()) {
                 const EffectRange range = I.ranges[k];
                 if (range.count == 0) continue;

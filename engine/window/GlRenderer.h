@@ -38,14 +38,24 @@ public:
     // GL texture name of a Texture2D or of a RenderTexture's colour (uploaded/allocated on demand).
     unsigned TextureName(const Texture* texture);
 
+    // Shadow map texels per side: 0 picks from the window size (ShadowMapSize).
+    int shadowResolution = 0;
+    // View depth the shadows reach; they fade out over its last fifth.
+    float shadowDistance = 40;
+    // Still level meshes merged per material (StaticBatches); off draws every renderer alone.
+    bool staticBatching = true;
+
     // Waits until the GPU has drawn everything queued (frame timing).
     void Finish();
+    // Draw calls of the last Render: the cameras' passes, and the shadow map's.
     int drawCalls() const { return drawCalls_; }
+    int shadowDrawCalls() const { return shadowDrawCalls_; }
 
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
     int drawCalls_ = 0;
+    int shadowDrawCalls_ = 0;
 };
 
 }  // namespace vorn

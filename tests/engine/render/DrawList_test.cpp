@@ -6,6 +6,7 @@
 #include "engine/render/LineRenderer.h"
 #include "engine/render/RenderWorld.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/StaticBatch.h"
 #include "support/EngineFixture.h"
 
 namespace vorn {
@@ -99,6 +100,27 @@ TEST_F(DrawListTest, LayersAndTheFrustumCull) {
     auto* line = GameObject::Create("Line")->AddComponent<LineRenderer>();
     line->SetPositions({{-1, 0, 7}, {1, 0, 7}});
     EXPECT_EQ(Order(), "Seen Line");
+}
+
+TEST_F(DrawListTest, StaticBatchesDrawFirstAndCullLikeRenderers) {
+    Material ground;
+    for (float z : {5.0f, 6.0f, -20.0f, -21.0f}) Cube("Piece", z, &ground);
+    Renderer* other = Cube("OtherLayer", 40, &ground);
+    other->gameObject()->SetLayer(5);
+    camera->cullingMask = ~(1 << 5);
+    StaticBatches batches;
+    for (int i = 0; i <= StaticBatches::kSettleFrames; ++i) batches.Update(RenderWorld::Get().renderers);
+    ASSERT_EQ(batches.batches().size(), 3u) << "ahead, behind, and the other layer's";
+    std::vector<Renderer*> loose = batches.loose();
+    loose.push_back(Cube("Moving", 8));
+    list.Build(loose, *camera, &batches.batches());
+    ASSERT_EQ(list.items().size(), 2u);
+    const DrawItem& first = list.items()[0];
+    ASSERT_NE(first.batch, nullptr);
+    EXPECT_EQ(first.renderer, nullptr);
+    EXPECT_NEAR(first.batch->bounds.center.z, 5.5f, 1e-4f) << "only the batch ahead of the camera";
+    EXPECT_EQ(first.material, first.batch->material);
+    EXPECT_EQ(list.items()[1].renderer->gameObject()->name(), "Moving");
 }
 
 }  // namespace
