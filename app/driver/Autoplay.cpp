@@ -7,6 +7,7 @@
 
 #include "app/driver/Driver.h"
 #include "app/driver/ObjectPath.h"
+#include "app/driver/PathFollow.h"
 #include "engine/core/Core.h"
 #include "engine/text/Format.h"
 #include "engine/nav/NavMesh.h"
@@ -32,6 +33,10 @@
 
 namespace vorn {
 namespace {
+
+using pathfollow::DropPassed;
+using pathfollow::FirstUnreached;
+using pathfollow::OnStretch;
 
 Vector3 Flat(Vector3 v) {
     v.y = 0;
@@ -95,6 +100,9 @@ Vector3 TargetOf(GameObject* go) {
 // up a ladder or a ledge.
 bool IsLink(const Vector3& a, const Vector3& b) {
     if (FlatDistance(a, b) < 0.8f && std::fabs(a.y - b.y) < 0.5f) return false;
+    // The mesh runs on all the way (up a ramp and down stairs the straight line floats over).
+    NavMeshHit edge;
+    if (!NavMesh::Raycast(a, b, edge, NavMesh::AllAreas)) return false;
     const Vector3 mid = (a + b) * 0.5f;
     NavMeshHit hit;
     if (NavMesh::SamplePosition(mid, hit, 0.5f, NavMesh::AllAreas)) return false;
@@ -302,7 +310,12 @@ Autoplay::Outcome Autoplay::Steer(const Vector3& target, float within, double ti
             progressAt = pos;
             continue;
         }
-        if (f % 10 == 0 || corners.empty()) {
+        // Out on a stretch with no mesh under the feet (a deck risen over a gap), a new plan
+        // would start from whatever mesh lies below (the pit's floor): keep to the last one.
+        NavMeshHit underfoot;
+        const bool offMesh = !corners.empty() && !NavMesh::SamplePosition(pos, underfoot, 0.6f, NavMesh::AllAreas);
+        if (offMesh) DropPassed(corners, pos);
+        if ((f % 10 == 0 && !offMesh) || corners.empty()) {
             NavMeshPath path;
             corners.clear();
             if (NavMesh::CalculatePath(pos, target, NavMesh::AllAreas, path) &&
@@ -314,18 +327,12 @@ Autoplay::Outcome Autoplay::Steer(const Vector3& target, float within, double ti
                 partial = false;
             }
         }
-        // The first corner not yet reached.
-        Vector3 aim = target;
-        size_t aimIndex = corners.size();
-        for (size_t i = 1; i < corners.size(); ++i)
-            if (FlatDistance(corners[i], pos) > 0.35f) {
-                aim = corners[i];
-                aimIndex = i;
-                break;
-            }
-        // A link over floor (a doorway the mesh was baked shut across): walk straight through
-        // rather than back to where the link starts.
-        if (aimIndex + 1 < corners.size() && FlatDistance(pos, corners[aimIndex]) < 1.5f) {
+        size_t aimIndex = FirstUnreached(corners, pos);
+        Vector3 aim = aimIndex < corners.size() ? corners[aimIndex] : target;
+        // A link over floor (a doorway the mesh was baked shut across, a deck risen level):
+        // walk straight through rather than back to where the link starts. Out on the stretch
+        // the mesh is out of reach, so the path still starts back at the link's start.
+        if (aimIndex + 1 < corners.size() && OnStretch(pos, corners[aimIndex], corners[aimIndex + 1])) {
             NavMeshHit hit;
             const Vector3 mid = (corners[aimIndex] + corners[aimIndex + 1]) * 0.5f;
             if (!NavMesh::SamplePosition(mid, hit, 0.5f, NavMesh::AllAreas) &&
