@@ -57,8 +57,20 @@ def hazard(x, y):
     return (hexrgb("#F2C230") if ((x + y) // 8) % 2 == 0 else hexrgb("#1E1B24")) + (255,)
 
 
+def zone_plate(x, y):
+    # Green Light Red Light floor: a two-tone checker of square tiles with dark joints; grey on
+    # white, so the plate's green or red tints it and the tiles still read.
+    if x % 32 in (0, 31) or y % 32 in (0, 31):
+        v = 140
+    else:
+        v = 255 if ((x // 32) + (y // 32)) % 2 == 0 else 205
+        v = int(round(v - noise(x // 2, y // 2, 3) * 12))
+    return (v, v, v, 255)
+
+
 if __name__ == "__main__":
     os.makedirs(OUT, exist_ok=True)
     write("Belt", 64, 64, belt)
     write("FactoryFloor", 64, 64, floor)
     write("Hazard", 32, 32, hazard)
+    write("ZonePlate", 64, 64, zone_plate)

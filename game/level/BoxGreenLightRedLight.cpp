@@ -96,7 +96,13 @@ void BoxGreenLightRedLight::RotateBossAndActivePlaneRed(bool rotateCheck) {
 }
 
 void BoxGreenLightRedLight::SetColorPlaneGreenLightRedLight(const Color& color) {
-    for (const auto& r : listMeshPlane) level::ColorRenderer(r.get(), color);
+    const Color glow(color.r * kPlateGlow, color.g * kPlateGlow, color.b * kPlateGlow, color.a);
+    for (const auto& r : listMeshPlane) {
+        Material* m = r ? r->material() : nullptr;
+        if (!m) continue;
+        m->SetColor(color);
+        m->SetColor("_EmissionColor", glow);
+    }
 }
 
 void BoxGreenLightRedLight::CheckShootAI() {
@@ -126,7 +132,7 @@ void BoxGreenLightRedLight::StopCheckShootLaser() {
 Routine BoxGreenLightRedLight::IEBossCheckMove() {
     for (;;) {
         isRed_ = false;
-        SetColorPlaneGreenLightRedLight(level::kGreen);
+        SetColorPlaneGreenLightRedLight(kPlateGreen);
         ManagerAudio::PlaySoundOne("BGGreenLightRedLight");
         ManagerAudio::PlaySoundOne("GreenLight");
         LevelSeams::ShowGreenLightRedLight(kTimeGreen);
@@ -134,7 +140,7 @@ Routine BoxGreenLightRedLight::IEBossCheckMove() {
 
         isRed_ = true;
         ManagerAudio::PlaySoundOne("RedLight");
-        SetColorPlaneGreenLightRedLight(level::kRed);
+        SetColorPlaneGreenLightRedLight(kPlateRed);
         RotateBossAndActivePlaneRed(true);
         co_await WaitForSeconds(kTimeTurn);
 
@@ -207,7 +213,7 @@ void BoxGreenLightRedLight::PlayerDie() {
     movementPlayer = nullptr;
     playerInside_ = false;
     RotateBossAndActivePlaneRed(false);
-    SetColorPlaneGreenLightRedLight(level::kGreen);
+    SetColorPlaneGreenLightRedLight(kPlateGreen);
     if (LevelSeams::IsGreenLightRedLightShown()) LevelSeams::HideGreenLightRedLight();
 }
 

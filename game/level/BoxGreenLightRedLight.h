@@ -23,6 +23,11 @@ public:
     static constexpr float kTimeWatch = 2.0f;
     static constexpr float kDistanceMove = 0.1f;
     static constexpr float kTimeLaser = 0.2f;
+    // The floor plates go and stop in the course palette's green and red (the zone's HUD bar
+    // uses the same), glowing at a part of that so their tiles and the shadows on them read.
+    static inline const Color kPlateGreen{0.235f, 0.769f, 0.42f, 1};
+    static inline const Color kPlateRed{0.91f, 0.282f, 0.231f, 1};
+    static constexpr float kPlateGlow = 0.35f;
 
     Ref<Transform> boss;
     Ref<Transform> targetLaserBoss;

@@ -21,6 +21,7 @@ vorn_e2e(EveryAdFailing ads_failing.drive)
 vorn_e2e(QuitAndRelaunchKeepsProgress quit_run.drive relaunch.drive)
 vorn_e2e(KillAfterFocusLossKeepsProgress kill_run.drive relaunch.drive)
 vorn_e2e(AnalyticsStreamOrder analytics_order.drive)
+vorn_e2e(BoosterOfferCoolDown booster_cooldown.drive)
 vorn_e2e(ToyFactoryToWin m1_to_win.drive)
 add_test(NAME e2e.ToyFactoryRecordReplay
          COMMAND sh ${e2e_dir}/record_replay.sh $<TARGET_FILE:vornrun> ${CMAKE_CURRENT_BINARY_DIR}/e2e/ToyFactoryRecordReplay M1)

@@ -1,5 +1,6 @@
 #include "tools/coursegen/CourseGen.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -206,7 +207,37 @@ private:
 
     // ---- segment plumbing ------------------------------------------------------------
 
-    void Add(OJ o) { segKids_.push_back(std::move(o)); }
+    void Add(OJ o) {
+        Footprint(o);
+        segKids_.push_back(std::move(o));
+    }
+
+    // What can be stood on or jumped from, per island (a chapter's stretch of course), in
+    // world x/z, and the lowest floor of the course: the catch under each island comes from it.
+    struct Island {
+        float x0 = 1e9f, x1 = -1e9f, z0 = 1e9f, z1 = -1e9f;
+    };
+    std::vector<Island> islands_;
+    float lowest_ = 1e9f;
+    void Footprint(const OJ& o) {
+        if (!o.contains("position")) return;
+        const bool solid = o.contains("layer") || o.contains("prefab");
+        if (!solid) return;
+        const auto& p = o["position"];
+        float half = 2.0f;  // a prefab: its own pieces stay within a couple of metres
+        float sy = 0;
+        if (o.contains("scale")) {
+            const auto& s = o["scale"];
+            half = std::max(s[0].get<float>(), s[2].get<float>()) / 2;  // rotations stay inside this
+            sy = s[1].get<float>();
+        }
+        const Point c = cur_.World(p[0].get<float>(), p[1].get<float>(), p[2].get<float>());
+        if (static_cast<int>(islands_.size()) < chapters_) islands_.resize(chapters_);
+        Island& is = islands_[chapters_ - 1];
+        is.x0 = std::min(is.x0, c[0] - half), is.x1 = std::max(is.x1, c[0] + half);
+        is.z0 = std::min(is.z0, c[2] - half), is.z1 = std::max(is.z1, c[2] + half);
+        lowest_ = std::min(lowest_, c[1] - sy / 2);
+    }
 
     // Floor slab from local z0 to z1, top at local height y, across [x0, x1].
     void Floor(const std::string& name, float z0, float z1, float y = 0, float x0 = NAN, float x1 = NAN,
@@ -257,15 +288,19 @@ private:
                {"rotation", V(0, cur_.yaw, 0)},
                {"components",
                 OJ::array({Trigger({0, 1.5f, 1.6f}, {w, 3, 1.2f}),
-                           OJ{{"type", "BoxCheckPoint"}, {"effectCheckPoint", "Map/CheckPoints/" + name + "/Effect"}}})}};
-        const float half = width_ / 2 + 0.05f;
+                           OJ{{"type", "BoxCheckPoint"}, {"effectCheckPoint", "Map/CheckPoints/" + name + "/Effect"}},
+                           // A hop or a turned camera can still take the lens through the bar.
+                           OJ{{"type", "HideNearCamera"}, {"radius", 1.0f}}})}};
+        // The bar stands well over the follow camera (about 3.4 up behind a walking player), so
+        // the camera passes under it and the arch leaves the view at the top.
+        const float half = width_ / 2 + 0.05f, bar = 4.7f;
         box["children"] = OJ::array(
-            {Shape("PoleL", "Cylinder", {-half, 1.6f, 1.6f}, {0.18f, 1.6f, 0.18f}, Renderer(pal_.trim)),
-             Shape("PoleR", "Cylinder", {half, 1.6f, 1.6f}, {0.18f, 1.6f, 0.18f}, Renderer(pal_.trim)),
-             Box("Bar", {0, 3.15f, 1.6f}, {width_ + 0.3f, 0.2f, 0.2f}, pal_.trim),
+            {Shape("PoleL", "Cylinder", {-half, bar / 2, 1.6f}, {0.2f, bar / 2, 0.2f}, Renderer(pal_.trim)),
+             Shape("PoleR", "Cylinder", {half, bar / 2, 1.6f}, {0.2f, bar / 2, 0.2f}, Renderer(pal_.trim)),
+             Box("Bar", {0, bar, 1.6f}, {width_ + 0.3f, 0.2f, 0.2f}, pal_.trim),
              Box("Line", {0, 0.015f, 1.6f}, {width_ - 0.2f, 0.03f, 0.35f}, "#3CC46B"),
-             Box("Number", {0, 3.6f, 1.6f}, {0.7f, 0.7f, 0.08f}, "#3CC46B"),
-             Shape("Effect", "Cube", {0, 3.15f, 1.6f}, {width_ + 0.5f, 0.32f, 0.32f}, Glow("GlowGreen"))});
+             Box("Number", {0, bar + 0.5f, 1.6f}, {0.7f, 0.7f, 0.08f}, "#3CC46B"),
+             Shape("Effect", "Cube", {0, bar, 1.6f}, {width_ + 0.5f, 0.32f, 0.32f}, Glow("GlowGreen"))});
         checkpoints_.push_back(box);
         // Bots spawned for the previous checkpoint stand inside this box, so they take it at once
         // and run on to the next one.
@@ -383,6 +418,7 @@ private:
             if (p.contains("active")) o["active"] = Bool(p, "active", true, pw);
             if (p.contains("components")) o["components"] = Resolve(p["components"]);
             if (p.contains("children")) o["children"] = Resolve(p["children"]);
+            if (Bool(p, "lane", false, pw)) LaneOffer(o, prefab, pw);
             if (prefab == "Level/ItemTakeSkinCharacter") {
                 const std::string skinName = "p_BaseTakeSkinChacter_" + std::to_string(skinCount_);
                 o["name"] = name = skinName;
@@ -395,6 +431,22 @@ private:
             }
             Add(o);
         }
+    }
+
+    // A booster offer across the whole lane, so a player on the route walks into it: its
+    // volume is as wide as the course, and cyan lines on the floor mark where it starts and ends.
+    void LaneOffer(OJ& o, const std::string& prefab, const Where& w) {
+        if (prefab != "Level/BoosterShield" && prefab != "Level/BoosterJetpack")
+            w.Fail("lane", "only a booster offer (Level/BoosterShield, Level/BoosterJetpack) spans the lane");
+        const float depth = 1.8f;
+        OJ comps = o.contains("components") ? o["components"] : OJ::array();
+        comps.push_back(Trigger({0, 1, 0}, {width_, 2, depth}));
+        o["components"] = comps;
+        OJ kids = o.contains("children") ? o["children"] : OJ::array();
+        for (int e = 0; e < 2; ++e)
+            kids.push_back(Shape(e ? "LaneEnd" : "LaneStart", "Cube", {0, 0.015f, (e ? 1 : -1) * (depth / 2 - 0.06f)},
+                                 {width_ - 0.4f, 0.03f, 0.12f}, Glow("GlowCyan")));
+        o["children"] = kids;
     }
 
     // "@/X" in a prop's fields names X inside the current segment.
@@ -846,6 +898,26 @@ private:
         course_objs_.push_back(group);
     }
 
+    // A fall off an island (over a wall, past a ledge, after a flight) must end: a kill volume
+    // below the lowest floor of the course, reaching far past the island on every side (a
+    // jetpack flight goes a long way). Nothing to stand on below, so no revive on the spot and
+    // no shield: the run is lost there.
+    OJ FallCatch(int i) const {
+        const Island& is = islands_[i];
+        const float margin = 100, top = lowest_ - 6, depth = 8;
+        const float sx = is.x1 - is.x0 + 2 * margin, sz = is.z1 - is.z0 + 2 * margin;
+        // Rays that aim or look (default masks) pass through it; only bodies falling in meet it.
+        return OJ{{"name", "FallCatch_" + std::to_string(i)},
+                  {"layer", "Ignore Raycast"},
+                  {"position", V((is.x0 + is.x1) / 2, top - depth / 2, (is.z0 + is.z1) / 2)},
+                  {"components", OJ::array({Trigger({0, 0, 0}, {sx, depth, sz}),
+                                            OJ{{"type", "BoxDeadZone"},
+                                               {"typeTrap", "none"},
+                                               {"numberTrap", 0},
+                                               {"canUseShieldBooster", false},
+                                               {"panelRevive", false}}})}};
+    }
+
     void Teleport(const std::string& name, float z, const std::string& type) {
         Add(OJ{{"name", name},
                {"position", V(0, 0, z)},
@@ -954,6 +1026,7 @@ private:
             }
         }
         objs.push_back(OJ{{"name", "Course"}, {"children", course_objs_}});
+        for (size_t i = 0; i < islands_.size(); ++i) objs.push_back(FallCatch(static_cast<int>(i)));
         return OJ{{"objects", objs}};
     }
 };

@@ -3,6 +3,8 @@
 // every gap has a dead zone under it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -11,6 +13,8 @@
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
 #include "game/flow/BoxCheckPoint.h"
 #include "game/flow/BoxDeadZone.h"
 #include "game/flow/BoxTeleport.h"
@@ -20,8 +24,11 @@
 #include "game/enemies/FireBallControl.h"
 #include "game/level/Coin.h"
 #include "game/level/ItemButtonPushing.h"
+#include "game/level/BoxBoosterSupport.h"
+#include "game/level/BoxGreenLightRedLight.h"
 #include "game/level/ItemCar.h"
 #include "game/level/LevelValidator.h"
+#include "game/ui/FlowPopups.h"
 #include "tools/coursegen/CourseGen.h"
 
 namespace vorn {
@@ -296,6 +303,167 @@ TEST_F(ModeCoursesTest, DeadZonesCoverEveryGap) {
             EXPECT_EQ(misses, 0);
         }
     }
+}
+
+// The box around everything solid in the loaded scene.
+Bounds SolidBounds() {
+    bool any = false;
+    Bounds all;
+    for (Collider* c : FindObjectsOfType<Collider>()) {
+        if (c->isTrigger()) continue;
+        if (!any) all = c->bounds(), any = true;
+        else all.Encapsulate(c->bounds());
+    }
+    return all;
+}
+
+// No fall goes on for ever: a ray straight down from anywhere over or around a course (past
+// its walls and ledges, beside and between its islands) meets something to land on or a dead
+// zone.
+TEST_F(ModeCoursesTest, EveryFallEndsOnGroundOrInADeadZone) {
+    ASSERT_TRUE(rt().Boot());
+    for (const char* mode : kModes) {
+        SCOPED_TRACE(mode);
+        Load(mode);
+        const Bounds solid = SolidBounds();
+        const float margin = 20, step = 2;
+        const float top = solid.max().y + 10, length = top - solid.min().y + 60;
+        int probes = 0, misses = 0;
+        std::string first;
+        for (float x = solid.min().x - margin; x <= solid.max().x + margin; x += step)
+            for (float z = solid.min().z - margin; z <= solid.max().z + margin; z += step) {
+                ++probes;
+                auto hits = Physics::RaycastAll(Vector3(x, top, z), Vector3::down, length, Physics::AllLayers,
+                                                QueryTriggerInteraction::Collide);
+                const bool ends = std::any_of(hits.begin(), hits.end(), [](const RaycastHit& h) {
+                    return !h.collider->isTrigger() || h.collider->GetComponent<BoxDeadZone>();
+                });
+                if (!ends && misses++ == 0) first = std::to_string(x) + ", " + std::to_string(z);
+            }
+        EXPECT_GT(probes, 1000);
+        EXPECT_EQ(misses, 0) << "a fall never ends at x, z = " << first;
+    }
+}
+
+// Over the edge of the second chapter's island and down: the fall ends in a dead zone that
+// loses the run (nothing to revive on down there).
+TEST_F(ModeCoursesTest, APlayerWhoGoesOverTheEdgeOfAnIslandLosesTheRun) {
+    BootToMenu();
+    Game()->LoadMode(0);
+    ASSERT_TRUE(RunUntil([&] {
+        return ControllerGame::State() == GameState::Playing && SceneManager::GetActiveScene()->name() == "M0";
+    }, 600));
+    // The far side of the course: the solid piece reaching furthest along +x.
+    Collider* edge = nullptr;
+    for (Collider* c : FindObjectsOfType<Collider>())
+        if (!c->isTrigger() && (!edge || c->bounds().max().x > edge->bounds().max().x)) edge = c;
+    ASSERT_NE(edge, nullptr);
+    const Bounds b = edge->bounds();
+    StandAt(Vector3(b.max().x + 3, b.max().y + 1, b.center.z), 1);
+    ASSERT_TRUE(RunUntil([] { return Player() == nullptr || Player()->IsPlayerDie(); }, 60 * 6))
+        << "still falling at " << Player()->transform()->position().y;
+    Frames(90);
+    LosePanel* lose = UIManager::Panel<LosePanel>();
+    EXPECT_TRUE(lose && lose->gameObject()->activeInHierarchy());
+}
+
+// A player who follows the course meets its booster offers: the route from each checkpoint to
+// the next (its navmesh path) runs through every offer's volume, and the toy factory offers
+// both the shield and the jetpack.
+TEST_F(ModeCoursesTest, TheBoosterOffersStandAcrossTheRoute) {
+    ASSERT_TRUE(rt().Boot());
+    std::set<TypeBooster> factory;
+    for (const char* mode : kModes) {
+        SCOPED_TRACE(mode);
+        Load(mode);
+        std::vector<Vector3> route;  // the paths' corners, a point every quarter metre between them
+        for (int k = 0; k + 1 < map_->TotalCheckPoint(); ++k) {
+            NavMeshPath path;
+            if (!NavMesh::CalculatePath(SpawnOf(map_->ArrCheckPoint[k].get()), SpawnOf(map_->ArrCheckPoint[k + 1].get()),
+                                        NavMesh::AllAreas, path))
+                continue;
+            const auto& c = path.corners();
+            for (size_t i = 0; i + 1 < c.size(); ++i) {
+                const int n = std::max(1, static_cast<int>(Vector3::Distance(c[i], c[i + 1]) / 0.25f));
+                for (int j = 0; j <= n; ++j) route.push_back(Vector3::Lerp(c[i], c[i + 1], static_cast<float>(j) / n));
+            }
+        }
+        for (BoxBoosterSupport* offer : FindObjectsOfType<BoxBoosterSupport>()) {
+            SCOPED_TRACE(offer->gameObject()->name());
+            if (std::string(mode) == "M1") factory.insert(offer->typeBooster);
+            auto* box = offer->GetComponent<Collider>();
+            ASSERT_NE(box, nullptr);
+            const Bounds b = box->bounds();
+            EXPECT_TRUE(std::any_of(route.begin(), route.end(), [&](const Vector3& p) {
+                return b.Contains(p + Vector3(0, 0.2f, 0));
+            })) << "off the route";
+        }
+    }
+    EXPECT_EQ(factory, (std::set<TypeBooster>{TypeBooster::Shield, TypeBooster::Jetpack}));
+}
+
+// The Green Light Red Light floor reads as tiles in the palette's green and red, not one flat
+// glare of a primary colour: a tiled texture under a tint whose glow leaves the light to show.
+TEST_F(ModeCoursesTest, TheGreenLightFloorIsTiledInThePaletteColours) {
+    ASSERT_TRUE(rt().Boot());
+    Load("M0");
+    auto* zone = FindObjectOfType<BoxGreenLightRedLight>();
+    ASSERT_NE(zone, nullptr);
+    ASSERT_FALSE(zone->listMeshPlane.empty());
+    for (const Color& c : {BoxGreenLightRedLight::kPlateGreen, BoxGreenLightRedLight::kPlateRed}) {
+        zone->SetColorPlaneGreenLightRedLight(c);
+        for (const auto& plate : zone->listMeshPlane) {
+            SCOPED_TRACE(plate->gameObject()->name());
+            const Material* m = plate->material();
+            const Color tint = m->color(), glow = m->emissionColor();
+            // Each channel of a palette colour has some of the others in it.
+            EXPECT_GT(std::min({tint.r, tint.g, tint.b}), 0.1f);
+            EXPECT_LE(glow.maxColorComponent(), 0.5f * tint.maxColorComponent());
+            const auto* tex = dynamic_cast<const Texture2D*>(m->mainTexture());
+            ASSERT_NE(tex, nullptr) << "a plate without its tile pattern";
+            int lo = 255, hi = 0;
+            for (const Color32& p : tex->pixels()) lo = std::min<int>(lo, p.g), hi = std::max<int>(hi, p.g);
+            EXPECT_GT(hi - lo, 80) << "no pattern to read";
+            EXPECT_GT(m->mainTextureScale().x, 1.0f) << "one tile over the whole plate";
+        }
+    }
+}
+
+// The follow camera trails the player through the first checkpoint's arch, walking and with
+// hops timed so the camera is at its highest as it passes: nothing of the arch is ever drawn
+// right in front of the lens (where it would fill the view).
+TEST_F(ModeCoursesTest, TheFollowCameraNeverHasACheckpointArchInItsFace) {
+    BootToMenu();
+    Game()->LoadMode(0);
+    ASSERT_TRUE(RunUntil([&] {
+        return ControllerGame::State() == GameState::Playing && SceneManager::GetActiveScene()->name() == "M0";
+    }, 600));
+    ControllerMap* map = ControllerMap::Current();
+    ASSERT_NE(map, nullptr);
+    Transform* arch = map->ArrCheckPoint[0]->transform();
+    const Vector3 fwd = arch->forward(), start = arch->position() - 3.0f * fwd;
+    float closest = 1e9f;
+    std::string what;
+    // Apex of the hop at this many metres past the arch; none: walking.
+    for (float apex : {-1.0f, 2.0f, 3.5f, 4.5f, 5.5f, 7.0f}) {
+        StandAt(start, 90);  // the camera settles behind
+        ASSERT_NE(Camera::main(), nullptr);
+        for (float d = -3.0f; d < 14.0f; d += 6.0f / 60) {
+            const float k = (d - 1.6f - apex) / 3.0f;
+            const float up = apex >= 0 && std::fabs(k) < 1 ? 2.5f * (1 - k * k) : 0.0f;
+            Player()->transform()->SetPosition(arch->position() + d * fwd + Vector3(0, up, 0));
+            Frames(1);
+            ASSERT_EQ(ControllerGame::State(), GameState::Playing);
+            const Vector3 eye = Camera::main()->transform()->position();
+            for (Renderer* r : arch->gameObject()->GetComponentsInChildren<Renderer>()) {
+                if (!r->isActiveAndEnabled()) continue;
+                const float dist = std::sqrt(r->bounds().SqrDistance(eye));
+                if (dist < closest) closest = dist, what = r->gameObject()->name() + " with the hop at " + std::to_string(apex);
+            }
+        }
+    }
+    EXPECT_GT(closest, 0.8f) << what;
+    EXPECT_TRUE(map->ArrCheckPoint[0]->effectCheckPoint->activeSelf()) << "the arch's light is not on";
 }
 
 }  // namespace

@@ -60,7 +60,7 @@ TEST_F(GreenLightTest, TheCycleIsGreenTurnWatchAndRepeatsEverySevenSeconds) {
         now = p.at;
         EXPECT_EQ(zone->IsRed(), p.red) << "at " << p.at << " s";
         EXPECT_EQ(zone->IsWatching(), p.watching) << "at " << p.at << " s";
-        EXPECT_EQ(Plate(), p.red ? level::kRed : level::kGreen) << "at " << p.at << " s";
+        EXPECT_EQ(Plate(), p.red ? BoxGreenLightRedLight::kPlateRed : BoxGreenLightRedLight::kPlateGreen) << "at " << p.at << " s";
         EXPECT_EQ(zone->planeRedGround->activeSelf(), p.red) << "at " << p.at << " s";
     }
     EXPECT_FALSE(player->IsPlayerDie());
@@ -241,7 +241,7 @@ TEST_F(GreenLightTest, AfterTheShotTheZoneIsIdleUntilThePlayerEntersAgain) {
     Seconds(0.3);
     ASSERT_TRUE(player->IsPlayerDie());
     EXPECT_EQ(zone->movementPlayer.get(), nullptr);
-    EXPECT_EQ(Plate(), level::kGreen);
+    EXPECT_EQ(Plate(), BoxGreenLightRedLight::kPlateGreen);
     Seconds(2);
     EXPECT_FALSE(zone->IsRed());
     Seconds(8);

@@ -71,6 +71,9 @@ TEST(CourseGenTest, ABadDescriptionNamesTheSegmentAndTheMember) {
         {R"({"segments": [{"type": "start", "props": [{"prefab": "Level/Fan"}]}, {"type": "end"}]})",
          "segments/0/props/0/at"},
         {R"({"palette": {"sky": 3}, "segments": [{"type": "start"}, {"type": "end"}]})", "palette/sky"},
+        {R"({"segments": [{"type": "start", "props": [{"prefab": "Level/Fan", "at": [0, 4], "lane": true}]},
+                          {"type": "end"}]})",
+         "segments/0/props/0/lane"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.course);
