@@ -26,6 +26,7 @@
 #include "game/level/ItemBazooka.h"
 #include "game/enemies/EnemyAttackSpot.h"
 #include "game/enemies/AIEnemy.h"
+#include "game/level/ItemButtonDoorLight.h"
 #include "game/level/ItemButtonPushing.h"
 #include "game/level/Items.h"
 #include "game/player/MovementPlayer.h"
@@ -109,8 +110,16 @@ bool IsLink(const Vector3& a, const Vector3& b) {
     // Stairs and steps the mesh leaves out still have a floor under them.
     const Vector3 quarter = a + (b - a) * 0.25f, three = a + (b - a) * 0.75f;
     const int ground = LayerMask::GetMask("Ground");
+    // Between two ends level with each other the floor may rise well above the straight line
+    // (a ramp up, then stairs down): mesh right above or below counts, a pit's floor does not.
+    const bool level = std::fabs(a.y - b.y) < 0.5f;
+    auto meshAt = [&](const Vector3& p) {
+        NavMeshHit near;
+        return level && NavMesh::SamplePosition(p, near, 2.5f, NavMesh::AllAreas) &&
+               FlatDistance(near.position, p) < 0.4f && near.position.y > std::min(a.y, b.y) - 0.5f;
+    };
     for (const Vector3& p : {quarter, mid, three})
-        if (!Physics::Raycast(p + Vector3(0, 1.0f, 0), Vector3::down, 2.5f, ground)) return true;
+        if (!Physics::Raycast(p + Vector3(0, 1.0f, 0), Vector3::down, 2.5f, ground) && !meshAt(p)) return true;
     return false;
 }
 
@@ -698,6 +707,8 @@ bool Autoplay::TakeWayOn(int checkpoint) {
         for (const char* type : {"ItemCar", "ItemHelicopter", "ItemButtonPushing", "ItemBoatSteeringWheel",
                                  "ItemSwitchChain", "ItemDropTower", "ItemTNT", "ItemRock", "ItemBazooka"})
             if (FindComponentByType(go.get(), type)) candidate = true;
+        // A light door opens once every one of its buttons is pressed.
+        if (auto* light = go->GetComponent<ItemButtonDoorLight>(); light && !light->isPressed) candidate = true;
         if (!candidate || std::find(used_.begin(), used_.end(), go.get()) != used_.end()) continue;
         const Vector3 at = TargetOf(go.get());
         if (!HasPath(from, at)) continue;
@@ -707,6 +718,7 @@ bool Autoplay::TakeWayOn(int checkpoint) {
     if (!best) return false;
     Log::Info("[autoplay] towards checkpoint " + std::to_string(checkpoint) + " by way of " + PathOf(best));
     const Outcome o = Steer(TargetOf(best), 0.5f, 40, false);
+    if (o == Outcome::Blocked) d_.Step(1);  // never spin without time passing
     // Taken once it was reached or it took over (a popup, a ride); a death on the way leaves it.
     if (o == Outcome::Reached || o == Outcome::Interrupted || ControllerGame::State() != GameState::Playing)
         used_.push_back(best);
