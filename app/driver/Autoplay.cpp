@@ -231,6 +231,7 @@ Autoplay::Outcome Autoplay::Steer(const Vector3& target, float within, double ti
     static const bool trace = std::getenv("VORN_AUTOPLAY_TRACE") != nullptr;
     bool hop = false;  // a jump over a snag, not a gap
     long waited = 0;   // frames spent pushing against an item
+    long stalled = 0;  // frames of walking that got nowhere
     long leverWait = 0;  // frames waited at the edge for a lifting deck
     bool hasLinkEnd = false;  // the far end of the link being crossed
     Vector3 linkEnd;
@@ -479,6 +480,12 @@ Autoplay::Outcome Autoplay::Steer(const Vector3& target, float within, double ti
         bool jump = false;
         bool stuck = false;
         if (f - progressFrame > static_cast<long>(0.5 / dt)) {
+            stalled = FlatDistance(pos, progressAt) < 0.25f ? stalled + (f - progressFrame) : 0;
+            // Shut for good (a gate whose button is elsewhere): the caller looks for the button.
+            if (stalled > static_cast<long>(5.0 / dt)) {
+                d_.HoldJoystick(Vector2::zero);
+                return Outcome::TimedOut;
+            }
             if (FlatDistance(pos, progressAt) < 0.25f) {
                 // Against an item (a door opening, a gate): give it time before hopping.
                 if (NearItem(pos, 2.5f) && waited < static_cast<long>(3.0 / dt)) {
@@ -930,9 +937,9 @@ Autoplay::Report Autoplay::PlayMode(int mode, double timeout) {
             float bestD = 1e9f;
             for (const auto& go : rt.allObjects())
                 if (go && !go->isTemplate() && go->activeInHierarchy())
-                    if (auto* b = go->GetComponent<ItemButtonPushing>()) {
+                    if (auto* b = go->GetComponent<ItemButtonPushing>(); b && b->boxCollider && b->boxCollider->enabled()) {
                         const float dd = FlatDistance(b->transform()->position(), Player()->transform()->position());
-                        if (dd < bestD) best = b, bestD = dd;
+                        if (dd < bestD && dd < 15.0f) best = b, bestD = dd;
                     }
             if (best) Steer(best->transform()->position(), 0.6f, 20, true);
         }
