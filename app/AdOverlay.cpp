@@ -1,5 +1,7 @@
 #include "app/AdOverlay.h"
 
+#include <cstdio>
+
 #include "engine/input/Input.h"
 #include "engine/text/Format.h"
 #include "engine/ui/Canvas.h"
@@ -83,13 +85,25 @@ AdOverlay::~AdOverlay() {
 
 void AdOverlay::Update() {
     if (!root_) return;
-    const auto ad = sdk::ads::CurrentFullScreenAd();
+    const auto ad = sdk::ads::CurrentFullScreenAdTiming();
     if (GameObject* full = fullScreen_.get()) {
         if (full->activeSelf() != ad.has_value()) full->SetActive(ad.has_value());
+        if (!ad) shownFormat_ = -1, shownSeconds_ = -1;
         if (ad) {
-            title_->text = std::string(sdk::ads::FormatName(ad->format)) + " ad";
-            countdown_->text = "Closes in " + FormatNumber(std::ceil(ad->remainingSeconds), "0") + " s";
-            close_->SetActive(ad->closeButton);
+            // The texts change once a second at most: made only then.
+            if (static_cast<int>(ad->format) != shownFormat_) {
+                shownFormat_ = static_cast<int>(ad->format);
+                title_->text = std::string(sdk::ads::FormatName(ad->format)) + " ad";
+            }
+            const double seconds = std::ceil(ad->remainingSeconds);
+            if (seconds != shownSeconds_) {
+                shownSeconds_ = seconds;
+                // Written into the text's own storage: no new string each second.
+                char line[48];
+                std::snprintf(line, sizeof line, "Closes in %.0f s", seconds);
+                countdown_->text = std::string_view(line);
+            }
+            if (close_->activeSelf() != ad->closeButton) close_->SetActive(ad->closeButton);
             Vector2 p;
             if (PressedAt(p)) {
                 auto* closeRect = close_->GetComponent<RectTransform>();

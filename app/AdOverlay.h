@@ -24,6 +24,8 @@ private:
     Ref<GameObject> root_, fullScreen_, banner_, close_;
     Ref<Text> title_, countdown_;
     int system_ = 0;
+    int shownFormat_ = -1;     // what the title says, -1 for nothing yet
+    double shownSeconds_ = -1;  // what the countdown says
 };
 
 }  // namespace vorn

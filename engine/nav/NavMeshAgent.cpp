@@ -149,7 +149,7 @@ bool NavMeshAgent::PlanTo(const Vector3& target) {
     s.ncorners = 0;
     Vector3 end;
     const dtPolyRef endRef = w.Nearest(target, NavMesh::kEndPointExtents, f, &end);
-    NavMeshPath p;
+    NavMeshPath& p = w.planScratch;
     const dtPolyRef startRef = s.corridor.getFirstPoly();
     if (!endRef || !w.mesh->isValidPolyRef(startRef) ||
         !w.PathBetween(startRef, FromDt(s.corridor.getPos()), endRef, end, f, p)) {

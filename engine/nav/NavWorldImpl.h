@@ -77,6 +77,7 @@ struct NavWorldImpl {
     uint64_t inputHash = 0;  // of the geometry and settings the polygon mesh came from
     uint32_t version = 0;
     int sceneHandle = -1;  // the scene the mesh was made for; -1 without a scene
+    NavMeshPath planScratch;  // agents' re-planning, kept so a new plan reuses its lists
 
     ~NavWorldImpl();
     void FreeMesh();

@@ -111,9 +111,9 @@ struct OverlapCb : btCollisionWorld::ContactResultCallback {
     bool triggers;
     bool firstOnly;
     World* w;
-    std::vector<Collider*> found;
-    OverlapCb(const btCollisionObject* p, int m, bool t, bool f, World* world)
-        : probe(p), mask(m), triggers(t), firstOnly(f), w(world) {}
+    std::vector<Collider*>& found;
+    OverlapCb(const btCollisionObject* p, int m, bool t, bool f, World* world, std::vector<Collider*>& out)
+        : probe(p), mask(m), triggers(t), firstOnly(f), w(world), found(out) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         if (firstOnly && !found.empty()) return false;
         return QueryWants(proxy, mask, triggers);
@@ -199,10 +199,11 @@ bool World::SphereSweep(const Vector3& origin, float radius, const Vector3& dirI
     return true;
 }
 
-std::vector<Collider*> World::Overlap(const Vector3& pos, float radius, int mask, bool triggers,
-                                      bool firstOnly) {
+void World::Overlap(const Vector3& pos, float radius, int mask, bool triggers, bool firstOnly,
+                    std::vector<Collider*>& found) {
+    found.clear();
     Sync();
-    if (!Finite(pos) || !(radius >= 0) || !std::isfinite(radius)) return {};
+    if (!Finite(pos) || !(radius >= 0) || !std::isfinite(radius)) return;
     btSphereShape sphere(std::max(radius, 1e-4f));
     btCollisionObject probe;
     probe.setCollisionShape(&sphere);
@@ -210,11 +211,17 @@ std::vector<Collider*> World::Overlap(const Vector3& pos, float radius, int mask
     t.setIdentity();
     t.setOrigin(ToBt(pos));
     probe.setWorldTransform(t);
-    OverlapCb cb(&probe, mask, triggers, firstOnly, this);
+    OverlapCb cb(&probe, mask, triggers, firstOnly, this, found);
     cb.m_collisionFilterGroup = -1;
     cb.m_collisionFilterMask = -1;
     world_->contactTest(&probe, cb);
-    return cb.found;
+}
+
+bool World::AnyOverlap(const Vector3& pos, float radius, int mask, bool triggers) {
+    Overlap(pos, radius, mask, triggers, true, overlapScratch_);
+    const bool any = !overlapScratch_.empty();
+    overlapScratch_.clear();
+    return any;
 }
 
 // ---- geometry for navigation ------------------------------------------------------------------
@@ -425,12 +432,14 @@ bool Physics::SphereCast(const Vector3& origin, float radius, const Vector3& dir
 }
 
 bool Physics::CheckSphere(const Vector3& position, float radius, int layerMask, QueryTriggerInteraction q) {
-    return !Current().Overlap(position, radius, layerMask, HitTriggers(q), true).empty();
+    return Current().AnyOverlap(position, radius, layerMask, HitTriggers(q));
 }
 
 std::vector<Collider*> Physics::OverlapSphere(const Vector3& position, float radius, int layerMask,
                                               QueryTriggerInteraction q) {
-    return Current().Overlap(position, radius, layerMask, HitTriggers(q), false);
+    std::vector<Collider*> found;
+    Current().Overlap(position, radius, layerMask, HitTriggers(q), false, found);
+    return found;
 }
 
 void Physics::IgnoreLayerCollision(int a, int b, bool ignore) {

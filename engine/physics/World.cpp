@@ -6,6 +6,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/ScratchVectors.h"
 #include "engine/core/Time.h"
 #include "engine/physics/PhysicsWorld.h"
 
@@ -27,10 +28,13 @@ uint64_t PairKey(int a, int b) {
 template <class Fn>
 void SendToBehaviours(GameObject* go, Fn fn) {
     if (!go || !go->activeInHierarchy()) return;
-    std::vector<Ref<Script>> targets;
+    // A handler may start another dispatch (a collider enabled, a body moved): each level
+    // has its own list.
+    static ScratchVectors<Ref<Script>> scratch;
+    auto targets = scratch.Borrow();
     for (const auto& c : go->components())
-        if (auto* mb = dynamic_cast<Script*>(c.get())) targets.emplace_back(mb);
-    for (auto& t : targets) {
+        if (auto* mb = dynamic_cast<Script*>(c.get())) targets->emplace_back(mb);
+    for (auto& t : *targets) {
         Script* mb = t.get();
         if (!mb || !go->activeInHierarchy()) continue;
         try {
@@ -690,6 +694,14 @@ void World::DispatchEvents() {
     for (size_t i = 0; i < raw_.size();) {
         const RawPoint& r = raw_[i];
         PairState ps;
+        if (contactSpare_.empty()) {
+            // More pairs than ever before: lists for as many again at once, each sized for the
+            // most a pair keeps, so they never grow as they pass from pair to pair.
+            const size_t more = std::max<size_t>(16, pairs_.size() + now.size());
+            for (size_t k = 0; k < more; ++k) contactSpare_.emplace_back().reserve(8);
+        }
+        ps.contacts = std::move(contactSpare_.back());
+        contactSpare_.pop_back();
         ps.key = r.key;
         ps.trigger = r.trigger;
         ps.asleep = r.asleep;
@@ -774,7 +786,9 @@ void World::DispatchEvents() {
             Collider* other = side == 0 ? b : a;
             if (!live(self) || !live(other)) break;
             if (!HasBehaviours(MessageTarget(self))) continue;
-            Collision col;
+            // One message at a time: the contacts' list is kept from one to the next.
+            Collision& col = collisionScratch_;
+            col.contacts.clear();
             col.collider = other;
             col.gameObject = other->gameObject();
             col.rigidbody = other->attachedRigidbody();
@@ -809,11 +823,19 @@ void World::DispatchEvents() {
     dispatching_ = false;
     trig.clear();
     coll.clear();
+    for (PairState& p : prev) {
+        p.contacts.clear();
+        contactSpare_.push_back(std::move(p.contacts));
+    }
     prev.clear();
     pairSpare_ = std::move(prev);
-    std::vector<int> gone;
-    gone.swap(forgotten_);
-    for (int id : gone) ForgetPairs(id);
+    if (!forgotten_.empty()) {
+        std::vector<int> gone;
+        gone.swap(forgotten_);
+        for (int id : gone) ForgetPairs(id);
+        gone.clear();
+        if (forgotten_.empty()) forgotten_.swap(gone);
+    }
 }
 
 // ---- layer matrix ---------------------------------------------------------------------------
@@ -863,6 +885,12 @@ PhysicsWorld* PhysicsWorld::TryCurrent() {
 }
 long PhysicsWorld::stepCount() const {
     return impl_->steps();
+}
+int PhysicsWorld::colliderCount() const {
+    return impl_->colliderCount();
+}
+int PhysicsWorld::rigidbodyCount() const {
+    return impl_->bodyCount();
 }
 
 }  // namespace vorn

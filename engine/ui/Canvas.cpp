@@ -165,8 +165,9 @@ void CanvasGroup::Reflect(Reflector& r) {
 float CanvasGroup::EffectiveAlpha(const Transform* t) {
     float a = 1;
     for (; t; t = t->parent())
-        for (auto* g : t->GetComponents<CanvasGroup>()) {
-            if (!g->enabled()) continue;
+        for (const auto& c : t->gameObject()->components()) {
+            auto* g = dynamic_cast<CanvasGroup*>(c.get());
+            if (!g || !g->enabled()) continue;
             a *= g->alpha;
             if (g->ignoreParentGroups) return a;
         }
@@ -175,8 +176,9 @@ float CanvasGroup::EffectiveAlpha(const Transform* t) {
 
 bool CanvasGroup::BlocksRaycasts(const Transform* t) {
     for (; t; t = t->parent())
-        for (auto* g : t->GetComponents<CanvasGroup>()) {
-            if (!g->enabled()) continue;
+        for (const auto& c : t->gameObject()->components()) {
+            auto* g = dynamic_cast<CanvasGroup*>(c.get());
+            if (!g || !g->enabled()) continue;
             if (!g->blocksRaycasts) return false;
             if (g->ignoreParentGroups) return true;
         }
@@ -185,8 +187,9 @@ bool CanvasGroup::BlocksRaycasts(const Transform* t) {
 
 bool CanvasGroup::Interactable(const Transform* t) {
     for (; t; t = t->parent())
-        for (auto* g : t->GetComponents<CanvasGroup>()) {
-            if (!g->enabled()) continue;
+        for (const auto& c : t->gameObject()->components()) {
+            auto* g = dynamic_cast<CanvasGroup*>(c.get());
+            if (!g || !g->enabled()) continue;
             if (!g->interactable) return false;
             if (g->ignoreParentGroups) return true;
         }

@@ -1,3 +1,4 @@
+#include "engine/core/ScratchVectors.h"
 #include "engine/ui/UIWorld.h"
 
 #include <algorithm>
@@ -33,10 +34,12 @@ template <class I, class Fn>
 bool Execute(GameObject* go, Fn fn) {
     if (!go) return false;
     Ref<GameObject> guard(go);
-    std::vector<Ref<Component>> comps;
-    for (const auto& c : go->components()) comps.emplace_back(c.get());
+    // A handler may send other pointer events: each nesting level has its own list.
+    static ScratchVectors<Ref<Component>> scratch;
+    auto comps = scratch.Borrow();
+    for (const auto& c : go->components()) comps->emplace_back(c.get());
     bool any = false;
-    for (auto& c : comps) {
+    for (auto& c : *comps) {
         if (!guard) break;
         I* h = nullptr;
         if (c && LiveHandler(c.get(), h)) {
@@ -249,7 +252,19 @@ void UIWorld::DispatchPointers() {
 
 void UIWorld::Handle(const PointerSample& s) {
     if (s.phase != PointerPhase::Began && !pointers_.count(s.key)) return;  // no press to go on from
-    PointerState& st = pointers_[s.key];
+    auto found = pointers_.find(s.key);
+    if (found == pointers_.end()) {
+        // A new press takes the node a finished one left, so pressing allocates nothing.
+        if (!spareNodes_.empty()) {
+            auto node = std::move(spareNodes_.back());
+            spareNodes_.pop_back();
+            node.key() = s.key;
+            found = pointers_.insert(std::move(node)).position;
+        } else {
+            found = pointers_.try_emplace(s.key).first;
+        }
+    }
+    PointerState& st = found->second;
     PointerEventData& d = st.data;
     st.frameSeen = Time::frameCount();
     if (s.phase == PointerPhase::Began) {
@@ -302,7 +317,11 @@ void UIWorld::Release(long long key, PointerState& st, const Vector2& position, 
         Execute<IPointerClickHandler>(click, [&](IPointerClickHandler* h) { h->OnPointerClick(d); });
     if (d.dragging)
         Execute<IEndDragHandler>(st.dragHandler.get(), [&](IEndDragHandler* h) { h->OnEndDrag(d); });
-    pointers_.erase(key);
+    auto node = pointers_.extract(key);
+    if (node && spareNodes_.size() < 8) {
+        node.mapped() = PointerState{};
+        spareNodes_.push_back(std::move(node));
+    }
 }
 
 void EventSystem::Inject(int pointerId, const Vector2& position, PointerPhase phase) {

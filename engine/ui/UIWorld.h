@@ -60,6 +60,7 @@ private:
     std::vector<Ref<Canvas>> canvases_;
     std::vector<Ref<Graphic>> graphics_;
     std::map<long long, PointerState> pointers_;
+    std::vector<std::map<long long, PointerState>::node_type> spareNodes_;  // of finished presses
     std::vector<long long> staleScratch_;
     std::vector<PointerSample> injected_;
     std::vector<PointerSample> frame_;

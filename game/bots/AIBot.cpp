@@ -269,7 +269,7 @@ Vector3 AIBot::GetRandomPoint() {
     NavMeshHit hit;
     if (NavMesh::SamplePosition(p, hit, 1, NavMesh::AllAreas)) {
         posMoveRandom = hit.position;
-        NavMeshPath path;
+        NavMeshPath& path = randomPath_;
         if (botAgent && botAgent->CalculatePath(hit.position, path) && path.status() == NavMeshPathStatus::PathComplete)
             return hit.position;
     }

@@ -94,6 +94,7 @@ private:
     Routine MoveOnOffMeshLink(Ref<SplineLink> spline, bool reverseDirection, Vector3 straightEnd);
     CoroutineHandle corReEnableAgent;
     CoroutineHandle corMoveOnLink;
+    NavMeshPath randomPath_;  // kept between wanders, so a new check reuses its lists
 };
 
 }  // namespace vorn

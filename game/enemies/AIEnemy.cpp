@@ -162,7 +162,7 @@ void AIEnemy::RotatePosRandom() {
 void AIEnemy::MoveToTarget() {
     SetSpeedEnemy(speedWalk());
     if (enemyAgent && enemyAgent->isActiveAndEnabled()) {
-        NavMeshPath path;
+        NavMeshPath& path = chasePath_;
         enemyAgent->CalculatePath(PosChasePlayer(), path);
         if (path.status() == NavMeshPathStatus::PathComplete && canChase && !PlayerShielded())
             EnemyAIState = vorn::EnemyAIState::Chase;

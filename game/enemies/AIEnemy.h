@@ -77,6 +77,7 @@ private:
     Routine IEMonsterAttack();
     void RotatePosRandom();
     bool PlayerShielded() const;
+    NavMeshPath chasePath_;  // kept between frames: the chase check runs every frame
 };
 
 }  // namespace vorn

@@ -15,10 +15,20 @@ void HideNearCamera::OnLateUpdate() {
     if (!cam) return;
     const Vector3 eye = cam->transform()->position();
     // Inactive children too: an effect shown later starts hidden when the camera is in it.
-    for (Renderer* r : gameObject()->GetComponentsInChildren<Renderer>(true)) {
+    // Gathered again each frame (children come and go) into the same list.
+    renderers_.clear();
+    Collect(gameObject(), renderers_);
+    for (Renderer* r : renderers_) {
         const bool show = !Hides(r->bounds(), eye, radius);
         if (r->enabled() != show) r->SetEnabled(show);
     }
+    renderers_.clear();
+}
+
+void HideNearCamera::Collect(const GameObject* go, std::vector<Renderer*>& out) {
+    for (const auto& c : go->components())
+        if (auto* r = dynamic_cast<Renderer*>(c.get())) out.push_back(r);
+    for (Transform* child : go->transform()->children()) Collect(child->gameObject(), out);
 }
 
 VORN_COMPONENT(HideNearCamera)

@@ -3,9 +3,13 @@
 // (an arch over the course, a jump under a sign) never has it fill the view.
 #pragma once
 
+#include <vector>
+
 #include "framework/core/TickBehaviour.h"
 
 namespace vorn {
+
+class Renderer;
 
 class HideNearCamera : public TickBehaviour {
 public:
@@ -19,6 +23,10 @@ public:
     }
 
     static void Reflect(Reflector& r);
+
+private:
+    static void Collect(const GameObject* go, std::vector<Renderer*>& out);
+    std::vector<Renderer*> renderers_;  // kept between frames: collecting allocates nothing
 };
 
 }  // namespace vorn

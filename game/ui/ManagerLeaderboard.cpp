@@ -1,5 +1,7 @@
 #include "game/ui/ManagerLeaderboard.h"
 
+#include <cstdio>
+
 #include <algorithm>
 
 #include "engine/core/SceneManager.h"
@@ -123,11 +125,13 @@ void ManagerLeaderboard::UpdateOneFakePlayer() {
     const auto player = std::find_if(leaderboard.begin(), leaderboard.end(), [](const PlayerRank& r) { return r.isRealPlayer; });
     if (player == leaderboard.end()) return;
     const int maxScore = std::min(mapCheckPoints_, player->score + 5);
-    std::vector<PlayerRank*> candidates;
+    std::vector<PlayerRank*>& candidates = candidates_;
+    candidates.clear();
     for (auto& row : leaderboard)
         if (!row.isRealPlayer && row.score < maxScore) candidates.push_back(&row);
     if (candidates.empty()) return;
     candidates[Random::Range(0, static_cast<int>(candidates.size()))]->score += 1;
+    candidates.clear();
     UpdateLeaderboard();
 }
 
@@ -142,13 +146,20 @@ std::string ManagerLeaderboard::GetColorByRank(int rank, bool isRealPlayer) {
 }
 
 void ManagerLeaderboard::UpdateTMPRank() {
-    std::string out;
+    std::string& out = rankText_;
+    out.clear();
+    char number[32];
     for (size_t i = 0; i < leaderboard.size(); ++i) {
         const PlayerRank& row = leaderboard[i];
-        out += GetColorByRank(static_cast<int>(i), row.isRealPlayer) + "#" + std::to_string(i + 1) + ": " + row.playerName +
-               " - " + std::to_string(row.score) + "</color>\n";
+        out += GetColorByRank(static_cast<int>(i), row.isRealPlayer);
+        std::snprintf(number, sizeof number, "#%zu: ", i + 1);
+        out += number;
+        out += row.playerName;
+        std::snprintf(number, sizeof number, " - %d", row.score);
+        out += number;
+        out += "</color>\n";
     }
-    if (tmpLeaderboard) tmpLeaderboard->text = out;
+    if (tmpLeaderboard) tmpLeaderboard->text = std::string_view(out);
 }
 
 Routine ManagerLeaderboard::UpdateLoop() {

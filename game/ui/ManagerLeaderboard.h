@@ -60,6 +60,9 @@ private:
     CoroutineHandle corUpdate;
     int mapCheckPoints_ = 0;  // n of the list being run
     int builtForScene_ = 0;  // handle of the scene the list was built in; 0 = none yet
+    // Kept between updates, so a refresh of the board reuses their storage.
+    std::string rankText_;
+    std::vector<PlayerRank*> candidates_;
 };
 
 }  // namespace vorn

@@ -524,6 +524,13 @@ std::optional<FullScreenAdView> CurrentFullScreenAd() {
     return FullScreenAdView{s.format, s.unit, s.placement, std::max(0.0, s.length - s.elapsed), true};
 }
 
+std::optional<FullScreenAdTiming> CurrentFullScreenAdTiming() {
+    AdsSdkState* st = State();
+    if (!st || !st->showing) return std::nullopt;
+    const Showing& s = *st->showing;
+    return FullScreenAdTiming{s.format, std::max(0.0, s.length - s.elapsed), true};
+}
+
 std::optional<BannerView> CurrentBanner() {
     AdsSdkState* st = State();
     if (!st || !st->banner) return std::nullopt;

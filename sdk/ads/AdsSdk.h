@@ -189,6 +189,13 @@ struct FullScreenAdView {
     bool closeButton;  // the viewer may close it now
 };
 std::optional<FullScreenAdView> CurrentFullScreenAd();
+// The same without its names, for what reads it every frame (it copies nothing).
+struct FullScreenAdTiming {
+    AdFormat format;
+    double remainingSeconds;
+    bool closeButton;
+};
+std::optional<FullScreenAdTiming> CurrentFullScreenAdTiming();
 struct BannerView {
     std::string adUnitId;
     BannerPlacement position;

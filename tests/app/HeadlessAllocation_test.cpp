@@ -3,12 +3,17 @@
 // new form and the C allocation functions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "app/HeadlessRunner.h"
+#include "app/driver/Autoplay.h"
+#include "app/driver/Driver.h"
+#include "app/driver/Session.h"
 #include "engine/core/Core.h"
+#include "game/flow/ControllerGame.h"
 #include "support/AllocationHook.h"
 #include "support/EngineFixture.h"
 
@@ -66,18 +71,117 @@ TEST(HeadlessAllocation, SteadyFramesOfTheSandboxAllocateNothing) {
     EXPECT_EQ(total, 0) << where;
 }
 
-// The courses' contact messages and game scripts still allocate (about 7 a frame on M0): the
-// count is reported, and the case fails only when it grows past that, until they are fixed.
-TEST(HeadlessAllocation, SteadyFramesOfAMode) {
+// A mode as the real runner plays it: boot to the menu, the mode's card pressed, then the
+// autoplay running the course (bots, monsters, traps and checkpoints all act). Only the game's
+// frames are counted, not the driver's work between them. A frame is an event frame when it
+// wrote a log line (analytics events, deaths, popups, ads all do) or created, destroyed,
+// enabled or disabled an object (spawns, pooled objects coming back, traps switching); every
+// other frame is steady. A per-frame source allocates in nearly every steady frame; what may
+// remain is rare: a reused list growing past its largest size so far, a routine started.
+struct ModeCount {
+    bool ran = false;
+    long steady = 0;        // allocations in steady frames
+    int steadyAllocating = 0;  // steady frames that allocated
+    long events = 0;        // allocations in event frames
+    int eventFrames = 0;
+    long worstEventFrame = 0;
+    std::string failure;
+    std::string stacks;     // of the steady frames' allocations
+};
+
+// Objects alive and objects active: a change between frames is a lifecycle event.
+std::pair<size_t, size_t> ObjectCensus(Runtime& rt) {
+    size_t active = 0;
+    for (const auto& go : rt.allObjects())
+        if (go && go->activeInHierarchy()) ++active;
+    return {rt.allObjects().size(), active};
+}
+
+ModeCount CountMode(int mode) {
+    constexpr int kPlayWarmUp = 300;
+    ModeCount out;
+    test::TempDir data;
+    CommandLine cmd;
+    cmd.headless = true;
+    cmd.seed = 11;
+    cmd.dataDir = data.path();
+    Log::SetMinimumLevel(LogLevel::Error);
+    HeadlessSession session(cmd, "Start");
+    if (!session.ok()) return out.failure = "the runner did not boot", out;
+    RegisterGameStatics();
+    long logLines = 0;
+    const int sink = Log::AddSink([&logLines](LogLevel, std::string_view) { ++logLines; });
+    int counted = 0, playing = 0;
+    std::pair<size_t, size_t> census;
+    DriverHost host;
+    host.frameTime = cmd.frameTime;
+    host.frame = [&](double dt) {
+        if (playing < kPlayWarmUp) {
+            if (ControllerGame::State() == GameState::Playing) ++playing;
+            const bool going = session.Frame(dt);
+            census = ObjectCensus(session.runtime());
+            return going;
+        }
+        const long lines = logLines;
+        test::ResumeRecordingAllocations(counted);
+        const long before = test::Allocations();
+        const bool going = session.Frame(dt);
+        const long n = test::Allocations() - before;
+        test::StopRecordingAllocations();
+        const auto now = ObjectCensus(session.runtime());
+        const bool event = lines != logLines || now != census;
+        census = now;
+        if (event) {
+            out.events += n;
+            ++out.eventFrames;
+            out.worstEventFrame = std::max(out.worstEventFrame, n);
+            test::DropRecordedAllocations(counted);
+        } else {
+            out.steady += n;
+            if (n) ++out.steadyAllocating;
+        }
+        return going && ++counted < kCountedFrames;
+    };
+    {
+        Driver driver(host);
+        Autoplay autoplay(driver);
+        test::StartRecordingAllocations(0);
+        test::StopRecordingAllocations();
+        const Autoplay::Report r = autoplay.PlayMode(mode, 120);
+        if (counted < kCountedFrames)
+            out.failure = "the run stopped after " + std::to_string(counted) + " counted frames: " +
+                          (r.won ? std::string("won") : r.failure);
+    }
+    Log::RemoveSink(sink);
+    if (out.steady) out.stacks = test::RecordedAllocations();
+    session.Finish();
+    out.ran = out.failure.empty();
+    return out;
+}
+
+class ModeAllocation : public ::testing::TestWithParam<int> {};
+
+TEST_P(ModeAllocation, SteadyFramesWhilePlayingAllocateNothing) {
     if (!test::AllocationHookActive())
         GTEST_SKIP() << "the sanitizer's allocator intercepts malloc here, so the hook is left out";
-    std::string where;
-    const long total = SteadyAllocations("M0", where);
-    ASSERT_GE(total, 0) << "the runner did not boot M0 or it quit";
-    RecordProperty("allocations", static_cast<int>(total));
-    EXPECT_LE(total, 8 * kCountedFrames) << where;
-    if (total) std::fprintf(stderr, "M0: %ld allocations in %d steady frames; %s\n", total, kCountedFrames, where.c_str());
+    // Rare growth only: one steady frame in twenty at most (a per-frame source is in nearly all).
+    constexpr int kMaxAllocatingFrames = kCountedFrames / 20;
+    const ModeCount c = CountMode(GetParam());
+    ASSERT_TRUE(c.ran) << c.failure;
+    RecordProperty("steady_allocations", static_cast<int>(c.steady));
+    RecordProperty("steady_allocating_frames", c.steadyAllocating);
+    RecordProperty("event_frames", c.eventFrames);
+    RecordProperty("event_allocations", static_cast<int>(c.events));
+    std::fprintf(stderr,
+                 "M%d: %ld allocations in %d of %d steady frames; %ld in %d event frames (at most %ld in one)\n",
+                 GetParam(), c.steady, c.steadyAllocating, kCountedFrames - c.eventFrames, c.events, c.eventFrames,
+                 c.worstEventFrame);
+    EXPECT_LE(c.steadyAllocating, kMaxAllocatingFrames) << "where they came from:\n" << c.stacks;
+    if (c.steady) std::fprintf(stderr, "where the steady frames' allocations came from:\n%s", c.stacks.c_str());
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, ModeAllocation, ::testing::Values(0, 1, 2),
+                         [](const auto& info) { return "M" + std::to_string(info.param); });
 
 // The hook sees the forms that bypass plain operator new.
 TEST(HeadlessAllocation, HookCountsEveryForm) {

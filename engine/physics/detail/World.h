@@ -131,6 +131,8 @@ public:
     void Sync();
     void Step(float dt);
     long steps() const { return steps_; }
+    int colliderCount() const { return static_cast<int>(colliders_.size()); }
+    int bodyCount() const { return static_cast<int>(bodies_.size()); }
 
     int Move(CharacterController* cc, const Vector3& motion);
 
@@ -146,7 +148,11 @@ public:
                     RayHitRaw& hit);
     bool SphereSweep(const Vector3& origin, float radius, const Vector3& dir, float maxDistance, int mask,
                      bool triggers, RaycastHit& hit);
-    std::vector<Collider*> Overlap(const Vector3& pos, float radius, int mask, bool triggers, bool firstOnly);
+    // The colliders touching the sphere, into `found` (cleared first).
+    void Overlap(const Vector3& pos, float radius, int mask, bool triggers, bool firstOnly,
+                 std::vector<Collider*>& found);
+    // Whether any collider touches the sphere.
+    bool AnyOverlap(const Vector3& pos, float radius, int mask, bool triggers);
     void Collect(int mask, std::vector<Vector3>& verts, std::vector<int>& tris);
 
     // Layer matrix.
@@ -195,6 +201,9 @@ private:
     MoveScratch moveScratch_;
     std::vector<PairState> pairSpare_;           // the step before last's pairs, for reuse
     std::vector<PairEvent> trigEvents_, collEvents_;
+    std::vector<std::vector<ContactPoint>> contactSpare_;  // contact lists of gone pairs, for reuse
+    Collision collisionScratch_;                           // the collision message being sent
+    std::vector<Collider*> overlapScratch_;                // CheckSphere's answer
     std::array<uint32_t, 32> rows_;
     int nextId_ = 1;
     long steps_ = 0;
