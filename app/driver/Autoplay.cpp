@@ -8,6 +8,7 @@
 
 #include "app/driver/Driver.h"
 #include "app/driver/ObjectPath.h"
+#include "app/driver/PathFollow.h"
 #include "engine/core/Core.h"
 #include "engine/text/Format.h"
 #include "engine/nav/NavMesh.h"
@@ -27,13 +28,19 @@
 #include "game/enemies/EnemyAttackSpot.h"
 #include "game/enemies/AIEnemy.h"
 #include "game/enemies/EnemySleep.h"
+#include "game/level/ItemButtonDoorLight.h"
 #include "game/level/ItemButtonPushing.h"
 #include "game/level/Items.h"
+#include "game/level/Saw.h"
 #include "game/player/MovementPlayer.h"
 #include "game/ui/ChooseMode.h"
 
 namespace vorn {
 namespace {
+
+using pathfollow::DropPassed;
+using pathfollow::FirstUnreached;
+using pathfollow::OnStretch;
 
 Vector3 Flat(Vector3 v) {
     v.y = 0;
@@ -169,17 +176,29 @@ Vector3 TargetOf(GameObject* go) {
 // up a ladder or a ledge.
 bool IsLink(const Vector3& a, const Vector3& b) {
     if (FlatDistance(a, b) < 0.8f && std::fabs(a.y - b.y) < 0.5f) return false;
+    // The mesh runs on all the way (up a ramp and down stairs the straight line floats over).
+    NavMeshHit edge;
+    if (!NavMesh::Raycast(a, b, edge, NavMesh::AllAreas)) return false;
     const Vector3 mid = (a + b) * 0.5f;
     NavMeshHit hit;
     if (NavMesh::SamplePosition(mid, hit, 0.5f, NavMesh::AllAreas)) return false;
     // Stairs and steps the mesh leaves out still have a floor under them.
     const Vector3 quarter = a + (b - a) * 0.25f, three = a + (b - a) * 0.75f;
     const int ground = LayerMask::GetMask("Ground");
+    // Between two ends level with each other the floor may rise well above the straight line
+    // (a ramp up, then stairs down): mesh right above or below counts, a pit's floor does not.
+    const bool level = std::fabs(a.y - b.y) < 0.5f;
+    auto meshAt = [&](const Vector3& p) {
+        NavMeshHit near;
+        return level && NavMesh::SamplePosition(p, near, 2.5f, NavMesh::AllAreas) &&
+               FlatDistance(near.position, p) < 0.4f && near.position.y > std::min(a.y, b.y) - 0.5f;
+    };
     // From above both ends: a flight of stairs rises ahead of the straight line between them.
     const float top = std::max(a.y, b.y) + 1.0f, reach = top - std::min(a.y, b.y) + 1.5f;
     for (Vector3 p : {quarter, mid, three}) {
+        const Vector3 at = p;
         p.y = top;
-        if (!Physics::Raycast(p, Vector3::down, reach, ground)) return true;
+        if (!Physics::Raycast(p, Vector3::down, reach, ground) && !meshAt(at)) return true;
     }
     return false;
 }
@@ -243,6 +262,34 @@ GameObject* LeverNear(const Vector3& at) {
     return nullptr;
 }
 
+// Saws (the toy factory): a blade runs to and fro across the way. Walking dir from p towards a
+// saw's line, wait short of it until the blade is clear of the crossing and stays so while
+// the walk gets over it; once in its lane, keep going.
+bool WaitForSaw(const Vector3& p, const Vector3& dir) {
+    for (const auto& go : Runtime::Current().allObjects()) {
+        if (!go || go->isTemplate() || !go->activeInHierarchy()) continue;
+        auto* saw = go->GetComponent<Saw>();
+        if (!saw || !saw->saw || !saw->pointA || !saw->pointB) continue;
+        const Vector3 a = saw->pointA->position(), b = saw->pointB->position();
+        if (std::fabs(a.y - p.y) > 2.5f) continue;
+        Vector3 t = Flat(b - a);
+        const float len = t.magnitude();
+        if (len < 1e-3f) continue;
+        t = t / len;
+        const Vector3 n(t.z, 0, -t.x);
+        const float d = Vector3::Dot(Flat(p - a), n);
+        const float along = Vector3::Dot(Flat(p - a), t);
+        if (along < -1.0f || along > len + 1.0f) continue;  // beside the track's ends
+        if (std::fabs(d) < 0.9f || std::fabs(d) > 2.4f || d * Vector3::Dot(dir, n) >= 0) continue;
+        // Where the blade is along the track from the crossing, now and by the time we are over.
+        const float s = Vector3::Dot(Flat(p - saw->saw->position()), t);
+        const float v = (saw->isAtA ? 1.0f : -1.0f) * saw->moveSpeed;  // the blade's speed along t
+        const float later = s - v * 0.8f;
+        if (std::fabs(s) < 1.7f || std::fabs(later) < 1.7f || (s > 0) != (later > 0)) return true;
+    }
+    return false;
+}
+
 bool HasPath(const Vector3& from, const Vector3& to) {
     NavMeshPath path;
     return NavMesh::CalculatePath(from, to, NavMesh::AllAreas, path) && path.status() == NavMeshPathStatus::PathComplete;
@@ -294,6 +341,7 @@ Autoplay::Outcome Autoplay::Steer(const Vector3& target, float within, double ti
     static const bool trace = std::getenv("VORN_AUTOPLAY_TRACE") != nullptr;
     bool hop = false;  // a jump over a snag, not a gap
     long waited = 0;   // frames spent pushing against an item
+    long stalled = 0;  // frames of walking that got nowhere
     long leverWait = 0;  // frames waited at the edge for a lifting deck
     bool hasLinkEnd = false;  // the far end of the link being crossed
     Vector3 linkEnd;
@@ -387,7 +435,12 @@ Autoplay::Outcome Autoplay::Steer(const Vector3& target, float within, double ti
             progressAt = pos;
             continue;
         }
-        if (f % 10 == 0 || corners.empty()) {
+        // Out on a stretch with no mesh under the feet (a deck risen over a gap), a new plan
+        // would start from whatever mesh lies below (the pit's floor): keep to the last one.
+        NavMeshHit underfoot;
+        const bool offMesh = !corners.empty() && !NavMesh::SamplePosition(pos, underfoot, 0.6f, NavMesh::AllAreas);
+        if (offMesh) DropPassed(corners, pos);
+        if ((f % 10 == 0 && !offMesh) || corners.empty()) {
             NavMeshPath path;
             corners.clear();
             if (NavMesh::CalculatePath(pos, target, NavMesh::AllAreas, path) &&
@@ -399,18 +452,12 @@ Autoplay::Outcome Autoplay::Steer(const Vector3& target, float within, double ti
                 partial = false;
             }
         }
-        // The first corner not yet reached.
-        Vector3 aim = target;
-        size_t aimIndex = corners.size();
-        for (size_t i = 1; i < corners.size(); ++i)
-            if (FlatDistance(corners[i], pos) > 0.35f) {
-                aim = corners[i];
-                aimIndex = i;
-                break;
-            }
-        // A link over floor (a doorway the mesh was baked shut across): walk straight through
-        // rather than back to where the link starts.
-        if (aimIndex + 1 < corners.size() && FlatDistance(pos, corners[aimIndex]) < 1.5f) {
+        size_t aimIndex = FirstUnreached(corners, pos);
+        Vector3 aim = aimIndex < corners.size() ? corners[aimIndex] : target;
+        // A link over floor (a doorway the mesh was baked shut across, a deck risen level):
+        // walk straight through rather than back to where the link starts. Out on the stretch
+        // the mesh is out of reach, so the path still starts back at the link's start.
+        if (aimIndex + 1 < corners.size() && OnStretch(pos, corners[aimIndex], corners[aimIndex + 1])) {
             NavMeshHit hit;
             const Vector3 mid = (corners[aimIndex] + corners[aimIndex + 1]) * 0.5f;
             if (!NavMesh::SamplePosition(mid, hit, 0.5f, NavMesh::AllAreas) &&
@@ -530,6 +577,14 @@ Autoplay::Outcome Autoplay::Steer(const Vector3& target, float within, double ti
             }
         }
         lastDir = dir;
+        if (avoidHazards && mp->isGround && WaitForSaw(pos, dir)) {
+            if (trace && f % 15 == 0) Log::Info("[autoplay] waiting for the saw");
+            d_.HoldJoystick(Vector2::zero);
+            if (!d_.Step(1)) return Outcome::Ended;
+            progressFrame = f;
+            progressAt = pos;
+            continue;
+        }
         Vector3 fwd = Vector3::forward, right = Vector3::right;
         if (Camera* cam = Camera::main()) {
             fwd = Flat(cam->transform()->forward());
@@ -549,6 +604,12 @@ Autoplay::Outcome Autoplay::Steer(const Vector3& target, float within, double ti
         bool jump = false;
         bool stuck = false;
         if (f - progressFrame > static_cast<long>(0.5 / dt)) {
+            stalled = FlatDistance(pos, progressAt) < 0.25f ? stalled + (f - progressFrame) : 0;
+            // Shut for good (a gate whose button is elsewhere): the caller looks for the button.
+            if (stalled > static_cast<long>(5.0 / dt)) {
+                d_.HoldJoystick(Vector2::zero);
+                return Outcome::TimedOut;
+            }
             if (FlatDistance(pos, progressAt) < 0.25f) {
                 // Against an item (a door opening, a gate): give it time before hopping.
                 if (NearItem(pos, 2.5f) && waited < static_cast<long>(3.0 / dt)) {
@@ -723,6 +784,8 @@ bool Autoplay::TakeWayOn(int checkpoint) {
         for (const char* type : {"ItemCar", "ItemHelicopter", "ItemButtonPushing", "ItemBoatSteeringWheel",
                                  "ItemSwitchChain", "ItemDropTower", "ItemTNT", "ItemRock", "ItemBazooka"})
             if (FindComponentByType(go.get(), type)) candidate = true;
+        // A light door opens once every one of its buttons is pressed.
+        if (auto* light = go->GetComponent<ItemButtonDoorLight>(); light && !light->isPressed) candidate = true;
         if (!candidate || std::find(used_.begin(), used_.end(), go.get()) != used_.end()) continue;
         const Vector3 at = TargetOf(go.get());
         if (!HasPath(from, at)) continue;
@@ -732,6 +795,7 @@ bool Autoplay::TakeWayOn(int checkpoint) {
     if (!best) return false;
     Log::Info("[autoplay] towards checkpoint " + std::to_string(checkpoint) + " by way of " + PathOf(best));
     const Outcome o = Steer(TargetOf(best), 0.5f, 40, false);
+    if (o == Outcome::Blocked) d_.Step(1);  // never spin without time passing
     // Taken once it was reached or it took over (a popup, a ride); a death on the way leaves it.
     if (o == Outcome::Reached || o == Outcome::Interrupted || ControllerGame::State() != GameState::Playing)
         used_.push_back(best);
@@ -944,9 +1008,9 @@ Autoplay::Report Autoplay::PlayMode(int mode, double timeout) {
             float bestD = 1e9f;
             for (const auto& go : rt.allObjects())
                 if (go && !go->isTemplate() && go->activeInHierarchy())
-                    if (auto* b = go->GetComponent<ItemButtonPushing>()) {
+                    if (auto* b = go->GetComponent<ItemButtonPushing>(); b && b->boxCollider && b->boxCollider->enabled()) {
                         const float dd = FlatDistance(b->transform()->position(), Player()->transform()->position());
-                        if (dd < bestD) best = b, bestD = dd;
+                        if (dd < bestD && dd < 15.0f) best = b, bestD = dd;
                     }
             if (best) Steer(best->transform()->position(), 0.6f, 20, true);
         }

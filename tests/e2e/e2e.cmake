@@ -24,6 +24,11 @@ vorn_e2e(QuitAndRelaunchKeepsProgress quit_run.drive relaunch.drive)
 vorn_e2e(KillAfterFocusLossKeepsProgress kill_run.drive relaunch.drive)
 vorn_e2e(AnalyticsStreamOrder analytics_order.drive)
 vorn_e2e(BoosterOfferCoolDown booster_cooldown.drive)
+vorn_e2e(ToyFactoryToWin m1_to_win.drive)
+vorn_e2e(ToyFactoryFromTheRamp m1_from_ramp.drive)
+add_test(NAME e2e.ToyFactoryRecordReplay
+         COMMAND sh ${e2e_dir}/record_replay.sh $<TARGET_FILE:vornrun> ${CMAKE_CURRENT_BINARY_DIR}/e2e/ToyFactoryRecordReplay M1)
+set_tests_properties(e2e.ToyFactoryRecordReplay PROPERTIES TIMEOUT 240 LABELS e2e)
 
 # The app's tests run the executable itself where a run must be a process of its own.
 target_compile_definitions(app_tests PRIVATE VORN_RUN_BINARY="$<TARGET_FILE:vornrun>")
