@@ -52,7 +52,7 @@ AdOverlay::AdOverlay() {
     auto* canvas = root->AddComponent<Canvas>();
     canvas->sortingOrder = 32000;
     root->AddComponent<CanvasScaler>()->referenceResolution = {1920, 1080};
-    DontDestroyOnLoad(root);
+    KeepAcrossLoads(root);
     root_ = root;
 
     GameObject* full = Element("FullScreenAd", root->transform(), {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});

@@ -83,7 +83,7 @@ GameObject* Instantiate(const GameObject* original, const Vector3& position, con
     return Place(original, parent, &position, &rotation, false);
 }
 
-void DontDestroyOnLoad(Object* target) {
+void KeepAcrossLoads(Object* target) {
     if (!target) return;
     GameObject* go = dynamic_cast<GameObject*>(target);
     if (!go)

@@ -18,7 +18,7 @@ template <class T>
 T* Instantiate(const T* original, Transform* parent = nullptr);
 
 // Marks a root object (and its children) to survive scene loads.
-void DontDestroyOnLoad(Object* target);
+void KeepAcrossLoads(Object* target);
 
 // Live objects of the loaded scenes with a component T.
 template <class T>

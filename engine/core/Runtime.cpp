@@ -79,7 +79,7 @@ Runtime::Runtime(RuntimeOptions options) {
     tasks_ = std::make_unique<TaskScheduler>();
     TaskScheduler::SetCurrent(tasks_.get());
 
-    persistentScene_ = CreateScene("DontDestroyOnLoad");
+    persistentScene_ = CreateScene("Persistent");
     persistentScene_->persistent_ = true;
     templateScene_ = CreateScene("(templates)");
     templateScene_->loaded_ = false;
@@ -500,7 +500,7 @@ void Runtime::DestroyTemplate(GameObject* root) { DestroyGameObject(root); }
 
 void Runtime::MoveToPersistent(GameObject* root) {
     if (root->transform_->parent_) {
-        Log::Warning("DontDestroyOnLoad only works for root objects: '" + root->name_ + "' has a parent");
+        Log::Warning("Keeping across loads works only for root objects: '" + root->name_ + "' has a parent");
         return;
     }
     if (root->scene_ == persistentScene_ || root->template_) return;

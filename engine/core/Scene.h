@@ -1,4 +1,4 @@
-// Scene: a named set of root objects. The persistent scene holds what DontDestroyOnLoad kept.
+// Scene: a named set of root objects. The persistent scene holds what KeepAcrossLoads kept.
 #pragma once
 
 #include <string>

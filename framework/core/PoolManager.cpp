@@ -27,7 +27,7 @@ PoolManager* PoolManager::Instance() {
 void PoolManager::Awake() {
     TickBehaviour::Awake();
     Stored() = this;
-    DontDestroyOnLoad(gameObject());
+    KeepAcrossLoads(gameObject());
     CreatePools();
 }
 

@@ -128,7 +128,7 @@ void TickUpdateManager::Reflect(Reflector& r) {
 
 void TickUpdateManager::Init() {
     GameObject* go = GameObject::Create("TickUpdateManager");
-    DontDestroyOnLoad(go);
+    KeepAcrossLoads(go);
     Stored() = go->AddComponent<TickUpdateManager>();
 }
 

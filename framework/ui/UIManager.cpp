@@ -14,7 +14,7 @@ void UIManager::InitUI() {
     Config = Resources::Load<PanelConfig>("PanelConfig");
     SpawnRoot();
     InitPanels();
-    if (UIRoot) DontDestroyOnLoad(UIRoot.get());
+    if (UIRoot) KeepAcrossLoads(UIRoot.get());
 }
 
 void UIManager::SpawnRoot() {
@@ -22,7 +22,7 @@ void UIManager::SpawnRoot() {
     Panels.clear();
     Canvas = SpawnCanvas("UI ROOT", 10);
     UIRoot = Canvas->gameObject();
-    DontDestroyOnLoad(UIRoot.get());
+    KeepAcrossLoads(UIRoot.get());
 }
 
 vorn::Canvas* UIManager::SpawnCanvas(const std::string& name, int sortingOrder) {

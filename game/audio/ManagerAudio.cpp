@@ -79,7 +79,7 @@ void ManagerAudio::Init() {
     Loaded() = Resources::Load<AudioConfig>("AudioConfig");
     if (!Loaded()) Log::Error("[ManagerAudio] no \"AudioConfig\" resource: every sound name is unknown");
     GameObject* go = GameObject::Create("Audio Controller");
-    DontDestroyOnLoad(go);
+    KeepAcrossLoads(go);
     controller = go;
     MusicSources.clear();
     SoundSources.clear();

@@ -41,7 +41,7 @@ vorn::GameState ControllerGame::State() {
 void ControllerGame::Awake() {
     TickBehaviour::Awake();
     stored() = this;
-    DontDestroyOnLoad(gameObject());
+    KeepAcrossLoads(gameObject());
     Application::SetTargetFrameRate(60);
     if (!playerPrefab) playerPrefab = Resources::Load<GameObject>("Player");
     if (!playerPrefab) Log::Error("[ControllerGame] no player template \"Player\" in the resources");

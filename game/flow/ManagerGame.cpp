@@ -11,7 +11,7 @@ void ManagerGame::Reflect(Reflector& r) { TickBehaviour::Reflect(r); }
 void ManagerGame::Awake() {
     TickBehaviour::Awake();
     stored() = this;
-    DontDestroyOnLoad(gameObject());
+    KeepAcrossLoads(gameObject());
     LoadData();
 }
 

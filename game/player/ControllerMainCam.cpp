@@ -10,7 +10,7 @@ void ControllerMainCam::Reflect(Reflector& r) {
 void ControllerMainCam::Awake() {
     TickBehaviour::Awake();
     stored() = this;
-    if (!transform()->parent()) DontDestroyOnLoad(gameObject());
+    if (!transform()->parent()) KeepAcrossLoads(gameObject());
     cameraBrain = GetComponent<CameraBrain>();
 }
 

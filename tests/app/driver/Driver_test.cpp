@@ -65,7 +65,7 @@ TEST_F(DriverTest, PathsNameObjectsFromTheirRootsWithAStarForOneLevel) {
     EXPECT_NE(std::find(roots.begin(), roots.end(), a), roots.end());
     EXPECT_EQ(FindObject(""), nullptr);
     GameObject* kept = GameObject::Create("Kept");
-    DontDestroyOnLoad(kept);
+    KeepAcrossLoads(kept);
     EXPECT_EQ(FindObject("Kept"), kept);
 }
 

@@ -208,7 +208,7 @@ TEST_F(ContentTest, SceneSwitchKeepsPersistentObjects) {
     WriteScene("Two", R"({"name": "Other"})");
     ASSERT_TRUE(SceneManager::LoadSceneNow("One"));
     GameObject* keeper = GameObject::Create("Keeper");
-    DontDestroyOnLoad(keeper);
+    KeepAcrossLoads(keeper);
     Ref<GameObject> local = GameObject::Find("Local");
     SceneManager::LoadScene("Two");
     EXPECT_TRUE(local);  // the switch happens at the end of the frame
