@@ -189,7 +189,7 @@ Inspector::~Inspector() {
 
 std::unique_ptr<Inspector> Inspector::Attach(Window& window, const GlRenderer* scene, const UiRenderer* ui) {
     auto inspector = std::make_unique<Inspector>(&window);
-    inspector->drawCalls = [scene, ui] { return (scene ? scene->drawCalls() : 0) + (ui ? ui->drawCalls() : 0); };
+    inspector->drawCalls = [scene, ui] { return (scene ? scene->drawCalls() + scene->shadowDrawCalls() : 0) + (ui ? ui->drawCalls() : 0); };
     return inspector;
 }
 
