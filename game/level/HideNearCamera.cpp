@@ -4,6 +4,7 @@
 
 #include "engine/core/ComponentWrites.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Mesh.h"
 #include "engine/render/Renderer.h"
 
 namespace vorn {
@@ -31,7 +32,8 @@ void HideNearCamera::OnLateUpdate() {
         if (!r) continue;
         Bounds box;
         if (e.plain) {
-            const Bounds local = r->localBounds();
+            const Mesh* mesh = e.filter ? e.filter->mesh() : nullptr;
+            const Bounds local = e.filter ? (mesh ? mesh->bounds() : Bounds()) : r->localBounds();
             const uint32_t v = r->transform()->version();
             if (v != e.version || local != e.local) {
                 e.version = v;
@@ -53,6 +55,7 @@ void HideNearCamera::Collect(const GameObject* go) {
             Entry& e = entries_.emplace_back();
             e.renderer = r;
             e.plain = typeid(*r) == typeid(MeshRenderer) || typeid(*r) == typeid(SkinnedMeshRenderer);
+            if (typeid(*r) == typeid(MeshRenderer)) e.filter = go->GetComponent<MeshFilter>();
         }
     for (Transform* child : go->transform()->children()) Collect(child->gameObject());
 }

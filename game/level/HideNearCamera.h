@@ -10,6 +10,7 @@
 
 namespace vorn {
 
+class MeshFilter;
 class Renderer;
 
 class HideNearCamera : public TickBehaviour {
@@ -29,6 +30,7 @@ private:
     struct Entry {
         Ref<Renderer> renderer;
         bool plain = false;  // a mesh's box under its transform (effects report their own)
+        const MeshFilter* filter = nullptr;  // a mesh renderer's, found once
         uint32_t version = ~0u;
         Bounds local, world;
     };
