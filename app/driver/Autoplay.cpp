@@ -1,5 +1,6 @@
 #include "app/driver/Autoplay.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -25,6 +26,7 @@
 #include "game/level/ItemBazooka.h"
 #include "game/enemies/EnemyAttackSpot.h"
 #include "game/enemies/AIEnemy.h"
+#include "game/enemies/EnemySleep.h"
 #include "game/level/ItemButtonPushing.h"
 #include "game/level/Items.h"
 #include "game/player/MovementPlayer.h"
@@ -60,6 +62,32 @@ constexpr PopupAnswer kAnswers[] = {
 
 MovementPlayer* Player() { return PlayerManager::GetPlayer<MovementPlayer>(); }
 
+// Volumes that stand across the way at body height and kill at a touch: laser fences and
+// sleeping beasts' reach. Courses place them unrotated or turned by right angles, so their
+// world boxes fit them.
+std::vector<Bounds> BodyHazards() {
+    std::vector<Bounds> out;
+    Runtime* rt = Runtime::TryCurrent();
+    if (!rt || !rt->activeScene()) return out;
+    for (GameObject* root : rt->activeScene()->GetRootGameObjects()) {
+        for (BoxDeadZone* z : root->GetComponentsInChildren<BoxDeadZone>())
+            if (auto* box = z->GetComponent<Collider>(); box && box->enabled() && z->typeTrap == TypeTrap::laser)
+                out.push_back(box->bounds());
+        for (EnemySleep* beast : root->GetComponentsInChildren<EnemySleep>())
+            if (auto* box = beast->GetComponent<Collider>(); box && box->enabled()) out.push_back(box->bounds());
+    }
+    return out;
+}
+
+// Room for the player's width beside a body-height hazard.
+constexpr float kBodyRoom = 0.4f;
+
+bool InBodyReach(const Bounds& b, const Vector3& p, float margin) {
+    const Vector3 c = b.center, s = b.extents;
+    return std::fabs(p.x - c.x) < s.x + margin + kBodyRoom && std::fabs(p.z - c.z) < s.z + margin + kBodyRoom &&
+           c.y - s.y < p.y + 1.8f && c.y + s.y > p.y + 0.1f;
+}
+
 // A dead zone's box in world space (axis-aligned: courses place them unrotated).
 bool InDeadZone(const Vector3& p, float margin) {
     Runtime* rt = Runtime::TryCurrent();
@@ -67,7 +95,7 @@ bool InDeadZone(const Vector3& p, float margin) {
     for (GameObject* root : rt->activeScene()->GetRootGameObjects())
         for (BoxDeadZone* z : root->GetComponentsInChildren<BoxDeadZone>()) {
             auto* box = z->GetComponent<Collider>();
-            if (!box || !box->enabled()) continue;
+            if (!box || !box->enabled() || z->typeTrap == TypeTrap::laser) continue;
             const Bounds b = box->bounds();
             const Vector3 c = b.center, s = b.extents;
             // Only traps on the floor one walks on: a pit's dead zone lies below, and a jump
@@ -76,7 +104,53 @@ bool InDeadZone(const Vector3& p, float margin) {
                 std::fabs(c.y + s.y - p.y) < 0.6f)
                 return true;
         }
+    for (const Bounds& b : BodyHazards())
+        if (InBodyReach(b, p, margin)) return true;
     return false;
+}
+
+// The way past a body-height hazard that stands between pos and aim: first beside its near
+// face, then beside its far face, on whichever side has floor; aim itself when none is in the way.
+Vector3 AroundHazard(const Vector3& pos, const Vector3& aim) {
+    const Vector3 way = Flat(aim - pos);
+    if (way.magnitude() < 0.3f) return aim;
+    // Along and across the way, on the box's own axes.
+    const bool alongZ = std::fabs(way.z) >= std::fabs(way.x);
+    auto along = [&](const Vector3& v) { return alongZ ? v.z : v.x; };
+    auto across = [&](const Vector3& v) { return alongZ ? v.x : v.z; };
+    auto make = [&](float a, float c, float y) { return alongZ ? Vector3(c, y, a) : Vector3(a, y, c); };
+    const float sign = along(way) > 0 ? 1.0f : -1.0f;
+    constexpr float kClear = 0.35f;  // beyond the hazard's reach, with the player's width
+    for (const Bounds& b : BodyHazards()) {
+        if (!InBodyReach(b, Vector3(b.center.x, pos.y, b.center.z), 0)) continue;  // overhead or below
+        const float halfAlong = along(b.extents) + kBodyRoom, halfAcross = across(b.extents) + kBodyRoom;
+        const float nearFace = along(b.center) - sign * halfAlong, farFace = along(b.center) + sign * halfAlong;
+        const float me = along(pos) * sign;
+        if (me > farFace * sign || along(aim) * sign < nearFace * sign) continue;  // passed, or not reached
+        // Does the straight way cross the box's across-span within its along-span?
+        const float t0 = std::clamp((nearFace - along(pos)) / along(way), 0.0f, 1.0f);
+        const float t1 = std::clamp((farFace - along(pos)) / along(way), 0.0f, 1.0f);
+        const float c0 = across(pos) + across(way) * t0, c1 = across(pos) + across(way) * t1;
+        const float lo = across(b.center) - halfAcross, hi = across(b.center) + halfAcross;
+        if (std::max(c0, c1) < lo || std::min(c0, c1) > hi) continue;
+        // The side with floor, the nearer one first.
+        std::optional<float> side;
+        float bestCost = 1e30f;
+        for (float c : {lo - kClear, hi + kClear}) {
+            NavMeshHit hit;
+            const Vector3 beside = make(along(b.center), c, pos.y);
+            if (!NavMesh::SamplePosition(beside, hit, 0.6f, NavMesh::AllAreas) || FlatDistance(hit.position, beside) > 0.25f)
+                continue;
+            const float cost = std::fabs(c - across(pos)) + std::fabs(c - across(aim));
+            if (cost < bestCost) side = c, bestCost = cost;
+        }
+        if (!side) continue;
+        // Not yet beside it: to its near face first, so the way never cuts across a corner.
+        const bool beside = across(pos) < lo || across(pos) > hi;
+        if (me < nearFace * sign && !beside) return make(nearFace - sign * 0.2f, *side, pos.y);
+        return make(farFace + sign * 0.3f, *side, pos.y);
+    }
+    return aim;
 }
 
 // Where to go to reach an object: the middle of its trigger volume when it has one (a
@@ -101,8 +175,12 @@ bool IsLink(const Vector3& a, const Vector3& b) {
     // Stairs and steps the mesh leaves out still have a floor under them.
     const Vector3 quarter = a + (b - a) * 0.25f, three = a + (b - a) * 0.75f;
     const int ground = LayerMask::GetMask("Ground");
-    for (const Vector3& p : {quarter, mid, three})
-        if (!Physics::Raycast(p + Vector3(0, 1.0f, 0), Vector3::down, 2.5f, ground)) return true;
+    // From above both ends: a flight of stairs rises ahead of the straight line between them.
+    const float top = std::max(a.y, b.y) + 1.0f, reach = top - std::min(a.y, b.y) + 1.5f;
+    for (Vector3 p : {quarter, mid, three}) {
+        p.y = top;
+        if (!Physics::Raycast(p, Vector3::down, reach, ground)) return true;
+    }
     return false;
 }
 
@@ -145,10 +223,12 @@ Transform* DeckOver(const Vector3& a, const Vector3& b) {
 // Walkable floor all along a to b just now (a lifting deck risen level with the edge).
 bool FloorAcross(const Vector3& a, const Vector3& b) {
     const int ground = LayerMask::GetMask("Ground");
+    const float top = std::max(a.y, b.y) + 1.0f, reach = top - std::min(a.y, b.y) + 1.0f;
     for (float t : {0.3f, 0.5f, 0.7f}) {
-        const Vector3 p = a + (b - a) * t;
+        Vector3 p = a + (b - a) * t;
+        p.y = top;  // above both ends: stairs rise ahead of the straight line between them
         RaycastHit hit;
-        if (!Physics::Raycast(p + Vector3(0, 1.0f, 0), Vector3::down, hit, 2.0f, ground)) return false;
+        if (!Physics::Raycast(p, Vector3::down, hit, reach, ground)) return false;
         if (hit.point.y < std::min(a.y, b.y) - 0.08f) return false;
     }
     return true;
@@ -264,6 +344,11 @@ Autoplay::Outcome Autoplay::Steer(const Vector3& target, float within, double ti
         if (FlatDistance(pos, target) <= within && std::fabs(pos.y - target.y) < 2.5f) {
             d_.HoldJoystick(Vector2::zero);
             d_.Step(1);
+            // Into a hazard on purpose: over a pit the fall is still to come.
+            for (int i = 0; !avoidHazards && i < static_cast<int>(2.0 / dt); ++i) {
+                if (MovementPlayer* now = Player(); !now || now->IsPlayerDie()) return Outcome::Died;
+                if (!d_.Step(1)) return Outcome::Ended;
+            }
             return Outcome::Reached;
         }
         if (RedLight()) {
@@ -430,6 +515,7 @@ Autoplay::Outcome Autoplay::Steer(const Vector3& target, float within, double ti
             return Outcome::Blocked;
         }
         if (partial && FlatDistance(corners.back(), pos) < 0.6f) aim = target;
+        if (avoidHazards && !linkJump) aim = AroundHazard(pos, aim);
         Vector3 dir = Flat(aim - pos);
         if (dir.magnitude() < 1e-3f) dir = lastDir;
         dir = dir.magnitude() > 1e-3f ? dir.normalized() : Vector3::forward;
@@ -580,101 +666,47 @@ Autoplay::Outcome Autoplay::RideDeck(const Vector3& from, const Vector3& to, Tra
     return Outcome::TimedOut;
 }
 
-std::optional<Autoplay::Outcome> Autoplay::FightBoss() {
+bool Autoplay::ClimbOut(const Vector3& target) {
     MovementPlayer* mp = Player();
-    if (!mp) return std::nullopt;
-    const Vector3 from = mp->transform()->position();
-    // A launcher lying near, for a boss still standing.
-    ItemBazooka* pick = nullptr;
-    float bestD = 1e30f;
-    for (const auto& go : Runtime::Current().allObjects()) {
-        if (!go || go->isTemplate() || !go->activeInHierarchy()) continue;
-        auto* b = go->GetComponent<ItemBazooka>();
-        if (!b || !b->bazookaPickUp) continue;
-        const bool alive = (b->attackSpot && !b->attackSpot->isDeath) || (b->aiEnemy && !b->aiEnemy->IsMonsterDie());
-        if (!alive) continue;
-        const Vector3 at = b->transform()->position();
-        const float dd = FlatDistance(at, from);
-        if (dd > 22.0f || std::fabs(at.y - from.y) > 3.0f || dd >= bestD) continue;
-        pick = b, bestD = dd;
-    }
-    if (!pick) return std::nullopt;
-    auto carried = [&] { return pick->boxCollider && !pick->boxCollider->enabled(); };
-    if (!carried()) {
-        Log::Info("[autoplay] taking the launcher " + PathOf(pick->gameObject()));
-        const Outcome o = Steer(TargetOf(pick->gameObject()), 0.5f, 25, false);
-        if (o != Outcome::Reached) return o;
-        for (int i = 0; i < 30 && !carried(); ++i) d_.Step(1);
-        if (!carried()) return Outcome::TimedOut;
-    }
-    EnemyAttackSpot* spot = pick->attackSpot.get();
-    AIEnemy* chaser = spot ? nullptr : pick->aiEnemy.get();
-    auto bossDown = [&] { return spot ? spot->isDeath : (!chaser || chaser->IsMonsterDie()); };
-    const Vector3 home = Flat(pick->transform()->position()) + Vector3(0, from.y, 0);
-    Log::Info("[autoplay] fighting the boss");
+    if (!mp) return false;
+    // In a pit: over a dead zone's floor and below its top (revived where the fall ended).
+    auto inPit = [](const Vector3& p) {
+        Runtime* rt = Runtime::TryCurrent();
+        if (!rt || !rt->activeScene()) return false;
+        for (GameObject* root : rt->activeScene()->GetRootGameObjects())
+            for (BoxDeadZone* z : root->GetComponentsInChildren<BoxDeadZone>())
+                if (auto* box = z->GetComponent<Collider>(); box && box->enabled()) {
+                    const Bounds b = box->bounds();
+                    if (std::fabs(p.x - b.center.x) < b.extents.x && std::fabs(p.z - b.center.z) < b.extents.z &&
+                        p.y < b.center.y + b.extents.y - 0.1f)
+                        return true;
+                }
+        return false;
+    };
+    if (!inPit(mp->transform()->position())) return false;
+    // Jump at the pit's wall on the way to the target until back up on the course.
+    Log::Info("[autoplay] climbing out");
     const double dt = d_.frameTime();
-    float side = 1;
-    for (long f = 0; f < static_cast<long>(150 / dt); ++f) {
-        if (d_.finished()) return Outcome::Ended;
-        bool answered = false;
-        for (const PopupAnswer& a : kAnswers) {
-            const std::string panel = a.panel;
-            if (panel != "RevivePanel" && panel != "LosePanel" && panel != "NewChapterPanel" && Shown(panel))
-                answered = AnswerPopups();
-        }
-        if (answered) continue;
-        if (Shown("WinPanel") || Shown("RevivePanel") || Shown("LosePanel") || Shown("NewChapterPanel")) {
-            d_.HoldJoystick(Vector2::zero);
-            return Outcome::Interrupted;
-        }
+    for (long f = 0; f < static_cast<long>(5.0 / dt); ++f) {
         mp = Player();
-        if (!mp) return Outcome::NoPlayer;
-        if (mp->IsPlayerDie()) {
+        if (d_.finished() || !mp || mp->IsPlayerDie() || ControllerGame::State() != GameState::Playing) break;
+        const Vector3 pos = mp->transform()->position();
+        if (mp->isGround && !inPit(pos)) {
             d_.HoldJoystick(Vector2::zero);
-            return Outcome::Died;
+            return true;
         }
-        if (bossDown()) {
-            d_.HoldJoystick(Vector2::zero);
-            Log::Info("[autoplay] the boss is down");
-            return Outcome::Reached;
-        }
-        if (ControllerGame::State() != GameState::Playing || Application::isSuspended()) {
-            d_.HoldJoystick(Vector2::zero);
-            if (!d_.Step(1)) return Outcome::Ended;
+        Vector3 dir = Flat(target - pos);
+        d_.HoldJoystick(StickFor(dir.magnitude() > 1e-3f ? dir.normalized() : Vector3::forward));
+        if (mp->isGround && FindObject("GamePlayPanel/Jump")) {
+            std::string error;
+            d_.TapObject("GamePlayPanel/Jump", 2 * dt, error);
             continue;
         }
-        const Vector3 pos = mp->transform()->position();
-        const Vector3 bossAt = spot ? spot->transform()->position() : chaser->transform()->position();
-        Vector3 toBoss = Flat(bossAt - home);
-        toBoss = toBoss.magnitude() > 1e-3f ? toBoss.normalized() : Vector3::forward;
-        const Vector3 perp(toBoss.z, 0, -toBoss.x);
-        // Jog from side to side across the boss's line of fire; a chasing boss is kept at a
-        // distance (the jog runs back from it when it comes near).
-        Vector3 goal = home + perp * (2.5f * side);
-        if (FlatDistance(pos, goal) < 0.5f) side = -side;
-        Vector3 dir = Flat(goal - pos);
-        if (chaser && FlatDistance(pos, bossAt) < 6.0f) dir = Flat(pos - bossAt).normalized() + perp * side;
-        // A laser in flight towards the player: step off its line.
-        if (spot && spot->laser && spot->laser->gameObject()->activeInHierarchy()) {
-            const Vector3 d = Flat(spot->directionLaser);
-            const Vector3 rel = Flat(pos - spot->laser->position());
-            if (d.magnitude() > 0.5f && Vector3::Dot(rel, d.normalized()) > 0) {
-                const Vector3 n = d.normalized();
-                const Vector3 lat = rel - n * Vector3::Dot(rel, n);
-                if (lat.magnitude() < 1.8f) {
-                    Vector3 away = lat.magnitude() > 0.05f ? lat.normalized() : Vector3(n.z, 0, -n.x) * side;
-                    // Not into a wall: the side towards home when far from it.
-                    if (FlatDistance(pos, home) > 4.0f && Vector3::Dot(away, Flat(home - pos)) < 0) away = away * -1.0f;
-                    dir = away;
-                }
-            }
-        }
-        if (dir.magnitude() > 1e-3f) dir = dir.normalized();
-        d_.HoldJoystick(StickFor(dir));
-        if (!d_.Step(1)) return Outcome::Ended;
+        if (!d_.Step(1)) break;
     }
     d_.HoldJoystick(Vector2::zero);
-    return Outcome::TimedOut;
+    // A death on the way is the main loop's to answer.
+    return Player() && Player()->IsPlayerDie();
 }
 
 bool Autoplay::TakeWayOn(int checkpoint) {
@@ -896,6 +928,7 @@ Autoplay::Report Autoplay::PlayMode(int mode, double timeout) {
         }
         if (o == Outcome::Blocked) {
             d_.Step(1);  // never spin without time passing
+            if (ClimbOut(target)) continue;
             if (!TakeWayOn(next)) return finish("no way on towards checkpoint " + std::to_string(next));
             continue;
         }

@@ -11,8 +11,12 @@
 #include "app/HeadlessRunner.h"
 #include "app/driver/Recording.h"
 #include "app/driver/Session.h"
+#if VORN_HAVE_INSPECTOR
+#include "app/inspector/Inspector.h"
+#endif
 #include "engine/audio/AudioWorld.h"
 #include "engine/core/Core.h"
+#include "engine/core/Profiler.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/render/RenderWorld.h"
 #include "engine/render/Screen.h"
@@ -24,6 +28,9 @@
 
 namespace vorn {
 namespace {
+
+const ProfileSection kProfEvents("Window events");
+const ProfileSection kProfSwap("Swap");
 
 struct WindowArgs {
     std::string screenshot;
@@ -133,6 +140,10 @@ int RunWindowed(const CommandLine& cmd, const std::string& firstScene) {
     if (!shot && !audio) Log::Warning("no sound device (" + error + "); running silent");
 
     int code = 0;
+#if VORN_HAVE_INSPECTOR
+    // F1 opens it; closed it costs nothing. Made after the renderers, so it lets go of GL first.
+    std::unique_ptr<Inspector> inspector = Inspector::Attach(*window, &renderer, &ui);
+#endif
     {
         Runtime rt;
         if (audio) AudioWorld::Get().SetBackend(audio);
@@ -157,7 +168,11 @@ int RunWindowed(const CommandLine& cmd, const std::string& firstScene) {
             // One frame of the window: events, the game (`fixed` seconds, else the wall clock's),
             // the picture, the pacing. False once the window or the game is closing.
             auto oneFrame = [&](double fixed) {
-                window->PumpEvents(rt);
+                Profiler::EndFrame();  // the last frame's sections, for the inspector (off: nothing)
+                {
+                    ProfileScope timed(kProfEvents);
+                    window->PumpEvents(rt);
+                }
                 if (window->quitRequested() || Application::isQuitRequested()) return false;
                 const auto now = Clock::now();
                 const double real = std::chrono::duration<double>(now - last).count();
@@ -165,6 +180,9 @@ int RunWindowed(const CommandLine& cmd, const std::string& firstScene) {
                 const double dt = fixed > 0 ? fixed : shot ? cmd.frameTime : real;
                 if (Recorder* r = Recorder::Active()) r->FrameLength(dt);
                 rt.Frame(dt);
+#if VORN_HAVE_INSPECTOR
+                inspector->Frame(real);
+#endif
                 ++frames;
                 if (shot && frames >= shotFrames) {
                     std::vector<uint8_t> px;
@@ -177,7 +195,10 @@ int RunWindowed(const CommandLine& cmd, const std::string& firstScene) {
                     }
                     return false;
                 }
-                window->Swap();
+                {
+                    ProfileScope timed(kProfSwap);
+                    window->Swap();
+                }
                 if (args.frameStats) {
                     renderer.Finish();
                     frameMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - now).count());

@@ -325,11 +325,47 @@ struct Codec<Ref<T>> {
 
 // ---- type tables ---------------------------------------------------------------------------
 
+// What a field holds, for tools that edit fields by hand (the debug inspector): the JSON form
+// alone cannot tell a colour from a 4-vector.
+enum class FieldKind : uint8_t { Other, Bool, Integer, Float, Text, Vector2, Vector3, Vector4, Rotation, Color, Enum, Reference, List };
+
+namespace detail {
+template <class T>
+struct IsRef : std::false_type {};
+template <class T>
+struct IsRef<Ref<T>> : std::true_type {};
+template <class T>
+struct IsList : std::false_type {};
+template <class T>
+struct IsList<std::vector<T>> : std::true_type {};
+template <class T>
+struct IsList<std::map<std::string, T>> : std::true_type {};
+
+template <class F>
+constexpr FieldKind KindOf() {
+    if constexpr (std::is_same_v<F, bool>) return FieldKind::Bool;
+    else if constexpr (std::is_enum_v<F>) return FieldKind::Enum;
+    else if constexpr (std::is_integral_v<F>) return FieldKind::Integer;
+    else if constexpr (std::is_floating_point_v<F>) return FieldKind::Float;
+    else if constexpr (std::is_same_v<F, std::string>) return FieldKind::Text;
+    else if constexpr (std::is_same_v<F, Vector2>) return FieldKind::Vector2;
+    else if constexpr (std::is_same_v<F, Vector3>) return FieldKind::Vector3;
+    else if constexpr (std::is_same_v<F, Vector4>) return FieldKind::Vector4;
+    else if constexpr (std::is_same_v<F, Quaternion>) return FieldKind::Rotation;
+    else if constexpr (std::is_same_v<F, Color>) return FieldKind::Color;
+    else if constexpr (IsRef<F>::value) return FieldKind::Reference;
+    else if constexpr (IsList<F>::value) return FieldKind::List;
+    else return FieldKind::Other;
+}
+}  // namespace detail
+
 struct FieldInfo {
     std::string name;
     std::function<void(const Json&, Object*, LoadContext&)> read;
     std::function<Json(const Object*)> write;
     std::function<void(const Object*, Object*, const Remap&)> copy;
+    FieldKind kind = FieldKind::Other;
+    std::vector<std::string> choices;  // an enumeration's value names, when it has them
 };
 
 struct MethodInfo {
@@ -388,6 +424,11 @@ public:
     Reflector& Field(std::string name, F C::*member) {
         FieldInfo f;
         f.name = std::move(name);
+        f.kind = detail::KindOf<F>();
+        if constexpr (std::is_enum_v<F>) {
+            if constexpr (EnumNames<F>::available)
+                for (const auto& [n, e] : EnumNames<F>::List()) f.choices.emplace_back(n);
+        }
         f.read = [member](const Json& j, Object* o, LoadContext& ctx) {
             Codec<F>::Read(j, static_cast<C*>(o)->*member, ctx);
         };

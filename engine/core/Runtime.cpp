@@ -5,6 +5,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
+#include "engine/core/Profiler.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Startup.h"
 #include "engine/prefs/PlayerPrefs.h"
@@ -17,6 +18,28 @@ namespace vorn {
 namespace {
 
 Runtime* g_current = nullptr;
+
+// The frame's phases as the profiler shows them, in frame order.
+const ProfileSection kProfFrame("Frame");
+const ProfileSection kProfInput("Input");
+const ProfileSection kProfPlatform("Platform");
+const ProfileSection kProfStarts("Start");
+const ProfileSection kProfFixed("Fixed steps");
+const ProfileSection kProfFixedUpdate("FixedUpdate");
+const ProfileSection kProfFixedSystems("Physics step");
+const ProfileSection kProfNavigation("Navigation");
+const ProfileSection kProfTasks("Tasks");
+const ProfileSection kProfUpdate("Update");
+const ProfileSection kProfAfterUpdate("UI events");
+const ProfileSection kProfRoutines("Routines");
+const ProfileSection kProfTweens("Tweens");
+const ProfileSection kProfAnimators("Animators");
+const ProfileSection kProfLateUpdate("LateUpdate");
+const ProfileSection kProfLateSystems("Camera");
+const ProfileSection kProfDestroys("Destroy");
+const ProfileSection kProfRender("Render");
+const ProfileSection kProfEndOfFrame("End of frame");
+const ProfileSection kProfSceneSteps("Scene loads");
 
 enum List { kUpdateList = 0, kFixedList = 1, kLateList = 2, kAppList = 3 };
 
@@ -129,27 +152,42 @@ void Runtime::Frame(double realDelta) {
     clock.deltaTime = capped * clock.timeScale;
     clock.time += clock.deltaTime;
 
-    RunSystems(FramePhase::Input);
-    RunSystems(FramePhase::Platform);
-    RunPendingStarts();
-    RunFixedSteps();
-    RunSystems(FramePhase::Navigation);
-    tasks_->Tick(clock.unscaledTime);
-    if (invokesBeforeUpdate_) RunInvokes(true);
-    ForEachLive(kUpdateList, [](Script* b) { Guarded(b, "Update", [b] { b->Update(); }); });
-    RunSystems(FramePhase::AfterUpdate);
-    routines_->Tick(RoutineSlot::Update);
-    RunInvokes();
-    RunSystems(FramePhase::Tweens);
-    RunSystems(FramePhase::Animators);
-    RunPendingStarts();
-    ForEachLive(kLateList, [](Script* b) { Guarded(b, "LateUpdate", [b] { b->LateUpdate(); }); });
-    RunSystems(FramePhase::LateUpdate);
-    FlushDestroys();
-    RunSystems(FramePhase::Render);
-    routines_->Tick(RoutineSlot::EndOfFrame);
-    RunSceneSteps();
-    CompactLists();
+    {
+        ProfileScope frame(kProfFrame);
+        { ProfileScope s(kProfInput); RunSystems(FramePhase::Input); }
+        { ProfileScope s(kProfPlatform); RunSystems(FramePhase::Platform); }
+        { ProfileScope s(kProfStarts); RunPendingStarts(); }
+        { ProfileScope s(kProfFixed); RunFixedSteps(); }
+        { ProfileScope s(kProfNavigation); RunSystems(FramePhase::Navigation); }
+        {
+            ProfileScope s(kProfTasks);
+            tasks_->Tick(clock.unscaledTime);
+            if (invokesBeforeUpdate_) RunInvokes(true);
+        }
+        {
+            ProfileScope s(kProfUpdate);
+            ForEachLive(kUpdateList, [](Script* b) { Guarded(b, "Update", [b] { b->Update(); }); });
+        }
+        { ProfileScope s(kProfAfterUpdate); RunSystems(FramePhase::AfterUpdate); }
+        {
+            ProfileScope s(kProfRoutines);
+            routines_->Tick(RoutineSlot::Update);
+            RunInvokes();
+        }
+        { ProfileScope s(kProfTweens); RunSystems(FramePhase::Tweens); }
+        { ProfileScope s(kProfAnimators); RunSystems(FramePhase::Animators); }
+        {
+            ProfileScope s(kProfLateUpdate);
+            RunPendingStarts();
+            ForEachLive(kLateList, [](Script* b) { Guarded(b, "LateUpdate", [b] { b->LateUpdate(); }); });
+        }
+        { ProfileScope s(kProfLateSystems); RunSystems(FramePhase::LateUpdate); }
+        { ProfileScope s(kProfDestroys); FlushDestroys(); }
+        { ProfileScope s(kProfRender); RunSystems(FramePhase::Render); }
+        { ProfileScope s(kProfEndOfFrame); routines_->Tick(RoutineSlot::EndOfFrame); }
+        { ProfileScope s(kProfSceneSteps); RunSceneSteps(); }
+        CompactLists();
+    }
 }
 
 void Runtime::RunFrames(int count, double realDelta) {
@@ -164,8 +202,11 @@ void Runtime::RunFixedSteps() {
     while (clock.fixedTime + step <= clock.time + step * 1e-4) {
         clock.fixedTime += step;
         clock.inFixedStep = true;
-        ForEachLive(kFixedList, [](Script* b) { Guarded(b, "FixedUpdate", [b] { b->FixedUpdate(); }); });
-        RunSystems(FramePhase::FixedStep);
+        {
+            ProfileScope s(kProfFixedUpdate);
+            ForEachLive(kFixedList, [](Script* b) { Guarded(b, "FixedUpdate", [b] { b->FixedUpdate(); }); });
+        }
+        { ProfileScope s(kProfFixedSystems); RunSystems(FramePhase::FixedStep); }
         routines_->Tick(RoutineSlot::FixedUpdate);
         clock.inFixedStep = false;
     }

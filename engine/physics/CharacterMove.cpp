@@ -227,12 +227,21 @@ int World::Move(CharacterController* cc, const Vector3& motion) {
         return ray.hasHit() && ray.m_hitNormalWorld.y() >= cosLimit;
     };
 
+    // Feet resting on a floor with no push down (a spawn, a walk with no vertical motion) still
+    // stand there: the step lift must carry them over the seam where two floor boxes meet, whose
+    // edge is level with the feet.
+    bool standing = wasGrounded;
+    if (!standing && moving && up <= 0) {
+        const MoveHit h = sweep(pos, btVector3(0, -skin, 0));
+        standing = h.hit && groundCheck(h, pos);
+    }
+
     auto run = [&](bool allowStep) {
         flags = CollisionFlags::None;
         hits.clear();
         btVector3 p = pos;
         // 1. Up: the requested rise plus the step lift.
-        const float lift = allowStep && moving && wasGrounded ? cc->stepOffset() : 0.0f;
+        const float lift = allowStep && moving && standing ? cc->stepOffset() : 0.0f;
         float lifted = 0;
         if (up + lift > 0) {
             MoveHit h = moveBy(p, btVector3(0, up + lift, 0));

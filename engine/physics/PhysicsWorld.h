@@ -24,6 +24,9 @@ public:
 
     // Number of steps run so far (tests, tools).
     long stepCount() const;
+    // Colliders (character controllers included) and rigid bodies in the world (the inspector).
+    int colliderCount() const;
+    int rigidbodyCount() const;
 
 private:
     std::unique_ptr<physics_detail::World> impl_;

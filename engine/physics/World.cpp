@@ -951,5 +951,11 @@ PhysicsWorld* PhysicsWorld::TryCurrent() {
 long PhysicsWorld::stepCount() const {
     return impl_->steps();
 }
+int PhysicsWorld::colliderCount() const {
+    return impl_->colliderCount();
+}
+int PhysicsWorld::rigidbodyCount() const {
+    return impl_->bodyCount();
+}
 
 }  // namespace vorn

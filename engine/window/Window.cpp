@@ -168,6 +168,7 @@ void Window::PumpEvents(Runtime& rt) {
     };
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+        if (eventFilter && e.type != SDL_QUIT && eventFilter(&e)) continue;
         switch (e.type) {
             case SDL_QUIT: quit_ = true; break;
             case SDL_WINDOWEVENT:

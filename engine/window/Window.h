@@ -5,6 +5,7 @@
 //   while (!win->quitRequested()) { win->PumpEvents(rt); rt.Frame(dt); win->Swap(); }
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -42,6 +43,13 @@ public:
     bool vsyncActive() const { return vsync_; }
     int drawableWidth() const { return drawW_; }
     int drawableHeight() const { return drawH_; }
+    // In the window system's units (mouse events come in these).
+    int windowWidth() const { return winW_; }
+    int windowHeight() const { return winH_; }
+
+    // Sees every SDL event (given as a const SDL_Event*) before the game; returning true keeps
+    // it from the game. The debug inspector listens here.
+    std::function<bool(const void* sdlEvent)> eventFilter;
 
 private:
     Window() = default;

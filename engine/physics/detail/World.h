@@ -135,6 +135,8 @@ public:
     void Sync();
     void Step(float dt);
     long steps() const { return steps_; }
+    int colliderCount() const { return static_cast<int>(colliders_.size()); }
+    int bodyCount() const { return static_cast<int>(bodies_.size()); }
 
     int Move(CharacterController* cc, const Vector3& motion);
 

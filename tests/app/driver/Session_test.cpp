@@ -72,6 +72,21 @@ TEST(SessionTest, ARecordedAutoplayRunReplaysToTheSameStateAndAnAlteredOneDoesNo
     EXPECT_EQ(Vornrun("--replay " + files.path() + "/altered.rec --data-dir " + third.path()), 1);
 }
 
+TEST(SessionTest, ARecordedBossTowerRunReplaysToTheSameState) {
+    // Both boss fights: rockets, lasers and a chasing boss's path all come back the same.
+    test::TempDir first, second, files;
+    const std::string rec = files.path() + "/boss.rec";
+    std::string out;
+    ASSERT_EQ(Vornrun("--autoplay M2 --seed 3 --data-dir " + first.path() + " --record " + rec, &out), 0) << out;
+    EXPECT_NE(out.find("autoplay M2: won"), std::string::npos) << out;
+    Recording r;
+    std::string error;
+    ASSERT_TRUE(Recording::Load(rec, r, error)) << error;
+    out.clear();
+    EXPECT_EQ(Vornrun("--replay " + rec + " --data-dir " + second.path(), &out), 0) << out;
+    EXPECT_NE(out.find("state hash: " + r.hash + " (recorded " + r.hash + ")"), std::string::npos) << out;
+}
+
 TEST(SessionTest, BrokenRecordingsAreRefusedWithTheirLine) {
     test::TempDir files;
     const std::pair<std::string, std::string> cases[] = {

@@ -199,6 +199,22 @@ TEST_F(ControllerTest, WalksAlongTheFloorItStandsOnWithNoGap) {
     EXPECT_NEAR(cc->transform()->position().z, 0.8f, 1e-3f);
 }
 
+TEST_F(ControllerTest, WalksOverTheSeamOfTwoFloorBoxesWithNoPushDown) {
+    // A corridor's floor meets a yard's at z = 3, both tops at 0; the feet rest exactly on the
+    // floor (a spawn) and the walk has no vertical part, so the step lift is all that carries
+    // the feet over the second box's edge.
+    Box("Entry", {0, -0.5f, 1.5f}, {8, 1, 3}, false, 8);
+    Box("Yard", {0, -0.5f, 17}, {22, 1, 28}, false, 8);
+    CharacterController* cc = Controller({0, 0, 0.5f});
+    for (int i = 0; i < 60; ++i) {
+        cc->Move({0, 0, 0});
+        cc->Move({0, 0, 5.0f / 60});
+        Steps(1);
+    }
+    EXPECT_NEAR(cc->transform()->position().z, 5.5f, 1e-3f);
+    EXPECT_LT(cc->transform()->position().y, 0.05f);  // set down again after the lift
+}
+
 TEST_F(ControllerTest, RidesAMovingParent) {
     Floor();
     GameObject* platform = Box("Platform", {0, 0.5f, 0}, {3, 1, 3});
