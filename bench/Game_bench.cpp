@@ -1,12 +1,21 @@
-// Whole game, headless: each mode's scene (its bots, enemies, level) run frame by frame through
-// the real runner's set-up, against the bare engine loop with an empty scene. The counter
-// sim_per_wall is simulated seconds per wall second (frame time / wall time of a frame).
+// Whole game, headless: each mode run frame by frame through the real runner's set-up, against
+// the bare engine loop with an empty scene. The counter sim_per_wall is simulated seconds per
+// wall second (frame time / wall time of a frame).
+//   BM_Mode/Mn/direct: the mode's scene booted on its own (no menu, no persistent managers).
+//   BM_ModeIdle/Mn:    reached as a player does (menu, the mode's card), the player standing.
+//   BM_ModeRun/Mn:     the same, with the joystick held forward from the start on.
+//   BM_ModePlayed/Mn:  the autoplay running the course (bots, monsters, traps, checkpoints all
+//                      act); only the game's frames are timed, not the driver's work between them.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
 #include "app/HeadlessRunner.h"
+#include "app/driver/Autoplay.h"
+#include "app/driver/Driver.h"
+#include "app/driver/Session.h"
 #include "engine/core/Core.h"
 #include "services/API.h"
 
@@ -32,14 +41,19 @@ void BM_BareEngineLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_BareEngineLoop);
 
-void BM_Mode(benchmark::State& state, const char* scene) {
-    Log::SetMinimumLevel(LogLevel::Warning);
-    API::SetInitBlockSeconds(0);  // the services' own start-up wait
-    const std::string data = (std::filesystem::temp_directory_path() / ("vorn_game_bench_" + std::string(scene))).string();
+CommandLine BenchCommandLine(const std::string& tag) {
     CommandLine cmd;
     cmd.headless = true;
     cmd.seed = 5;
-    cmd.dataDir = data;
+    cmd.dataDir = (std::filesystem::temp_directory_path() / ("vorn_game_bench_" + tag)).string();
+    std::filesystem::remove_all(cmd.dataDir);
+    return cmd;
+}
+
+void BM_Mode(benchmark::State& state, const char* scene) {
+    Log::SetMinimumLevel(LogLevel::Error);
+    API::SetInitBlockSeconds(0);  // the services' own start-up wait
+    const CommandLine cmd = BenchCommandLine(scene);
     {
         HeadlessSession session(cmd, scene);
         if (!session.ok()) {
@@ -56,11 +70,102 @@ void BM_Mode(benchmark::State& state, const char* scene) {
         state.counters["objects"] = static_cast<double>(session.runtime().allObjects().size());
     }
     API::Reset();
-    std::filesystem::remove_all(data);
+    std::filesystem::remove_all(cmd.dataDir);
 }
-BENCHMARK_CAPTURE(BM_Mode, M0, "M0");
-BENCHMARK_CAPTURE(BM_Mode, M1, "M1");
-BENCHMARK_CAPTURE(BM_Mode, M2, "M2");
+BENCHMARK_CAPTURE(BM_Mode, M0/direct, "M0");
+BENCHMARK_CAPTURE(BM_Mode, M1/direct, "M1");
+BENCHMARK_CAPTURE(BM_Mode, M2/direct, "M2");
+
+// From the menu into mode `mode` through its card, then `frames` frames timed; with `run`, the
+// joystick is held forward from the start of the run on.
+void BM_ModeEntered(benchmark::State& state, int mode, bool run) {
+    Log::SetMinimumLevel(LogLevel::Error);
+    API::SetInitBlockSeconds(0);
+    const CommandLine cmd = BenchCommandLine("M" + std::to_string(mode) + (run ? "run" : "idle"));
+    {
+        HeadlessSession session(cmd, "Start");
+        if (!session.ok()) {
+            state.SkipWithError("the game did not boot");
+            return;
+        }
+        RegisterGameStatics();
+        DriverHost host;
+        host.frameTime = kFrame;
+        host.frame = [&](double dt) { return session.Frame(dt); };
+        Driver driver(host);
+        Autoplay autoplay(driver);
+        autoplay.PlayMode(mode, 0);  // to the start of the run only
+        if (run) driver.HoldJoystick(Vector2(0, 1));
+        driver.Step(120);
+        long frames = 0;
+        for (auto _ : state) {
+            if (!driver.Step(1)) {
+                state.SkipWithError("the game ended");
+                break;
+            }
+            ++frames;
+        }
+        state.counters["sim_per_wall"] = benchmark::Counter(frames * kFrame, benchmark::Counter::kIsRate);
+        state.counters["objects"] = static_cast<double>(session.runtime().allObjects().size());
+        session.Finish();
+    }
+    API::Reset();
+    std::filesystem::remove_all(cmd.dataDir);
+}
+BENCHMARK_CAPTURE(BM_ModeEntered, Idle/M0, 0, false);
+BENCHMARK_CAPTURE(BM_ModeEntered, Idle/M1, 1, false);
+BENCHMARK_CAPTURE(BM_ModeEntered, Idle/M2, 2, false);
+BENCHMARK_CAPTURE(BM_ModeEntered, Run/M0, 0, true);
+BENCHMARK_CAPTURE(BM_ModeEntered, Run/M1, 1, true);
+BENCHMARK_CAPTURE(BM_ModeEntered, Run/M2, 2, true);
+
+// The autoplay playing the mode for up to 60 simulated seconds a run; each iteration is one run
+// from the menu, its time the sum of the run's frames.
+void BM_ModePlayed(benchmark::State& state, int mode) {
+    Log::SetMinimumLevel(LogLevel::Error);
+    API::SetInitBlockSeconds(0);
+    long frames = 0;
+    double wall = 0;
+    for (auto _ : state) {
+        const CommandLine cmd = BenchCommandLine("M" + std::to_string(mode) + "played");
+        {
+            HeadlessSession session(cmd, "Start");
+            if (!session.ok()) {
+                state.SkipWithError("the game did not boot");
+                break;
+            }
+            RegisterGameStatics();
+            bool playing = false;
+            double runWall = 0;
+            DriverHost host;
+            host.frameTime = kFrame;
+            host.frame = [&](double dt) {
+                const auto t0 = std::chrono::steady_clock::now();
+                const bool going = session.Frame(dt);
+                if (playing) {
+                    runWall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+                    ++frames;
+                }
+                return going;
+            };
+            Driver driver(host);
+            Autoplay autoplay(driver);
+            autoplay.PlayMode(mode, 0);
+            playing = true;
+            autoplay.PlayMode(mode, 60);
+            state.SetIterationTime(runWall);
+            wall += runWall;
+            session.Finish();
+        }
+        API::Reset();
+        std::filesystem::remove_all(cmd.dataDir);
+    }
+    state.counters["sim_per_wall"] = wall > 0 ? frames * kFrame / wall : 0;
+    state.counters["frames"] = static_cast<double>(frames);
+}
+BENCHMARK_CAPTURE(BM_ModePlayed, M0, 0)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ModePlayed, M1, 1)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ModePlayed, M2, 2)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vorn

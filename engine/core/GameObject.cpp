@@ -1,9 +1,16 @@
 #include "engine/core/GameObject.h"
 
+#include "engine/core/ComponentWrites.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 
 namespace vorn {
+
+namespace {
+uint64_t g_componentWrites = 0;
+}  // namespace
+
+uint64_t ComponentWrites() { return g_componentWrites; }
 
 GameObject::GameObject(std::string name) : name_(std::move(name)) {
     auto t = std::unique_ptr<Component>(new Transform());
@@ -57,6 +64,7 @@ Component* GameObject::AddComponentInternal(std::unique_ptr<Component> c, const 
     raw->gameObject_ = this;
     raw->type_ = &info;
     components_.push_back(std::move(c));
+    ++g_componentWrites;
     if (activeInHierarchy_ && !template_) {
         Runtime& rt = Runtime::Current();
         Ref<Component> guard(raw);
@@ -86,6 +94,7 @@ void GameObject::RemoveComponent(Component* c) {
         if (it->get() == c) {
             std::unique_ptr<Component> owned = std::move(*it);
             components_.erase(it);
+            ++g_componentWrites;
             return;
         }
 }

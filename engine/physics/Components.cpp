@@ -506,7 +506,8 @@ void Rigidbody::AddTorque(const Vector3& t, ForceMode mode) {
 }
 
 bool Rigidbody::IsSleeping() const {
-    return rec_ && rec_->body->getActivationState() == ISLAND_SLEEPING;
+    // Kinematic bodies at rest are the physics module's own bookkeeping, not sleep.
+    return rec_ && !rec_->kinematic && rec_->body->getActivationState() == ISLAND_SLEEPING;
 }
 void Rigidbody::WakeUp() {
     if (rec_) rec_->body->activate(true);

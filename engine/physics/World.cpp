@@ -276,6 +276,7 @@ void World::PlaceOwnObject(ColliderRec& r) {
     r.object->setWorldTransform(t);
     r.object->setInterpolationWorldTransform(t);
     world_->updateSingleAabb(r.object.get());
+    Wake(r);
 }
 
 void World::AddOwnObject(ColliderRec& r) {
@@ -306,6 +307,7 @@ void World::AddOwnObject(ColliderRec& r) {
     r.object->setWorldTransform(t);
     r.object->setInterpolationWorldTransform(t);
     world_->addCollisionObject(r.object.get(), static_cast<int>(1u << r.layer), MaskOf(r.layer));
+    Wake(r);
 }
 
 void World::RemoveOwnObject(ColliderRec& r) {
@@ -390,6 +392,7 @@ void World::RemoveCollider(Collider* c) {
     RemoveOwnObject(*r);
     c->SetRec(nullptr);
     r->collider = nullptr;
+    if (r->awakeListed) awakeColliders_.erase(std::find(awakeColliders_.begin(), awakeColliders_.end(), r));
     auto it = std::find_if(colliders_.begin(), colliders_.end(), [r](auto& p) { return p.get() == r; });
     if (it != colliders_.end()) colliders_.erase(it);
 }
@@ -451,6 +454,7 @@ void World::RemoveBody(Rigidbody* rb) {
         else
             RemoveOwnObject(*r);
     }
+    if (b->awakeListed) awakeBodies_.erase(std::find(awakeBodies_.begin(), awakeBodies_.end(), b));
     auto it = std::find_if(bodies_.begin(), bodies_.end(), [b](auto& p) { return p.get() == b; });
     if (it != bodies_.end()) bodies_.erase(it);
 }
@@ -536,6 +540,9 @@ void World::RebuildBody(BodyRec* bp) {
     }
     world_->addRigidBody(body, static_cast<int>(1u << b.layer), MaskOf(b.layer));
     b.inWorld = true;
+    Wake(b);
+    for (ColliderRec* r : b.attached)
+        if (r->object) Wake(*r);
 }
 
 // ---- sync -----------------------------------------------------------------------------------
@@ -565,6 +572,7 @@ void World::Sync() {
             b.body->activate(true);
         }
         world_->updateSingleAabb(b.body.get());
+        Wake(b);
     }
     for (size_t i = 0; i < colliders_.size(); ++i) {
         ColliderRec& r = *colliders_[i];
@@ -595,6 +603,7 @@ void World::Sync() {
                     r.local = local;
                     r.body->compound->updateChildTransform(r.childIndex, local, true);
                     world_->updateSingleAabb(r.body->body.get());
+                    Wake(*r.body);
                 }
             }
         }
@@ -630,7 +639,55 @@ void World::Step(float dt) {
             PlaceOwnObject(*r);  // reads the transform, leaving it clean
             r->tfVersion = r->collider->transform()->version();
         }
+    ParkStill();
     DispatchEvents();
+}
+
+void World::Wake(ColliderRec& r) {
+    if (!r.object) return;
+    r.movedStep = steps_;
+    if (r.object->getActivationState() == ISLAND_SLEEPING) r.object->forceActivationState(DISABLE_DEACTIVATION);
+    using K = Entry::Kind;
+    if (!r.awakeListed && (r.entry.kind == K::Static || r.entry.kind == K::Kinematic)) {
+        r.awakeListed = true;
+        awakeColliders_.push_back(&r);
+    }
+}
+
+void World::Wake(BodyRec& b) {
+    b.movedStep = steps_;
+    if (!b.kinematic) return;  // dynamic bodies sleep as Bullet decides
+    if (b.body->getActivationState() == ISLAND_SLEEPING) b.body->forceActivationState(DISABLE_DEACTIVATION);
+    if (!b.awakeListed) {
+        b.awakeListed = true;
+        awakeBodies_.push_back(&b);
+    }
+}
+
+void World::ParkStill() {
+    // Two steps: a kinematic body's velocity (from its last two placements) is zero again.
+    using K = Entry::Kind;
+    size_t keep = 0;
+    for (ColliderRec* r : awakeColliders_) {
+        const bool still = r->entry.kind == K::Static || r->entry.kind == K::Kinematic;
+        if (r->object && still && steps_ - r->movedStep < 2) {
+            awakeColliders_[keep++] = r;
+            continue;
+        }
+        r->awakeListed = false;
+        if (r->object && still) r->object->forceActivationState(ISLAND_SLEEPING);
+    }
+    awakeColliders_.resize(keep);
+    keep = 0;
+    for (BodyRec* b : awakeBodies_) {
+        if (b->kinematic && b->inWorld && steps_ - b->movedStep < 2) {
+            awakeBodies_[keep++] = b;
+            continue;
+        }
+        b->awakeListed = false;
+        if (b->kinematic && b->inWorld) b->body->forceActivationState(ISLAND_SLEEPING);
+    }
+    awakeBodies_.resize(keep);
 }
 
 Collider* World::ColliderOf(const btCollisionObject* o, int childIndex) const {
@@ -661,8 +718,12 @@ void World::DispatchEvents() {
         using K = Entry::Kind;
         const bool controller = e0->kind == K::Controller || e1->kind == K::Controller;
         const bool dynamic = e0->kind == K::Dynamic || e1->kind == K::Dynamic;
-        // Resting bodies keep their pairs but send no Stay.
-        const bool asleep = !m->getBody0()->isActive() && !m->getBody1()->isActive();
+        // Resting bodies keep their pairs but send no Stay: two dynamic bodies Bullet put to
+        // sleep (objects at rest by ParkStill still report theirs).
+        auto sleeping = [](const Entry* e, const btCollisionObject* o) {
+            return e->kind == K::Dynamic && e->body && !o->isActive();
+        };
+        const bool asleep = sleeping(e0, m->getBody0()) && sleeping(e1, m->getBody1());
         for (int k = 0; k < np; ++k) {
             const btManifoldPoint& p = m->getContactPoint(k);
             // Resting pairs only need to be known, not measured: one point does.
@@ -857,6 +918,10 @@ void World::SetIgnore(int a, int b, bool ignore) {
 }
 
 void World::RefreshAll() {
+    // New pairs between objects at rest would not be tested: wake everyone.
+    for (auto& r : colliders_) Wake(*r);
+    for (auto& b : bodies_)
+        if (b->inWorld) Wake(*b);
     for (auto& r : colliders_)
         if (r->object && r->object->getBroadphaseHandle()) {
             r->object->getBroadphaseHandle()->m_collisionFilterMask = MaskOf(r->layer);

@@ -1,6 +1,7 @@
 #include "engine/render/Renderer.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
@@ -93,14 +94,13 @@ Bounds Renderer::localBounds() const {
 Bounds Renderer::bounds() const {
     const Bounds local = localBounds();
     const Matrix4x4 m = transform()->localToWorldMatrix();
+    // The axis-aligned box around the transformed box: each world half-size is the local
+    // half-sizes through the absolute linear part (what its eight corners would give).
+    const Vector3& e = local.extents;
     Bounds out(m.MultiplyPoint3x4(local.center), Vector3::zero);
-    // Transform the box by its corners; exact for the axis-aligned result.
-    for (int i = 0; i < 8; ++i) {
-        const Vector3 c = local.center + Vector3((i & 1) ? local.extents.x : -local.extents.x,
-                                                 (i & 2) ? local.extents.y : -local.extents.y,
-                                                 (i & 4) ? local.extents.z : -local.extents.z);
-        out.Encapsulate(m.MultiplyPoint3x4(c));
-    }
+    out.extents = Vector3(std::fabs(m(0, 0)) * e.x + std::fabs(m(0, 1)) * e.y + std::fabs(m(0, 2)) * e.z,
+                          std::fabs(m(1, 0)) * e.x + std::fabs(m(1, 1)) * e.y + std::fabs(m(1, 2)) * e.z,
+                          std::fabs(m(2, 0)) * e.x + std::fabs(m(2, 1)) * e.y + std::fabs(m(2, 2)) * e.z);
     return out;
 }
 

@@ -26,6 +26,25 @@ public:
     }
     static bool isInitialized() { return static_cast<bool>(stored()); }
 
+    // The stored instance, else the first active one (which is then stored); null when there
+    // is none. Callers ask every frame: a search that found nothing is not repeated within the
+    // same frame (an instance that wakes meanwhile stores itself from its Awake).
+    static T* FindStored() {
+        if (stored()) return stored().get();
+        static const Runtime* missedIn = nullptr;
+        static long missedFrame = -1;
+        const Runtime* rt = Runtime::TryCurrent();
+        const long frame = Time::frameCount();
+        if (rt == missedIn && frame == missedFrame) return nullptr;
+        if (T* found = FindObjectOfType<T>()) {
+            stored() = found;
+            return found;
+        }
+        missedIn = rt;
+        missedFrame = frame;
+        return nullptr;
+    }
+
 protected:
     static Ref<T>& stored() {
         static Ref<T> instance;

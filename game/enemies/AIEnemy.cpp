@@ -161,11 +161,11 @@ void AIEnemy::RotatePosRandom() {
 
 void AIEnemy::MoveToTarget() {
     SetSpeedEnemy(speedWalk());
-    if (enemyAgent && enemyAgent->isActiveAndEnabled()) {
+    // The path to the player only decides a chase: none is searched while the enemy may not chase.
+    if (canChase && !PlayerShielded() && enemyAgent && enemyAgent->isActiveAndEnabled()) {
         NavMeshPath& path = chasePath_;
         enemyAgent->CalculatePath(PosChasePlayer(), path);
-        if (path.status() == NavMeshPathStatus::PathComplete && canChase && !PlayerShielded())
-            EnemyAIState = vorn::EnemyAIState::Chase;
+        if (path.status() == NavMeshPathStatus::PathComplete) EnemyAIState = vorn::EnemyAIState::Chase;
     }
     if (Vector3::Distance(transform()->position(), posRandom) <= 0.5f) {
         ResetPath();

@@ -28,9 +28,7 @@ void ControllerGame::Reflect(Reflector& r) {
 }
 
 ControllerGame* ControllerGame::Current() {
-    if (!stored())
-        if (ControllerGame* found = FindObjectOfType<ControllerGame>()) stored() = found;
-    return stored().get();
+    return FindStored();
 }
 
 vorn::GameState ControllerGame::State() {

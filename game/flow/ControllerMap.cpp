@@ -18,9 +18,7 @@ void ControllerMap::Reflect(Reflector& r) {
 }
 
 ControllerMap* ControllerMap::Current() {
-    if (!stored())
-        if (ControllerMap* found = FindObjectOfType<ControllerMap>()) stored() = found;
-    return stored().get();
+    return FindStored();
 }
 
 int ControllerMap::CurrentCheckPoint() {

@@ -77,10 +77,8 @@ void ManagerGame::UnlockSkin(const std::string& nameSkin) {
 }
 
 std::string ManagerGame::CurrentNameMode() {
-    if (!stored()) {
-        if (ManagerGame* found = FindObjectOfType<ManagerGame>()) stored() = found;
-    }
-    return stored() ? stored()->NameMode() : std::string();
+    ManagerGame* m = FindStored();
+    return m ? m->NameMode() : std::string();
 }
 
 std::string ManagerGame::CurrentMusic() {

@@ -3,12 +3,14 @@
 // (an arch over the course, a jump under a sign) never has it fill the view.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "framework/core/TickBehaviour.h"
 
 namespace vorn {
 
+class MeshFilter;
 class Renderer;
 
 class HideNearCamera : public TickBehaviour {
@@ -25,8 +27,19 @@ public:
     static void Reflect(Reflector& r);
 
 private:
-    static void Collect(const GameObject* go, std::vector<Renderer*>& out);
-    std::vector<Renderer*> renderers_;  // kept between frames: collecting allocates nothing
+    struct Entry {
+        Ref<Renderer> renderer;
+        bool plain = false;  // a mesh's box under its transform (effects report their own)
+        const MeshFilter* filter = nullptr;  // a mesh renderer's, found once
+        uint32_t version = ~0u;
+        Bounds local, world;
+    };
+    void Collect(const GameObject* go);
+    // The renderers below, gathered again only when the hierarchy or any object's components
+    // changed; each world box is worked out again only when its transform or mesh box moved.
+    std::vector<Entry> entries_;
+    uint32_t hierarchyVersion_ = ~0u;
+    uint64_t componentWrites_ = ~0ull;
 };
 
 }  // namespace vorn

@@ -53,6 +53,8 @@ struct ColliderRec {
     BodyRec* body = nullptr;  // the body it moves with
     int childIndex = -1;      // index in the body's compound, -1 when it has its own object
     btTransform local;        // placement in the body's frame (children)
+    long movedStep = 0;       // the step it was last placed in (see World::ParkStill)
+    bool awakeListed = false;
 };
 
 struct BodyRec {
@@ -69,6 +71,8 @@ struct BodyRec {
     bool kinematic = false;
     btVector3 stepVelocity{0, 0, 0};  // before the last step: what contacts report
     bool inWorld = false;
+    long movedStep = 0;
+    bool awakeListed = false;
 };
 
 // One touching point of a step, before grouping by pair.
@@ -183,6 +187,13 @@ private:
     void RefreshAll();
     void DispatchEvents();
     void ForgetPairs(int id);
+    // Objects that do not move by themselves (static colliders, kinematic bodies and the
+    // triggers riding them) are put to rest after two steps without a placement, so Bullet
+    // neither refreshes their bounds nor tests them against other resting objects: the
+    // contacts of such a pair cannot have changed. A placement wakes them for the next steps.
+    void Wake(ColliderRec& r);
+    void Wake(BodyRec& b);
+    void ParkStill();
     btTransform BodyFrame(const BodyRec& b) const;
     btTransform ColliderFrame(const ColliderRec& r) const;
 
@@ -204,6 +215,8 @@ private:
     std::vector<std::vector<ContactPoint>> contactSpare_;  // contact lists of gone pairs, for reuse
     Collision collisionScratch_;                           // the collision message being sent
     std::vector<Collider*> overlapScratch_;                // CheckSphere's answer
+    std::vector<ColliderRec*> awakeColliders_;             // woken still-kinds, see ParkStill
+    std::vector<BodyRec*> awakeBodies_;
     std::array<uint32_t, 32> rows_;
     int nextId_ = 1;
     long steps_ = 0;
