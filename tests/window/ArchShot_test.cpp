@@ -26,6 +26,7 @@
 #include "sdk/SdkTestSupport.h"
 #include "services/API.h"
 #include "support/EngineFixture.h"
+#include "tests/window/FreshGameData.h"
 #include "tests/window/ShotWindow.h"
 
 namespace vorn {
@@ -56,12 +57,7 @@ TEST(ArchShotWindowTest, TheCameraPassesUnderACheckpointArch) {
     test::TempDir data;
     const char* keep = std::getenv("VORN_ARCH_SHOTS");
     const std::string folder = keep ? keep : data.path();
-    Application::SetPersistentDataPath(data.path());
-    PlayerPrefs::Open(data.path() + "/prefs.db");
-    test::ResetStandIns();
-    CryptoSettings::LoadFromFile(std::string(VORN_CONTENT_DIR) + "/resources/Settings/Crypto.json");
-    API::SetInitBlockSeconds(0);
-    API::Reset();
+    test::UseFreshGameData(data.path());
     {
         Runtime rt;
         bool draw = false;

@@ -18,6 +18,7 @@
 #include "sdk/SdkTestSupport.h"
 #include "services/API.h"
 #include "support/EngineFixture.h"
+#include "tests/window/FreshGameData.h"
 #include "tests/window/ShotWindow.h"
 
 namespace vorn {
@@ -38,12 +39,7 @@ TEST_P(BatchingWindowTest, BatchedFrameMatchesTheUnbatchedOne) {
     if (std::string why; !window.Open(w, h, &why)) GTEST_SKIP() << why;
     GlRenderer& renderer = window.renderer;
     test::TempDir data;
-    Application::SetPersistentDataPath(data.path());
-    PlayerPrefs::Open(data.path() + "/prefs.db");
-    test::ResetStandIns();
-    CryptoSettings::LoadFromFile(std::string(VORN_CONTENT_DIR) + "/resources/Settings/Crypto.json");
-    API::SetInitBlockSeconds(0);
-    API::Reset();
+    test::UseFreshGameData(data.path());
     {
         Runtime rt;
         bool draw = false;  // batches form while drawing; the menu and loading need no pictures

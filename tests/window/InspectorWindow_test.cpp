@@ -31,6 +31,7 @@
 #include "sdk/analytics/AnalyticsSdk.h"
 #include "services/API.h"
 #include "support/EngineFixture.h"
+#include "tests/window/FreshGameData.h"
 #include "tests/window/ShotWindow.h"
 
 namespace vorn {
@@ -79,12 +80,7 @@ TEST(InspectorWindow, F1OpensItAndAnEditInTheInspectorReachesTheComponent) {
     test::ShotWindow window;
     if (std::string why; !window.Open(w, h, &why)) GTEST_SKIP() << why;
     test::TempDir data;
-    Application::SetPersistentDataPath(data.path());
-    PlayerPrefs::Open(data.path() + "/prefs.db");
-    test::ResetStandIns();
-    CryptoSettings::LoadFromFile(std::string(VORN_CONTENT_DIR) + "/resources/Settings/Crypto.json");
-    API::SetInitBlockSeconds(0);
-    API::Reset();
+    test::UseFreshGameData(data.path());
     {
         // As the window runner wires it: the inspector listens to the window and draws after the frame.
         std::unique_ptr<Inspector> inspector = Inspector::Attach(*window.window, &window.renderer, &window.ui);

@@ -25,6 +25,7 @@
 #include "sdk/SdkTestSupport.h"
 #include "services/API.h"
 #include "support/EngineFixture.h"
+#include "tests/window/FreshGameData.h"
 #include "tests/window/ShotWindow.h"
 
 namespace vorn {
@@ -44,12 +45,7 @@ void Shots(int w, int h) {
     const char* keep = std::getenv("VORN_SCREEN_SHOTS");
     const std::string folder = keep ? keep : data.path();
     const std::string size = "-" + std::to_string(w) + "x" + std::to_string(h) + ".png";
-    Application::SetPersistentDataPath(data.path());
-    PlayerPrefs::Open(data.path() + "/prefs.db");
-    test::ResetStandIns();
-    CryptoSettings::LoadFromFile(std::string(VORN_CONTENT_DIR) + "/resources/Settings/Crypto.json");
-    API::SetInitBlockSeconds(0);
-    API::Reset();
+    test::UseFreshGameData(data.path());
     {
         Runtime rt;
         bool draw = false;

@@ -27,6 +27,7 @@
 #include "sdk/SdkTestSupport.h"
 #include "services/API.h"
 #include "support/EngineFixture.h"
+#include "tests/window/FreshGameData.h"
 #include "tests/window/ShotWindow.h"
 
 namespace vorn {
@@ -79,12 +80,7 @@ void Shots(const ModeShot& shot) {
     const char* keep = std::getenv("VORN_MODE_SHOTS");
     const std::string folder = keep ? keep : data.path();
     const std::string prefix = folder + "/mode-M" + std::to_string(shot.mode) + "-";
-    Application::SetPersistentDataPath(data.path());
-    PlayerPrefs::Open(data.path() + "/prefs.db");
-    test::ResetStandIns();
-    CryptoSettings::LoadFromFile(std::string(VORN_CONTENT_DIR) + "/resources/Settings/Crypto.json");
-    API::SetInitBlockSeconds(0);
-    API::Reset();
+    test::UseFreshGameData(data.path());
     {
         Runtime rt;
         bool draw = false;
