@@ -585,16 +585,7 @@ Autoplay::Outcome Autoplay::Steer(const Vector3& target, float within, double ti
             progressAt = pos;
             continue;
         }
-        Vector3 fwd = Vector3::forward, right = Vector3::right;
-        if (Camera* cam = Camera::main()) {
-            fwd = Flat(cam->transform()->forward());
-            right = Flat(cam->transform()->right());
-            if (fwd.magnitude() < 1e-3f) fwd = Vector3::forward;
-            if (right.magnitude() < 1e-3f) right = Vector3::right;
-            fwd = fwd.normalized();
-            right = right.normalized();
-        }
-        Vector2 stick(Vector3::Dot(dir, right), Vector3::Dot(dir, fwd));
+        Vector2 stick = StickFor(dir);
         if (mp->isOnLadder) stick = Vector2(0, 1);  // climb: push on until the top
         d_.HoldJoystick(stick);
 
