@@ -27,12 +27,12 @@ struct ApiState {
 };
 // The services live to the end of the process and are never destroyed at exit: their
 // teardown would reach statics (event lists, the adapter) already gone by then.
-ApiState& S() {
+ApiState& ApiStore() {
     static ApiState* s = new ApiState;
     return *s;
 }
 
-Task<void> Completed() {
+Task<void> NoRemoteFetch() {
     co_return;
 }
 
@@ -41,7 +41,7 @@ void LinkAdsToServices() {
     AdsLinks& l = ServiceAds::Links();
     l.FetchRemoteConfig = [] {
         auto* rc = API::Get<ServiceRemoteConfig>();
-        return rc ? rc->FetchRemoteConfig() : Completed();
+        return rc ? rc->FetchRemoteConfig() : NoRemoteFetch();
     };
     l.RemoteAdsSetting = []() -> std::string {
         auto* rc = API::Get<ServiceRemoteConfig>();
@@ -77,36 +77,36 @@ void LinkAdsToServices() {
 
 void API::Init() {
     UseClassicLocale();
-    if (S().isInitialized) return;
-    S().isInitialized = true;
-    S().services.clear();
+    if (ApiStore().isInitialized) return;
+    ApiStore().isInitialized = true;
+    ApiStore().services.clear();
     AddService(std::make_shared<ServiceTracking>());
     AddService(std::make_shared<ServiceRemoteConfig>());
     AddService(std::make_shared<ServiceLogEvent>());
     AddService(std::make_shared<ServiceAds>());
     LinkAdsToServices();
-    if (S().blockSeconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(S().blockSeconds));
-    const auto list = S().services;
+    if (ApiStore().blockSeconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(ApiStore().blockSeconds));
+    const auto list = ApiStore().services;
     for (const auto& s : list) s->Initialize();
     Vorn::LogStateInitialize("API");
 }
 
 bool API::isInitialized() {
-    return S().isInitialized;
+    return ApiStore().isInitialized;
 }
 
 void API::AddServiceObject(std::shared_ptr<IService> service) {
     if (!service) return;
-    auto& list = S().services;
+    auto& list = ApiStore().services;
     if (std::find(list.begin(), list.end(), service) == list.end()) list.push_back(std::move(service));
 }
 
 const std::vector<std::shared_ptr<IService>>& API::services() {
-    return S().services;
+    return ApiStore().services;
 }
 
 const nlohmann::json* API::Info() {
-    if (!S().info) {
+    if (!ApiStore().info) {
         const std::string name = VornExtensions::ToPlatformName("Info");
         TextAsset* text = Resources::Load<TextAsset>(name);
         if (!text) {
@@ -118,13 +118,13 @@ const nlohmann::json* API::Info() {
             Vorn::LogError("Info is not a JSON object");
             return nullptr;
         }
-        S().info = std::move(j);
+        ApiStore().info = std::move(j);
     }
-    return &*S().info;
+    return &*ApiStore().info;
 }
 
 void API::SetInfo(const nlohmann::json& info) {
-    if (!info.is_null()) S().info = info;
+    if (!info.is_null()) ApiStore().info = info;
 }
 
 CoroutineHandle API::RunRoutine(Routine routine) {
@@ -132,19 +132,19 @@ CoroutineHandle API::RunRoutine(Routine routine) {
 }
 
 void API::SetInitBlockSeconds(double seconds) {
-    S().blockSeconds = seconds > 0 ? seconds : 0;
+    ApiStore().blockSeconds = seconds > 0 ? seconds : 0;
 }
 double API::InitBlockSeconds() {
-    return S().blockSeconds;
+    return ApiStore().blockSeconds;
 }
 
 void API::Reset() {
-    const auto list = S().services;
+    const auto list = ApiStore().services;
     for (const auto& s : list)
         if (auto* m = dynamic_cast<BaseModule*>(s.get())) m->Dispose();
-    const double block = S().blockSeconds;
-    S() = ApiState{};
-    S().blockSeconds = block;
+    const double block = ApiStore().blockSeconds;
+    ApiStore() = ApiState{};
+    ApiStore().blockSeconds = block;
     ServiceRemoteConfig::ResetState();
     ServiceLogEvent::ResetState();
     ServiceTracking::ResetState();

@@ -8,6 +8,7 @@
 
 #include "app/driver/Driver.h"
 #include "app/driver/ObjectPath.h"
+#include "app/driver/AutoplaySteer.h"
 #include "app/driver/PathFollow.h"
 #include "engine/core/Core.h"
 #include "engine/text/Format.h"
@@ -41,19 +42,11 @@ namespace {
 using pathfollow::DropPassed;
 using pathfollow::FirstUnreached;
 using pathfollow::OnStretch;
-
-Vector3 Flat(Vector3 v) {
-    v.y = 0;
-    return v;
-}
-
-float FlatDistance(const Vector3& a, const Vector3& b) { return Flat(a - b).magnitude(); }
-
-bool Shown(const std::string& panel) {
-    auto it = UIManager::Panels.find(panel);
-    return UIManager::UIRoot && it != UIManager::Panels.end() && it->second &&
-           it->second->gameObject()->activeInHierarchy();
-}
+using autoplaysteer::Flat;
+using autoplaysteer::FlatDistance;
+using autoplaysteer::Player;
+using autoplaysteer::Shown;
+using autoplaysteer::StickFor;
 
 // Popups that stop the run until a button is pressed, and the button autoplay presses.
 struct PopupAnswer {
@@ -66,8 +59,6 @@ constexpr PopupAnswer kAnswers[] = {
     {"RevivePanel", "RevivePanel/Window/Revive"},           {"LosePanel", "LosePanel/Window/NoThanks"},
     {"NewChapterPanel", "NewChapterPanel/Window/Teleport"}, {"TakeMePanel", "TakeMePanel/Window/Later"},
 };
-
-MovementPlayer* Player() { return PlayerManager::GetPlayer<MovementPlayer>(); }
 
 // Volumes that stand across the way at body height and kill at a touch: laser fences and
 // sleeping beasts' reach. Courses place them unrotated or turned by right angles, so their
@@ -210,20 +201,6 @@ bool NearItem(const Vector3& p, float radius) {
         for (Items* item : root->GetComponentsInChildren<Items>())
             if (FlatDistance(item->transform()->position(), p) < radius) return true;
     return false;
-}
-
-// The joystick that walks the player along a world direction (the stick is camera-relative).
-Vector2 StickFor(const Vector3& dir) {
-    Vector3 fwd = Vector3::forward, right = Vector3::right;
-    if (Camera* cam = Camera::main()) {
-        fwd = Flat(cam->transform()->forward());
-        right = Flat(cam->transform()->right());
-        if (fwd.magnitude() < 1e-3f) fwd = Vector3::forward;
-        if (right.magnitude() < 1e-3f) right = Vector3::right;
-        fwd = fwd.normalized();
-        right = right.normalized();
-    }
-    return Vector2(Vector3::Dot(dir, right), Vector3::Dot(dir, fwd));
 }
 
 // A swinging deck (a moving platform) whose sweep spans the stretch from a to b.

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "app/driver/Autoplay.h"
+#include "app/driver/AutoplaySteer.h"
 #include "app/driver/Driver.h"
 #include "app/driver/ObjectPath.h"
 #include "engine/core/Core.h"
@@ -21,32 +22,11 @@
 namespace vorn {
 namespace {
 
-Vector3 Flat(Vector3 v) {
-    v.y = 0;
-    return v;
-}
-
-float FlatDistance(const Vector3& a, const Vector3& b) { return Flat(a - b).magnitude(); }
-
-bool Shown(const char* panel) {
-    auto it = UIManager::Panels.find(panel);
-    return UIManager::UIRoot && it != UIManager::Panels.end() && it->second &&
-           it->second->gameObject()->activeInHierarchy();
-}
-
-MovementPlayer* Player() { return PlayerManager::GetPlayer<MovementPlayer>(); }
-
-// The joystick that walks the player along a world direction (the stick is camera-relative).
-Vector2 StickFor(const Vector3& dir) {
-    Vector3 fwd = Vector3::forward, right = Vector3::right;
-    if (Camera* cam = Camera::main()) {
-        fwd = Flat(cam->transform()->forward());
-        right = Flat(cam->transform()->right());
-        fwd = fwd.magnitude() < 1e-3f ? Vector3::forward : fwd.normalized();
-        right = right.magnitude() < 1e-3f ? Vector3::right : right.normalized();
-    }
-    return Vector2(Vector3::Dot(dir, right), Vector3::Dot(dir, fwd));
-}
+using autoplaysteer::Flat;
+using autoplaysteer::FlatDistance;
+using autoplaysteer::Player;
+using autoplaysteer::Shown;
+using autoplaysteer::StickFor;
 
 // A complete walk on the mesh from a to b, and its length.
 std::optional<float> WalkLength(const Vector3& a, const Vector3& b) {

@@ -7,9 +7,9 @@
 namespace vorn {
 
 namespace {
-std::atomic<TaskScheduler*> g_current{nullptr};
+std::atomic<TaskScheduler*> g_currentScheduler{nullptr};
 // Engine time is a sum of float frame deltas; see Routine.cpp.
-constexpr double kTimeEpsilon = 1e-5;
+constexpr double kDueEpsilon = 1e-5;
 constexpr size_t kNone = std::numeric_limits<size_t>::max();
 
 void LogFailure(const detail::TaskPromiseBase& p) {
@@ -213,15 +213,15 @@ TaskScheduler::~TaskScheduler() {
     for (auto* t : timers_) t->scheduler = nullptr;
     timers_.clear();
     TaskScheduler* self = this;
-    g_current.compare_exchange_strong(self, nullptr);
+    g_currentScheduler.compare_exchange_strong(self, nullptr);
 }
 
 TaskScheduler* TaskScheduler::Current() noexcept {
-    return g_current.load(std::memory_order_acquire);
+    return g_currentScheduler.load(std::memory_order_acquire);
 }
 
 void TaskScheduler::SetCurrent(TaskScheduler* scheduler) noexcept {
-    g_current.store(scheduler, std::memory_order_release);
+    g_currentScheduler.store(scheduler, std::memory_order_release);
 }
 
 std::shared_ptr<detail::MainQueue> QueueOf(TaskScheduler& s) {
@@ -317,7 +317,7 @@ void TaskScheduler::FireTimers() {
         size_t best = kNone;
         for (size_t i = 0; i < timers_.size(); ++i) {
             const detail::TimerNode* t = timers_[i];
-            if (t->tick >= tick_ || now_ + kTimeEpsilon < t->due) continue;
+            if (t->tick >= tick_ || now_ + kDueEpsilon < t->due) continue;
             if (best == kNone || t->due < timers_[best]->due ||
                 (t->due == timers_[best]->due && t->seq < timers_[best]->seq))
                 best = i;

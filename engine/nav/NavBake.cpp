@@ -28,7 +28,7 @@ struct BakeState {
     NavMesh::Source last = NavMesh::Source::None;
 };
 
-BakeState& State() { return Runtime::Current().Module<BakeState>(); }
+BakeState& BakeStore() { return Runtime::Current().Module<BakeState>(); }
 
 std::string BakedPath(const std::string& sceneName) {
     return Application::contentPath() + "/scenes/" + sceneName + ".navmesh";
@@ -171,7 +171,7 @@ std::shared_ptr<const NavPolyData> NavLoadBaked(const std::string& sceneName, ui
 }
 
 void NavNoteSource(const std::string& sceneName, bool baked, double buildMs) {
-    State().last = buildMs < 0 ? NavMesh::Source::None : baked ? NavMesh::Source::Baked : NavMesh::Source::Built;
+    BakeStore().last = buildMs < 0 ? NavMesh::Source::None : baked ? NavMesh::Source::Baked : NavMesh::Source::Built;
     if (!baked && buildMs >= 0 && g_expectsBaked && g_expectsBaked(sceneName))
         Log::Info("NavMesh: built " + sceneName + "'s mesh in " + std::to_string(static_cast<int>(buildMs)) + " ms");
 }
@@ -210,7 +210,7 @@ void NavMesh::SetExpectsBaked(bool (*predicate)(std::string_view)) { g_expectsBa
 
 NavMesh::Source NavMesh::lastSource() {
     Runtime* rt = Runtime::TryCurrent();
-    return rt ? State().last : Source::None;
+    return rt ? BakeStore().last : Source::None;
 }
 
 }  // namespace vorn

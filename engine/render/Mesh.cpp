@@ -110,7 +110,7 @@ bool Mesh::Validate() {
 
 namespace {
 
-struct Builder {
+struct MeshBuilder {
     Mesh* m;
     int Add(Vector3 p, Vector3 n, Vector2 t) {
         m->vertices.push_back(p);
@@ -122,7 +122,7 @@ struct Builder {
     void Quad(int a, int b, int c, int d) { m->triangles.insert(m->triangles.end(), {a, b, c, a, c, d}); }
 };
 
-void BuildCube(Builder& b) {
+void BuildCube(MeshBuilder& b) {
     const std::array<Vector3, 6> n = {Vector3::right, Vector3::left, Vector3::up,
                                       Vector3::down,  Vector3::forward, Vector3::back};
     for (const Vector3& f : n) {
@@ -139,7 +139,7 @@ void BuildCube(Builder& b) {
     }
 }
 
-void BuildGrid(Builder& b, float size, int cells) {
+void BuildGrid(MeshBuilder& b, float size, int cells) {
     const int row = cells + 1;
     const int base = (int)b.m->vertices.size();
     for (int z = 0; z <= cells; ++z)
@@ -158,7 +158,7 @@ struct ProfilePoint {
     float radius, y;
     Vector2 normal;
 };
-void BuildLathe(Builder& b, const std::vector<ProfilePoint>& profile, int segments) {
+void BuildLathe(MeshBuilder& b, const std::vector<ProfilePoint>& profile, int segments) {
     const int base = (int)b.m->vertices.size();
     const int ring = segments + 1;
     for (size_t p = 0; p < profile.size(); ++p)
@@ -176,7 +176,7 @@ void BuildLathe(Builder& b, const std::vector<ProfilePoint>& profile, int segmen
         }
 }
 
-void BuildDisc(Builder& b, float y, float radius, bool up, int segments) {
+void BuildDisc(MeshBuilder& b, float y, float radius, bool up, int segments) {
     const Vector3 n = up ? Vector3::up : Vector3::down;
     const int centre = b.Add({0, y, 0}, n, {0.5f, 0.5f});
     const int first = (int)b.m->vertices.size();
@@ -210,7 +210,7 @@ std::vector<ProfilePoint> SphereProfile(float radius, float halfStraight, int ri
 
 std::unique_ptr<Mesh> Make(PrimitiveType type) {
     auto m = std::make_unique<Mesh>();
-    Builder b{m.get()};
+    MeshBuilder b{m.get()};
     constexpr int seg = 24;
     switch (type) {
         case PrimitiveType::Cube:

@@ -6,9 +6,9 @@
 namespace vorn {
 
 namespace {
-constexpr float kPi = 3.14159265358979f;
+constexpr float kPiF = 3.14159265358979f;
 
-const char* const kNames[] = {"Unset",      "Linear",       "InSine",  "OutSine",  "InOutSine",  "InQuad",
+const char* const kEaseNames[] = {"Unset",      "Linear",       "InSine",  "OutSine",  "InOutSine",  "InQuad",
                               "OutQuad",    "InOutQuad",    "InCubic", "OutCubic", "InOutCubic", "InQuart",
                               "OutQuart",   "InOutQuart",   "InQuint", "OutQuint", "InOutQuint", "InExpo",
                               "OutExpo",    "InOutExpo",    "InCirc",  "OutCirc",  "InOutCirc",  "InElastic",
@@ -37,13 +37,13 @@ float Elastic(float t, float amplitude, float period, bool in) {
         a = 1;
         s = period / 4;
     } else {
-        s = period / (2 * kPi) * std::asin(1 / a);
+        s = period / (2 * kPiF) * std::asin(1 / a);
     }
     if (in) {
         t -= 1;
-        return -(a * std::pow(2.0f, 10 * t) * std::sin((t - s) * (2 * kPi) / period));
+        return -(a * std::pow(2.0f, 10 * t) * std::sin((t - s) * (2 * kPiF) / period));
     }
-    return a * std::pow(2.0f, -10 * t) * std::sin((t - s) * (2 * kPi) / period) + 1;
+    return a * std::pow(2.0f, -10 * t) * std::sin((t - s) * (2 * kPiF) / period) + 1;
 }
 }  // namespace
 
@@ -54,11 +54,11 @@ float EaseEvaluate(Ease ease, float t, const EaseParams& p) {
         case Ease::Custom:
             return t;
         case Ease::InSine:
-            return 1 - std::cos(t * kPi / 2);
+            return 1 - std::cos(t * kPiF / 2);
         case Ease::OutSine:
-            return std::sin(t * kPi / 2);
+            return std::sin(t * kPiF / 2);
         case Ease::InOutSine:
-            return -0.5f * (std::cos(kPi * t) - 1);
+            return -0.5f * (std::cos(kPiF * t) - 1);
         case Ease::InQuad:
             return t * t;
         case Ease::Unset:
@@ -148,8 +148,8 @@ float EaseEvaluate(Ease ease, float t, const EaseParams& p) {
 }
 
 bool EaseFromName(std::string_view name, Ease& out) {
-    for (int i = 0; i < static_cast<int>(std::size(kNames)); ++i)
-        if (name == kNames[i]) {
+    for (int i = 0; i < static_cast<int>(std::size(kEaseNames)); ++i)
+        if (name == kEaseNames[i]) {
             out = static_cast<Ease>(i);
             return true;
         }
@@ -158,7 +158,7 @@ bool EaseFromName(std::string_view name, Ease& out) {
 
 const char* EaseName(Ease ease) {
     const int i = static_cast<int>(ease);
-    return i >= 0 && i < static_cast<int>(std::size(kNames)) ? kNames[i] : "Unset";
+    return i >= 0 && i < static_cast<int>(std::size(kEaseNames)) ? kEaseNames[i] : "Unset";
 }
 
 }  // namespace vorn

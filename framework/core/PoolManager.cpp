@@ -4,7 +4,7 @@
 
 namespace vorn {
 namespace {
-Ref<PoolManager>& Stored() {
+Ref<PoolManager>& StoredPool() {
     static Ref<PoolManager> instance;
     return instance;
 }
@@ -17,23 +17,23 @@ void PoolManager::Reflect(Reflector& r) {
 }
 
 PoolManager* PoolManager::Instance() {
-    if (!Stored()) {
+    if (!StoredPool()) {
         GameObject* go = GameObject::Create("ObjectPooler");
         go->AddComponent<PoolManager>();  // its creation hook stores it
     }
-    return Stored().get();
+    return StoredPool().get();
 }
 
 void PoolManager::Awake() {
     TickBehaviour::Awake();
-    Stored() = this;
+    StoredPool() = this;
     KeepAcrossLoads(gameObject());
     CreatePools();
 }
 
 void PoolManager::OnDestroy() {
     TickBehaviour::OnDestroy();
-    if (Stored().get() == this) Stored() = nullptr;
+    if (StoredPool().get() == this) StoredPool() = nullptr;
 }
 
 void PoolManager::Debug(const std::string& line) const {

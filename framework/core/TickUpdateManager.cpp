@@ -5,7 +5,7 @@
 namespace vorn {
 namespace {
 
-Ref<TickUpdateManager>& Stored() {
+Ref<TickUpdateManager>& StoredManager() {
     static Ref<TickUpdateManager> instance;
     return instance;
 }
@@ -129,20 +129,20 @@ void TickUpdateManager::Reflect(Reflector& r) {
 void TickUpdateManager::Init() {
     GameObject* go = GameObject::Create("TickUpdateManager");
     KeepAcrossLoads(go);
-    Stored() = go->AddComponent<TickUpdateManager>();
+    StoredManager() = go->AddComponent<TickUpdateManager>();
 }
 
 TickUpdateManager* TickUpdateManager::Instance() {
-    if (!Stored()) {
+    if (!StoredManager()) {
         Runtime* rt = Runtime::TryCurrent();
         if (!rt) return nullptr;
         for (TickUpdateManager* m : LiveManagers())
             if (m->runtime_ == rt && m->gameObject() && !m->gameObject()->isTemplate()) {
-                Stored() = m;
+                StoredManager() = m;
                 break;
             }
     }
-    return Stored().get();
+    return StoredManager().get();
 }
 
 void TickUpdateManager::AddItem(TickBehaviour* behaviour) {

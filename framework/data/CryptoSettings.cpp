@@ -15,7 +15,7 @@ namespace vorn {
 
 namespace {
 
-CryptoSettings& Stored() {
+CryptoSettings& StoredSettings() {
     static CryptoSettings settings;
     return settings;
 }
@@ -61,14 +61,14 @@ std::string CryptoSettings::UtilitiesProblem() const {
 }
 
 bool CryptoSettings::Set(const CryptoSettings& settings) {
-    Stored() = settings;
+    StoredSettings() = settings;
     const std::string problem = Join(settings.CryptoHelperProblem(), settings.UtilitiesProblem());
     if (!problem.empty()) Log::Error("CryptoSettings: " + problem);
     return problem.empty();
 }
 
 const CryptoSettings& CryptoSettings::Current() {
-    return Stored();
+    return StoredSettings();
 }
 
 bool CryptoSettings::LoadFromFile(const std::string& path) {

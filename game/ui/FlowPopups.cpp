@@ -20,11 +20,11 @@
 namespace vorn {
 
 namespace {
-void SetState(GameState s) {
+void SetGameState(GameState s) {
     if (ControllerGame* g = ControllerGame::Current()) g->GameState = s;
 }
-std::string Mode() { return ManagerGame::CurrentNameMode(); }
-int CheckPoint() { return ControllerMap::CurrentCheckPoint(); }
+std::string CurrentModeName() { return ManagerGame::CurrentNameMode(); }
+int CurrentCheckPoint() { return ControllerMap::CurrentCheckPoint(); }
 int ProfileTime() {
     const UtilityGamePlay* gp = DataManager::GamePlayUtility();
     return gp ? gp->Profile.GetTimePlayGame() : 0;
@@ -99,21 +99,21 @@ void WinPanel::Awake() {
     }
 }
 void WinPanel::SetInfo() {
-    SetState(GameState::Pause);
-    AnalyticFirebase::LogTimeEndGame(ProfileTime(), Mode());
+    SetGameState(GameState::Pause);
+    AnalyticFirebase::LogTimeEndGame(ProfileTime(), CurrentModeName());
     if (txtYourRecord)
         txtYourRecord->text = "YOUR RECORD: <size=150%><color=red>" + IntoTimeCountDownLimitedHours(ProfileTime()) + "</color></size>";
 }
 void WinPanel::OnClickPlayAgain() {
-    Interstitial(this, "win_btn_play_again_" + Mode(), [this] {
+    Interstitial(this, "win_btn_play_again_" + CurrentModeName(), [this] {
         OnHide();
-        AnalyticFirebase::LogWinPlayAgain(Mode());
+        AnalyticFirebase::LogWinPlayAgain(CurrentModeName());
         if (ControllerGame* g = ControllerGame::Current()) g->ResetGame();
     });
 }
 void WinPanel::OnClickHome() {
-    Interstitial(this, "win_btn_home_" + Mode(), [this] {
-        AnalyticFirebase::LogWinHome(Mode());
+    Interstitial(this, "win_btn_home_" + CurrentModeName(), [this] {
+        AnalyticFirebase::LogWinHome(CurrentModeName());
         OnHide();
         UIManager::ShowPanel<MenuPanel>(0);
     });
@@ -129,19 +129,19 @@ void LosePanel::Awake() {
     Wire(this, btnSkip, [this] { OnClickSkip(); });
     Wire(this, btnNoThanks, [this] { OnClickNoThanks(); });
 }
-void LosePanel::SetInfo() { SetState(GameState::Pause); }
+void LosePanel::SetInfo() { SetGameState(GameState::Pause); }
 void LosePanel::OnClickSkip() {
-    Rewarded(this, "lose_btn_skip_" + Mode(), [this] {
+    Rewarded(this, "lose_btn_skip_" + CurrentModeName(), [this] {
         OnHide();
-        AnalyticFirebase::LogLoseSkip(CheckPoint(), Mode());
+        AnalyticFirebase::LogLoseSkip(CurrentCheckPoint(), CurrentModeName());
         if (ControllerGame* g = ControllerGame::Current()) g->ReplayGame(true);
         const UtilityGamePlay* gp = DataManager::GamePlayUtility();
         if (ControllerMap* map = ControllerMap::Current(); map && gp) map->SetCheckPOintCompleted(gp->Profile.CheckPointCurrent());
     });
 }
 void LosePanel::OnClickNoThanks() {
-    Interstitial(this, "lose_btn_nothanks_" + Mode(), [this] {
-        AnalyticFirebase::LogLoseNoThanks(CheckPoint(), Mode());
+    Interstitial(this, "lose_btn_nothanks_" + CurrentModeName(), [this] {
+        AnalyticFirebase::LogLoseNoThanks(CurrentCheckPoint(), CurrentModeName());
         OnHide();
         if (ControllerGame* g = ControllerGame::Current()) g->ReplayGame(false);
     });
@@ -157,17 +157,17 @@ void RevivePanel::Awake() {
     Wire(this, btnRevive, [this] { OnClickRevive(); });
     Wire(this, btnNoThanks, [this] { OnClickNoThanks(); });
 }
-void RevivePanel::SetInfo() { SetState(GameState::Pause); }
+void RevivePanel::SetInfo() { SetGameState(GameState::Pause); }
 void RevivePanel::OnClickRevive() {
     // The revive routine hides this popup.
-    Rewarded(this, "revive_btn_revive_" + Mode(), [] {
-        AnalyticFirebase::LogReviveRevive(CheckPoint(), Mode());
+    Rewarded(this, "revive_btn_revive_" + CurrentModeName(), [] {
+        AnalyticFirebase::LogReviveRevive(CurrentCheckPoint(), CurrentModeName());
         if (ControllerGame* g = ControllerGame::Current()) g->ReviveGame();
     });
 }
 void RevivePanel::OnClickNoThanks() {
-    Interstitial(this, "revive_btn_nothanks_" + Mode(), [this] {
-        AnalyticFirebase::LogReviveNoThanks(CheckPoint(), Mode());
+    Interstitial(this, "revive_btn_nothanks_" + CurrentModeName(), [this] {
+        AnalyticFirebase::LogReviveNoThanks(CurrentCheckPoint(), CurrentModeName());
         OnHide();
         if (ControllerGame* g = ControllerGame::Current()) g->ReplayGame(false);
     });
@@ -182,12 +182,12 @@ void CheckPointPanel::Awake() {
     BaseUI::Awake();
     Wire(this, btnContinue, [this] { OnClickContinue(); });
 }
-void CheckPointPanel::SetInfo() { SetState(GameState::Pause); }
+void CheckPointPanel::SetInfo() { SetGameState(GameState::Pause); }
 void CheckPointPanel::OnClickContinue() {
-    Interstitial(this, "checkpoint_btn_continue_" + Mode(), [this] {
-        AnalyticFirebase::LogCheckpointContinue(CheckPoint(), Mode());
+    Interstitial(this, "checkpoint_btn_continue_" + CurrentModeName(), [this] {
+        AnalyticFirebase::LogCheckpointContinue(CurrentCheckPoint(), CurrentModeName());
         OnHide();
-        SetState(GameState::Playing);
+        SetGameState(GameState::Playing);
     });
 }
 
@@ -204,26 +204,26 @@ void NewChapterPanel::Awake() {
     Wire(this, btnTeleport, [this] { OnClickTeleport(); }, false);
 }
 void NewChapterPanel::SetInfo() {
-    AnalyticFirebase::LogPopupNewChapter(Mode());
+    AnalyticFirebase::LogPopupNewChapter(CurrentModeName());
     rewardBtnTeleport = FirebaseManager::GetValue<bool>("New_Chapter_Ads_Btn_Teleport");
     if (iconAdsTeleport) iconAdsTeleport->SetActive(rewardBtnTeleport);
-    SetState(GameState::Pause);
+    SetGameState(GameState::Pause);
 }
 void NewChapterPanel::OnClickHome() {
-    Interstitial(this, "chapter_btn_home_" + Mode(), [this] {
-        AnalyticFirebase::LogNewChapterHome(Mode());
+    Interstitial(this, "chapter_btn_home_" + CurrentModeName(), [this] {
+        AnalyticFirebase::LogNewChapterHome(CurrentModeName());
         OnHide();
         UIManager::ShowPanel<MenuPanel>(0);
     });
 }
 void NewChapterPanel::OnClickTeleport() {
     if (rewardBtnTeleport) {
-        Rewarded(this, "chapter_btn_tele_" + Mode(), [this] {
-            AnalyticFirebase::LogNewChapterTeleport(Mode(), "ads");
+        Rewarded(this, "chapter_btn_tele_" + CurrentModeName(), [this] {
+            AnalyticFirebase::LogNewChapterTeleport(CurrentModeName(), "ads");
             Teleport();
         });
     } else {
-        AnalyticFirebase::LogNewChapterTeleport(Mode(), "no_ads");
+        AnalyticFirebase::LogNewChapterTeleport(CurrentModeName(), "no_ads");
         Teleport();
     }
 }
@@ -242,24 +242,24 @@ void JetpackPanel::Awake() {
     Wire(this, btnGetIt, [this] { OnClickGetIt(); });
     Wire(this, btnLater, [this] { OnClickLater(); });
 }
-void JetpackPanel::SetInfo() { SetState(GameState::Pause); }
+void JetpackPanel::SetInfo() { SetGameState(GameState::Pause); }
 void JetpackPanel::OnClickGetIt() {
-    Rewarded(this, "jetpack_btn_get_it_" + Mode(), [this] {
+    Rewarded(this, "jetpack_btn_get_it_" + CurrentModeName(), [this] {
         Close();
         if (GamePlayPanel* hud = Hud(); hud && hud->Jetpack) hud->Jetpack->JetpackBooster();
-        AnalyticFirebase::LogJetpackGetIt(CheckPoint(), Mode());
+        AnalyticFirebase::LogJetpackGetIt(CurrentCheckPoint(), CurrentModeName());
     });
 }
 void JetpackPanel::OnClickLater() {
-    Interstitial(this, "jetpack_btn_later_" + Mode(), [this] {
+    Interstitial(this, "jetpack_btn_later_" + CurrentModeName(), [this] {
         Close();
-        AnalyticFirebase::LogJetpackLater(CheckPoint(), Mode());
+        AnalyticFirebase::LogJetpackLater(CurrentCheckPoint(), CurrentModeName());
     });
 }
 void JetpackPanel::Close() {
     OnHide();
     if (ControllerGame* g = ControllerGame::Current()) g->SetTimeShowPopupJetpack(Time::time());
-    SetState(GameState::Playing);
+    SetGameState(GameState::Playing);
 }
 
 void ShieldPanel::Reflect(Reflector& r) {
@@ -271,24 +271,24 @@ void ShieldPanel::Awake() {
     Wire(this, btnGetIt, [this] { OnClickGetIt(); });
     Wire(this, btnLater, [this] { OnClickLater(); });
 }
-void ShieldPanel::SetInfo() { SetState(GameState::Pause); }
+void ShieldPanel::SetInfo() { SetGameState(GameState::Pause); }
 void ShieldPanel::OnClickGetIt() {
-    Rewarded(this, "shield_btn_get_it_" + Mode(), [this] {
+    Rewarded(this, "shield_btn_get_it_" + CurrentModeName(), [this] {
         Close();
         if (GamePlayPanel* hud = Hud(); hud && hud->Shield) hud->Shield->ShieldBooster();
-        AnalyticFirebase::LogShieldGetIt(CheckPoint(), Mode());
+        AnalyticFirebase::LogShieldGetIt(CurrentCheckPoint(), CurrentModeName());
     });
 }
 void ShieldPanel::OnClickLater() {
-    Interstitial(this, "shield_btn_later_" + Mode(), [this] {
+    Interstitial(this, "shield_btn_later_" + CurrentModeName(), [this] {
         Close();
-        AnalyticFirebase::LogShieldLater(CheckPoint(), Mode());
+        AnalyticFirebase::LogShieldLater(CurrentCheckPoint(), CurrentModeName());
     });
 }
 void ShieldPanel::Close() {
     OnHide();
     if (ControllerGame* g = ControllerGame::Current()) g->SetTimeShowPopupShield(Time::time());
-    SetState(GameState::Playing);
+    SetGameState(GameState::Playing);
 }
 
 // ---- rating ----
@@ -302,23 +302,23 @@ void RatePanel::Awake() {
     Wire(this, btn13Star, [this] { OnClick13Star(); }, false);
     Wire(this, btn45Star, [this] { OnClick45Star(); }, false);
 }
-void RatePanel::SetInfo() { SetState(GameState::Pause); }
+void RatePanel::SetInfo() { SetGameState(GameState::Pause); }
 void RatePanel::OnClickClose() {
     Interstitial(this, "rate_btn_close", [this] {
         Close();
         const UtilityGamePlay* gp = DataManager::GamePlayUtility();
-        AnalyticFirebase::LogRateClose(gp ? gp->Profile.CheckPointCurrent() : 0, Mode());
+        AnalyticFirebase::LogRateClose(gp ? gp->Profile.CheckPointCurrent() : 0, CurrentModeName());
     });
 }
 void RatePanel::OnClick13Star() {
     if (UtilityRate* rate = DataManager::RateUtility()) rate->Profile.IsRated = true;
-    AnalyticFirebase::LogRateStar("1_3", Mode());
+    AnalyticFirebase::LogRateStar("1_3", CurrentModeName());
     Close();
 }
 void RatePanel::OnClick45Star() {
     if (UtilityRate* rate = DataManager::RateUtility()) rate->Profile.IsRated = true;
     Close();
-    AnalyticFirebase::LogRateStar("4_5", Mode());
+    AnalyticFirebase::LogRateStar("4_5", CurrentModeName());
     Platform::OpenURL(StoreUrl());
 }
 std::string RatePanel::StoreUrl() {
@@ -326,7 +326,7 @@ std::string RatePanel::StoreUrl() {
 }
 void RatePanel::Close() {
     OnHide();
-    SetState(GameState::Playing);
+    SetGameState(GameState::Playing);
 }
 
 VORN_COMPONENT(WinPanel)

@@ -13,9 +13,9 @@
 namespace vorn {
 
 namespace {
-std::string Mode() { return ManagerGame::CurrentNameMode(); }
+std::string ModeName() { return ManagerGame::CurrentNameMode(); }
 int CheckPoint() { return ControllerMap::CurrentCheckPoint(); }
-const SkinCharacterData* SkinAt(int id) {
+const SkinCharacterData* SkinDataAt(int id) {
     if (!ManagerGame::isInitialized()) return nullptr;
     const auto& skins = ManagerGame::Instance()->ListSkinCharacterData;
     return profile::InRange(skins, id) ? skins[id].get() : nullptr;
@@ -43,23 +43,23 @@ void TakeMePanel::SetInfo() { shopui::SetState(GameState::Pause); }
 void TakeMePanel::SetIdAndActiveSkin3D(int id) {
     idSkin = id;
     if (SkinPreview3D) SkinPreview3D->SetCharacter(id);
-    const SkinCharacterData* data = SkinAt(id);
+    const SkinCharacterData* data = SkinDataAt(id);
     if (!data) return;
     if (cameraView3D) cameraView3D->SetLocalPosition(data->PosCameraTakeMe);
     if (txtNameSkin) txtNameSkin->text = UIUtilities::ToTitleCaseWithUnderscore(data->NameSkin);
 }
 
 void TakeMePanel::OnClickLater() {
-    shopui::Interstitial(this, "take_me_btn_later_" + Mode(), [this] {
-        AnalyticFirebase::LogTakeMeLater(CheckPoint(), Mode());
+    shopui::Interstitial(this, "take_me_btn_later_" + ModeName(), [this] {
+        AnalyticFirebase::LogTakeMeLater(CheckPoint(), ModeName());
         Close();
     });
 }
 
 void TakeMePanel::OnClickTakeNow() {
-    shopui::Rewarded(this, "take_me_btn_take_now_" + Mode(), [this] {
+    shopui::Rewarded(this, "take_me_btn_take_now_" + ModeName(), [this] {
         const int id = idSkin;
-        const SkinCharacterData* data = SkinAt(id);
+        const SkinCharacterData* data = SkinDataAt(id);
         // An offer of a skin the catalogue does not have would leave the profile wearing nothing.
         if (!data) {
             Log::Warning("[VORN] |TakeMePanel| skin " + std::to_string(id) + " is not in the catalogue; nothing taken");
@@ -68,7 +68,7 @@ void TakeMePanel::OnClickTakeNow() {
         }
         UtilityShop* shop = DataManager::ShopUtility();
         if (shop) shop->Profile.SkinCurrent = id;
-        AnalyticFirebase::LogTakeMeTakeNow(data->NameSkin, CheckPoint(), Mode());
+        AnalyticFirebase::LogTakeMeTakeNow(data->NameSkin, CheckPoint(), ModeName());
         Close();
         if (shop) shop->Profile.SetUnlockSkin(id);
         if (ControllerPlayer* player = PlayerManager::GetPlayer<ControllerPlayer>()) player->OnChangedSkinCharacter(id);

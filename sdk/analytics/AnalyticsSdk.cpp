@@ -15,12 +15,12 @@ struct AnalyticsState {
     std::map<std::string, std::string> userProperties;
     std::vector<AnalyticsEvent> events;
 };
-AnalyticsState& S() {
+AnalyticsState& AnalyticsStore() {
     static AnalyticsState s;
     return s;
 }
 
-double Now() {
+double EventClock() {
     Runtime* rt = Runtime::TryCurrent();
     return rt ? rt->clock.unscaledTime : 0.0;
 }
@@ -76,45 +76,45 @@ void AnalyticsSdk::LogEvent(const std::string& name) {
 }
 
 void AnalyticsSdk::LogEvent(const std::string& name, const std::vector<AnalyticsParameter>& parameters) {
-    if (!S().collection) return;
+    if (!AnalyticsStore().collection) return;
     if (name.empty()) {
         Log::Warning("analytics: an event without a name is dropped");
         return;
     }
-    AnalyticsEvent e{name, parameters, Now()};
+    AnalyticsEvent e{name, parameters, EventClock()};
     nlohmann::json params = nlohmann::json::array();
     for (const auto& p : parameters) params.push_back(ToJson(p));
     AppendJsonLine(kStore, {{"type", "event"}, {"name", name}, {"params", params}, {"time", e.time}});
-    S().events.push_back(std::move(e));
+    AnalyticsStore().events.push_back(std::move(e));
 }
 
 void AnalyticsSdk::SetAnalyticsCollectionEnabled(bool enabled) {
-    S().collection = enabled;
+    AnalyticsStore().collection = enabled;
     AppendJsonLine(kStore, {{"type", "collection"}, {"enabled", enabled}});
 }
 bool AnalyticsSdk::IsAnalyticsCollectionEnabled() {
-    return S().collection;
+    return AnalyticsStore().collection;
 }
 
 void AnalyticsSdk::SetUserProperty(const std::string& name, const std::string& value) {
-    S().userProperties[name] = value;
+    AnalyticsStore().userProperties[name] = value;
     AppendJsonLine(kStore, {{"type", "user_property"}, {"name", name}, {"value", value}});
 }
 std::string AnalyticsSdk::UserProperty(const std::string& name) {
-    auto it = S().userProperties.find(name);
-    return it == S().userProperties.end() ? std::string() : it->second;
+    auto it = AnalyticsStore().userProperties.find(name);
+    return it == AnalyticsStore().userProperties.end() ? std::string() : it->second;
 }
 
 void AnalyticsSdk::SetSessionTimeoutDuration(double seconds) {
-    S().sessionTimeout = seconds;
+    AnalyticsStore().sessionTimeout = seconds;
     AppendJsonLine(kStore, {{"type", "session_timeout"}, {"seconds", seconds}});
 }
 double AnalyticsSdk::SessionTimeoutDuration() {
-    return S().sessionTimeout;
+    return AnalyticsStore().sessionTimeout;
 }
 
 const std::vector<AnalyticsEvent>& AnalyticsSdk::Events() {
-    return S().events;
+    return AnalyticsStore().events;
 }
 
 std::vector<AnalyticsEvent> AnalyticsSdk::ReadStore() {
@@ -141,7 +141,7 @@ std::vector<AnalyticsEvent> AnalyticsSdk::ReadStore() {
 }
 
 void AnalyticsSdk::Reset() {
-    S() = AnalyticsState{};
+    AnalyticsStore() = AnalyticsState{};
 }
 
 }  // namespace vorn::sdk

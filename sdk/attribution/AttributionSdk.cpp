@@ -16,7 +16,7 @@ struct AttributionState {
     bool tcf = false;
     std::vector<AdRevenueRecord> records;
 };
-AttributionState& S() {
+AttributionState& AttributionStore() {
     static AttributionState s;
     return s;
 }
@@ -33,32 +33,32 @@ bool AttributionSdk::InitSDK(const std::string& devKey, const std::string& appId
                                     : "attribution: InitSDK without an app id");
         return false;
     }
-    S().devKey = devKey;
-    S().appId = appId;
-    S().initialized = true;
+    AttributionStore().devKey = devKey;
+    AttributionStore().appId = appId;
+    AttributionStore().initialized = true;
     return true;
 }
 
 bool AttributionSdk::StartSDK() {
-    if (!S().initialized) {
+    if (!AttributionStore().initialized) {
         Log::Warning("attribution: StartSDK before InitSDK");
         return false;
     }
-    if (S().started) return false;
-    S().started = true;
-    ++S().startCount;
-    AppendJsonLine(kStore, {{"type", "start"}, {"consent_data", S().tcf}});
+    if (AttributionStore().started) return false;
+    AttributionStore().started = true;
+    ++AttributionStore().startCount;
+    AppendJsonLine(kStore, {{"type", "start"}, {"consent_data", AttributionStore().tcf}});
     return true;
 }
 
 void AttributionSdk::EnableTCFDataCollection(bool enabled) {
-    S().tcf = enabled;
+    AttributionStore().tcf = enabled;
     AppendJsonLine(kStore, {{"type", "consent_data"}, {"enabled", enabled}});
 }
 
 void AttributionSdk::LogAdRevenue(const AdRevenueRecord& record) {
     AdRevenueRecord r = record;
-    r.started = S().started;
+    r.started = AttributionStore().started;
     nlohmann::json params = nlohmann::json::array();
     for (const auto& [k, v] : r.additionalParameters) params.push_back({k, v});
     AppendJsonLine(kStore, {{"type", "ad_revenue"},
@@ -68,26 +68,26 @@ void AttributionSdk::LogAdRevenue(const AdRevenueRecord& record) {
                             {"revenue", r.revenue},
                             {"params", params},
                             {"started", r.started}});
-    S().records.push_back(std::move(r));
+    AttributionStore().records.push_back(std::move(r));
 }
 
 bool AttributionSdk::IsInitialized() {
-    return S().initialized;
+    return AttributionStore().initialized;
 }
 bool AttributionSdk::IsStarted() {
-    return S().started;
+    return AttributionStore().started;
 }
 int AttributionSdk::StartCount() {
-    return S().startCount;
+    return AttributionStore().startCount;
 }
 bool AttributionSdk::IsTCFDataCollectionEnabled() {
-    return S().tcf;
+    return AttributionStore().tcf;
 }
 bool AttributionSdk::HasCredentials(const std::string& devKey, const std::string& appId) {
-    return S().initialized && S().devKey == devKey && S().appId == appId;
+    return AttributionStore().initialized && AttributionStore().devKey == devKey && AttributionStore().appId == appId;
 }
 const std::vector<AdRevenueRecord>& AttributionSdk::Records() {
-    return S().records;
+    return AttributionStore().records;
 }
 
 std::vector<AdRevenueRecord> AttributionSdk::ReadStore() {
@@ -112,7 +112,7 @@ std::vector<AdRevenueRecord> AttributionSdk::ReadStore() {
 }
 
 void AttributionSdk::Reset() {
-    S() = AttributionState{};
+    AttributionStore() = AttributionState{};
 }
 
 }  // namespace vorn::sdk

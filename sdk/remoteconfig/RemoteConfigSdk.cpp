@@ -35,7 +35,7 @@ struct RemoteState {
     int sourceReads = 0;
     uint64_t generation = 0;  // a Reset makes fetches still running stale
 };
-RemoteState& S() {
+RemoteState& RemoteStore() {
     static RemoteState s;
     return s;
 }
@@ -90,7 +90,7 @@ bool StartHttpWorker(const std::shared_ptr<HttpFetch>& fetch, const std::string&
     return true;
 }
 
-double Now() {
+double FetchClock() {
     Runtime* rt = Runtime::TryCurrent();
     return rt ? rt->clock.unscaledTime : 0.0;
 }
@@ -224,11 +224,11 @@ std::string ConfigText(const nlohmann::json& value) {
 }
 
 RemoteConfigSettings& RemoteConfigSdk::Settings() {
-    return S().settings;
+    return RemoteStore().settings;
 }
 
 Task<DependencyStatus> RemoteConfigSdk::CheckAndFixDependenciesAsync() {
-    const DependencyStatus status = S().settings.dependencyStatus;
+    const DependencyStatus status = RemoteStore().settings.dependencyStatus;
     co_await Delay(0);
     co_return status;
 }
@@ -236,15 +236,15 @@ Task<DependencyStatus> RemoteConfigSdk::CheckAndFixDependenciesAsync() {
 Task<void> RemoteConfigSdk::SetDefaultsAsync(std::map<std::string, nlohmann::json> defaults) {
     std::map<std::string, std::string> texts;
     for (const auto& [k, v] : defaults) texts[k] = ConfigText(v);
-    const uint64_t gen = S().generation;
+    const uint64_t gen = RemoteStore().generation;
     co_await Delay(0);
-    if (gen != S().generation) co_return;
-    S().defaults = std::move(texts);
+    if (gen != RemoteStore().generation) co_return;
+    RemoteStore().defaults = std::move(texts);
 }
 
 Task<void> RemoteConfigSdk::FetchAsync(double cacheExpirationSeconds) {
-    RemoteState& s = S();
-    if (cacheExpirationSeconds > 0 && s.lastSuccessAt && Now() - *s.lastSuccessAt < cacheExpirationSeconds) {
+    RemoteState& s = RemoteStore();
+    if (cacheExpirationSeconds > 0 && s.lastSuccessAt && FetchClock() - *s.lastSuccessAt < cacheExpirationSeconds) {
         s.lastStatus = LastFetchStatus::Success;
         co_return;
     }
@@ -285,7 +285,7 @@ Task<void> RemoteConfigSdk::FetchAsync(double cacheExpirationSeconds) {
                     break;
                 }
                 co_await Delay(0);
-                if (gen != S().generation) co_return;
+                if (gen != RemoteStore().generation) co_return;
             }
         } else {
             r.error = "no thread for the fetch";
@@ -303,11 +303,11 @@ Task<void> RemoteConfigSdk::FetchAsync(double cacheExpirationSeconds) {
         out = ReadLocal(settings.source, settings.maxSourceBytes);
     }
     co_await Delay(settings.latencySeconds);
-    if (gen != S().generation) co_return;
+    if (gen != RemoteStore().generation) co_return;
     if (out.status == LastFetchStatus::Success) {
         s.fetched = std::move(out.values);
         s.fetchedPending = true;
-        s.lastSuccessAt = Now();
+        s.lastSuccessAt = FetchClock();
     } else if (out.status == LastFetchStatus::Failure) {
         Log::Warning("remote config: fetch failed: " + out.error);
     }
@@ -315,42 +315,42 @@ Task<void> RemoteConfigSdk::FetchAsync(double cacheExpirationSeconds) {
 }
 
 LastFetchStatus RemoteConfigSdk::GetLastFetchStatus() {
-    return S().lastStatus;
+    return RemoteStore().lastStatus;
 }
 
 Task<bool> RemoteConfigSdk::ActivateAsync() {
-    const uint64_t gen = S().generation;
+    const uint64_t gen = RemoteStore().generation;
     co_await Delay(0);
-    if (gen != S().generation || !S().fetchedPending) co_return false;
-    S().active = S().fetched;
-    S().fetchedPending = false;
+    if (gen != RemoteStore().generation || !RemoteStore().fetchedPending) co_return false;
+    RemoteStore().active = RemoteStore().fetched;
+    RemoteStore().fetchedPending = false;
     co_return true;
 }
 
 std::map<std::string, ConfigValue> RemoteConfigSdk::AllValues() {
     std::map<std::string, ConfigValue> out;
-    for (const auto& [k, v] : S().defaults) out[k] = {v, ValueSource::Default};
-    for (const auto& [k, v] : S().active) out[k] = {v, ValueSource::Remote};
+    for (const auto& [k, v] : RemoteStore().defaults) out[k] = {v, ValueSource::Default};
+    for (const auto& [k, v] : RemoteStore().active) out[k] = {v, ValueSource::Remote};
     return out;
 }
 
 ConfigValue RemoteConfigSdk::GetValue(const std::string& key) {
-    if (auto it = S().active.find(key); it != S().active.end()) return {it->second, ValueSource::Remote};
-    if (auto it = S().defaults.find(key); it != S().defaults.end()) return {it->second, ValueSource::Default};
+    if (auto it = RemoteStore().active.find(key); it != RemoteStore().active.end()) return {it->second, ValueSource::Remote};
+    if (auto it = RemoteStore().defaults.find(key); it != RemoteStore().defaults.end()) return {it->second, ValueSource::Default};
     return {};
 }
 
 int RemoteConfigSdk::SourceReads() {
-    return S().sourceReads;
+    return RemoteStore().sourceReads;
 }
 
 void RemoteConfigSdk::Reset() {
     for (auto& w : Running())
         if (auto f = w.lock()) f->cancel = true;
     Running().clear();
-    const uint64_t gen = S().generation + 1;
-    S() = RemoteState{};
-    S().generation = gen;
+    const uint64_t gen = RemoteStore().generation + 1;
+    RemoteStore() = RemoteState{};
+    RemoteStore().generation = gen;
 }
 
 // Command-line options of this stand-in.
@@ -359,7 +359,7 @@ const bool kOptions = [] {
     RegisterOption("--remote-config-source",
                    "=PATH|http://HOST:PORT/PATH where fetches read the remote values",
                    [](const std::string& v) -> std::string {
-                       S().settings.source = v;
+                       RemoteStore().settings.source = v;
                        return {};
                    });
     RegisterOption("--remote-config-dependencies",
@@ -367,17 +367,17 @@ const bool kOptions = [] {
                    [](const std::string& v) -> std::string {
                        auto s = DependencyStatusFromName(v);
                        if (!s) return "needs a dependency status name";
-                       S().settings.dependencyStatus = *s;
+                       RemoteStore().settings.dependencyStatus = *s;
                        return {};
                    });
     RegisterOption("--remote-config-fetch", "=success|failure|pending force the result of every fetch",
                    [](const std::string& v) -> std::string {
                        if (v == "success")
-                           S().settings.fetchStatusOverride = LastFetchStatus::Success;
+                           RemoteStore().settings.fetchStatusOverride = LastFetchStatus::Success;
                        else if (v == "failure")
-                           S().settings.fetchStatusOverride = LastFetchStatus::Failure;
+                           RemoteStore().settings.fetchStatusOverride = LastFetchStatus::Failure;
                        else if (v == "pending")
-                           S().settings.fetchStatusOverride = LastFetchStatus::Pending;
+                           RemoteStore().settings.fetchStatusOverride = LastFetchStatus::Pending;
                        else
                            return "needs success, failure or pending";
                        return {};
@@ -387,14 +387,14 @@ const bool kOptions = [] {
                        double d = 0;
                        if (!ParseDouble(v, d) || !(d > 0) || d > 86400)
                            return "needs a number of seconds in (0, 86400]";
-                       S().settings.httpTimeoutSeconds = d;
+                       RemoteStore().settings.httpTimeoutSeconds = d;
                        return {};
                    });
     RegisterOption("--remote-config-latency", "=SECONDS time from the read to the end of a fetch",
                    [](const std::string& v) -> std::string {
                        double d = 0;
                        if (!ParseDouble(v, d) || d < 0) return "needs a number >= 0";
-                       S().settings.latencySeconds = d;
+                       RemoteStore().settings.latencySeconds = d;
                        return {};
                    });
     return true;

@@ -33,12 +33,12 @@ struct ManagerState {
     std::map<std::string, nlohmann::json> keyValuePairs;
     uint64_t generation = 0;
 };
-ManagerState& S() {
+ManagerState& ManagerStore() {
     static ManagerState s;
     return s;
 }
 
-Task<void> Completed() {
+Task<void> AlreadyReady() {
     co_return;
 }
 
@@ -75,7 +75,7 @@ template <class T>
 T Read(const std::string& key) {
     if (!sdk::IsInternetReachable()) {
         Vorn::LogError("No internet connection");
-        const auto& kv = S().keyValuePairs;
+        const auto& kv = ManagerStore().keyValuePairs;
         if (auto it = kv.find(key); it != kv.end()) return Converted<T>(key, it->second);
         return T{};
     }
@@ -185,10 +185,10 @@ void FirebaseManager::InitFirebaseManager() {
 }
 
 Task<void> FirebaseManager::InitFirebaseManagerAsync() {
-    const uint64_t gen = S().generation;
+    const uint64_t gen = ManagerStore().generation;
     Task<sdk::DependencyStatus> check = sdk::RemoteConfigSdk::CheckAndFixDependenciesAsync();
     const sdk::DependencyStatus status = co_await check;
-    if (gen != S().generation) co_return;
+    if (gen != ManagerStore().generation) co_return;
     if (status != sdk::DependencyStatus::Available) {
         Vorn::LogError(
             Format("Could not resolve all Firebase dependencies: {0}", {sdk::DependencyStatusName(status)}));
@@ -203,20 +203,20 @@ Task<void> FirebaseManager::InitFirebaseManagerAsync() {
     sdk::AnalyticsSdk::SetUserProperty("sign_up_method", "Google");
     sdk::AnalyticsSdk::SetSessionTimeoutDuration(30 * 60);
 
-    S().firebaseInitialized = true;
-    S().tcs.TrySetResult();
+    ManagerStore().firebaseInitialized = true;
+    ManagerStore().tcs.TrySetResult();
 }
 
 Task<void> FirebaseManager::InitRemoteConfigAsync() {
-    const uint64_t gen = S().generation;
+    const uint64_t gen = ManagerStore().generation;
     LoadDataDefault();
-    Task<void> defaults = sdk::RemoteConfigSdk::SetDefaultsAsync(S().keyValuePairs);
+    Task<void> defaults = sdk::RemoteConfigSdk::SetDefaultsAsync(ManagerStore().keyValuePairs);
     co_await defaults;
-    if (gen != S().generation) co_return;
+    if (gen != ManagerStore().generation) co_return;
     Vorn::Log("RemoteConfig configured and ready");
     Task<void> fetch = sdk::RemoteConfigSdk::FetchAsync(0);
     co_await fetch;
-    if (gen != S().generation) co_return;
+    if (gen != ManagerStore().generation) co_return;
 
     Vorn::Log("Firebase fetch completed");
     const sdk::LastFetchStatus status = sdk::RemoteConfigSdk::GetLastFetchStatus();
@@ -228,9 +228,9 @@ Task<void> FirebaseManager::InitRemoteConfigAsync() {
 
     Task<bool> activate = sdk::RemoteConfigSdk::ActivateAsync();
     co_await activate;
-    if (gen != S().generation) co_return;
+    if (gen != ManagerStore().generation) co_return;
     ServiceRemoteConfig::InitializeDone();
-    S().tcsRemoteConfig.TrySetResult();
+    ManagerStore().tcsRemoteConfig.TrySetResult();
     nlohmann::json all = nlohmann::json::object();
     for (const auto& [key, value] : sdk::RemoteConfigSdk::AllValues()) all[key] = value.StringValue();
     Vorn::Log("Fetch data success and saved remote config");
@@ -238,17 +238,17 @@ Task<void> FirebaseManager::InitRemoteConfigAsync() {
 }
 
 bool FirebaseManager::isFirebaseInitialized() {
-    return S().firebaseInitialized;
+    return ManagerStore().firebaseInitialized;
 }
 
 Task<void> FirebaseManager::WaitForFirebaseInitialized() {
-    if (S().firebaseInitialized) return Completed();
-    return S().tcs.GetTask();
+    if (ManagerStore().firebaseInitialized) return AlreadyReady();
+    return ManagerStore().tcs.GetTask();
 }
 
 Task<void> FirebaseManager::WaitForFirebaseRemoteConfig() {
-    if (ServiceRemoteConfig::IsRemoteConfigInitialized()) return Completed();
-    return S().tcsRemoteConfig.GetTask();
+    if (ServiceRemoteConfig::IsRemoteConfigInitialized()) return AlreadyReady();
+    return ManagerStore().tcsRemoteConfig.GetTask();
 }
 
 bool FirebaseManager::CanReadRemote() {
@@ -269,7 +269,7 @@ bool FirebaseManager::GetBool(const std::string& key) {
 }
 
 const std::map<std::string, nlohmann::json>& FirebaseManager::KeyValuePairs() {
-    return S().keyValuePairs;
+    return ManagerStore().keyValuePairs;
 }
 
 std::string FirebaseManager::CachePath() {
@@ -279,7 +279,7 @@ std::string FirebaseManager::CachePath() {
 }
 
 void FirebaseManager::LoadDataDefault() {
-    auto& kv = S().keyValuePairs;
+    auto& kv = ManagerStore().keyValuePairs;
     kv.clear();
     std::string defaultsText;
     auto defaultsJson = LoadRemoteConfigDefaults(&defaultsText);
@@ -339,9 +339,9 @@ bool FirebaseManager::SaveDataLocal(const std::string& data) {
 }
 
 void FirebaseManager::Reset() {
-    const uint64_t gen = S().generation + 1;
-    S() = ManagerState{};
-    S().generation = gen;
+    const uint64_t gen = ManagerStore().generation + 1;
+    ManagerStore() = ManagerState{};
+    ManagerStore().generation = gen;
 }
 
 }  // namespace vorn

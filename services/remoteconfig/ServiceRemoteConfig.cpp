@@ -13,12 +13,12 @@ struct RemoteConfigStatic {
     std::shared_ptr<IRemoteConfigService> provider;
     bool initialized = false;
 };
-RemoteConfigStatic& S() {
+RemoteConfigStatic& RemoteConfigStore() {
     static RemoteConfigStatic s;
     return s;
 }
 
-Task<void> Completed() {
+Task<void> NothingToFetch() {
     co_return;
 }
 
@@ -43,24 +43,24 @@ std::optional<nlohmann::json> LoadRemoteConfigDefaults(std::string* rawText) {
 }
 
 void ServiceRemoteConfig::Register(std::shared_ptr<IRemoteConfigService> service) {
-    S().provider = std::move(service);
-    if (S().provider) S().provider->Initialize();
+    RemoteConfigStore().provider = std::move(service);
+    if (RemoteConfigStore().provider) RemoteConfigStore().provider->Initialize();
 }
 
 IRemoteConfigService* ServiceRemoteConfig::remoteConfigService() {
-    return S().provider.get();
+    return RemoteConfigStore().provider.get();
 }
 bool ServiceRemoteConfig::IsRemoteConfigInitialized() {
-    return S().initialized;
+    return RemoteConfigStore().initialized;
 }
 void ServiceRemoteConfig::InitializeDone() {
-    S().initialized = true;
+    RemoteConfigStore().initialized = true;
 }
 
 Task<void> ServiceRemoteConfig::FetchRemoteConfig() {
     if (auto* p = remoteConfigService()) return p->FetchRemoteConfig();
-    S().initialized = true;
-    return Completed();
+    RemoteConfigStore().initialized = true;
+    return NothingToFetch();
 }
 
 void ServiceRemoteConfig::Initialize() {
@@ -68,7 +68,7 @@ void ServiceRemoteConfig::Initialize() {
 }
 
 void ServiceRemoteConfig::ResetState() {
-    S() = RemoteConfigStatic{};
+    RemoteConfigStore() = RemoteConfigStatic{};
 }
 
 }  // namespace vorn

@@ -20,15 +20,12 @@
 #include "support/EngineFixture.h"
 #include "tests/window/FreshGameData.h"
 #include "tests/window/ShotWindow.h"
+#include "tests/window/UiPoints.h"
 
 namespace vorn {
 namespace {
 
-Vector2 CentreOf(Component* c) {
-    Vector3 k[4];
-    c->gameObject()->GetComponent<RectTransform>()->GetWorldCorners(k);
-    return Vector2((k[0].x + k[2].x) / 2, (k[0].y + k[2].y) / 2);
-}
+using test::CentreOf;
 
 class BatchingWindowTest : public ::testing::TestWithParam<int> {};
 

@@ -33,15 +33,12 @@
 #include "support/EngineFixture.h"
 #include "tests/window/FreshGameData.h"
 #include "tests/window/ShotWindow.h"
+#include "tests/window/UiPoints.h"
 
 namespace vorn {
 namespace {
 
-Vector2 CentreOf(Component* c) {
-    Vector3 k[4];
-    c->gameObject()->GetComponent<RectTransform>()->GetWorldCorners(k);
-    return Vector2((k[0].x + k[2].x) / 2, (k[0].y + k[2].y) / 2);
-}
+using test::CentreOf;
 
 void PushKey(SDL_Keycode key, SDL_Scancode code, bool down) {
     SDL_Event e{};

@@ -27,17 +27,14 @@
 #include "support/EngineFixture.h"
 #include "tests/window/FreshGameData.h"
 #include "tests/window/ShotWindow.h"
+#include "tests/window/UiPoints.h"
 
 namespace vorn {
 namespace {
 
-Vector2 CentreOf(Component* c) {
-    Vector3 k[4];
-    c->gameObject()->GetComponent<RectTransform>()->GetWorldCorners(k);
-    return Vector2((k[0].x + k[2].x) / 2, (k[0].y + k[2].y) / 2);
-}
+using test::CentreOf;
 
-void Shots(int w, int h) {
+void ShootMenus(int w, int h) {
     test::ShotWindow shot;
     if (std::string why; !shot.Open(w, h, &why)) GTEST_SKIP() << why;
     GlRenderer& renderer = shot.renderer;
@@ -137,8 +134,8 @@ void Shots(int w, int h) {
     Screen::SetResolution(Screen::kDefaultWidth, Screen::kDefaultHeight);
 }
 
-TEST(MenuShotsWindowTest, ScreensAt1920x1080) { Shots(1920, 1080); }
-TEST(MenuShotsWindowTest, ScreensAt1280x720) { Shots(1280, 720); }
+TEST(MenuShotsWindowTest, ScreensAt1920x1080) { ShootMenus(1920, 1080); }
+TEST(MenuShotsWindowTest, ScreensAt1280x720) { ShootMenus(1280, 720); }
 
 }  // namespace
 }  // namespace vorn

@@ -29,6 +29,7 @@
 #include "support/EngineFixture.h"
 #include "tests/window/FreshGameData.h"
 #include "tests/window/ShotWindow.h"
+#include "tests/window/UiPoints.h"
 
 namespace vorn {
 namespace {
@@ -51,11 +52,7 @@ const ModeShot kShots[] = {
     {2, {{"LaserA", "lasers", 5}, {"DropTower", "drop-tower", 5}, {"BossSpot", "boss", 14}}},
 };
 
-Vector2 CentreOf(Component* c) {
-    Vector3 k[4];
-    c->gameObject()->GetComponent<RectTransform>()->GetWorldCorners(k);
-    return Vector2((k[0].x + k[2].x) / 2, (k[0].y + k[2].y) / 2);
-}
+using test::CentreOf;
 
 // The checkpoint closest behind `target` along the course.
 Transform* CheckpointBefore(const Vector3& target) {
@@ -71,7 +68,7 @@ Transform* CheckpointBefore(const Vector3& target) {
     return best;
 }
 
-void Shots(const ModeShot& shot) {
+void ShootMode(const ModeShot& shot) {
     const int w = 1280, h = 720;
     test::ShotWindow window;
     if (std::string why; !window.Open(w, h, &why)) GTEST_SKIP() << why;
@@ -164,7 +161,7 @@ void Shots(const ModeShot& shot) {
 
 class ModeShotsWindowTest : public ::testing::TestWithParam<ModeShot> {};
 
-TEST_P(ModeShotsWindowTest, StartAndShowpiece) { Shots(GetParam()); }
+TEST_P(ModeShotsWindowTest, StartAndShowpiece) { ShootMode(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ModeShotsWindowTest, ::testing::ValuesIn(kShots),
                          [](const auto& info) { return "M" + std::to_string(info.param.mode); });

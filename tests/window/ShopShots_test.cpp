@@ -47,7 +47,7 @@ Rect ScreenRect(Component* c) {
     return Rect::MinMaxRect(k[0].x, k[0].y, k[2].x, k[2].y);
 }
 
-void Shots(int w, int h) {
+void ShootShop(int w, int h) {
     test::ShotWindow shot;
     if (std::string why; !shot.Open(w, h, &why)) GTEST_SKIP() << why;
     GlRenderer& renderer = shot.renderer;
@@ -117,8 +117,8 @@ void Shots(int w, int h) {
     Screen::SetResolution(Screen::kDefaultWidth, Screen::kDefaultHeight);
 }
 
-TEST(ShopWindowTest, TheShopsScreensAt1080p) { Shots(1920, 1080); }
-TEST(ShopWindowTest, TheShopsScreensAt720p) { Shots(1280, 720); }
+TEST(ShopWindowTest, TheShopsScreensAt1080p) { ShootShop(1920, 1080); }
+TEST(ShopWindowTest, TheShopsScreensAt720p) { ShootShop(1280, 720); }
 
 }  // namespace
 }  // namespace vorn

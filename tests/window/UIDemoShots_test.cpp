@@ -15,12 +15,12 @@
 namespace vorn {
 namespace {
 
-constexpr int kW = 1280, kH = 720;
+constexpr int kShotW = 1280, kShotH = 720;
 
 struct Shot {
     std::vector<uint8_t> px;
     std::array<int, 3> At(int x, int y) const {
-        const size_t i = (static_cast<size_t>(y) * kW + x) * 4;
+        const size_t i = (static_cast<size_t>(y) * kShotW + x) * 4;
         return {px[i], px[i + 1], px[i + 2]};
     }
     // Pixels in [x0, x1) x [y0, y1) (from the bottom) that pass `test`.
@@ -34,7 +34,7 @@ struct Shot {
     void Write(const char* folder, const char* name, int x0, int y0, int w, int h) const {
         std::vector<uint8_t> out(static_cast<size_t>(w) * h * 4);
         for (int y = 0; y < h; ++y)
-            std::copy_n(&px[(static_cast<size_t>(y0 + y) * kW + x0) * 4], w * 4, &out[static_cast<size_t>(y) * w * 4]);
+            std::copy_n(&px[(static_cast<size_t>(y0 + y) * kShotW + x0) * 4], w * 4, &out[static_cast<size_t>(y) * w * 4]);
         GlRenderer::WritePng(std::string(folder) + "/" + name, w, h, out);
     }
 };
@@ -46,8 +46,8 @@ TEST(UIDemoShotsTest, ParagraphGridAndHealthBar) {
     setenv("SDL_VIDEODRIVER", std::getenv("VORN_TEST_VIDEODRIVER") ? std::getenv("VORN_TEST_VIDEODRIVER") : "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     WindowOptions o;
-    o.width = kW;
-    o.height = kH;
+    o.width = kShotW;
+    o.height = kShotH;
     o.hidden = true;
     o.vsync = false;
     std::string why;
@@ -59,13 +59,13 @@ TEST(UIDemoShotsTest, ParagraphGridAndHealthBar) {
     ASSERT_TRUE(ui.Init(&why)) << why;
     renderer.overlay = [&](int w, int h) { ui.Draw(w, h); };
     renderer.afterCamera = [&](const Camera& cam) { ui.DrawWorld(cam); };
-    Screen::SetResolution(kW, kH);
+    Screen::SetResolution(kShotW, kShotH);
     const char* docs = std::getenv("VORN_DOCS_SHOTS");
     {
         Runtime rt;
         bool draw = false;  // only the frames that are read back are drawn (software GL is slow)
         rt.AddSystem(FramePhase::Render, 0, [&] {
-            if (draw) renderer.Render(RenderWorld::Get(), kW, kH);
+            if (draw) renderer.Render(RenderWorld::Get(), kShotW, kShotH);
         });
         ASSERT_TRUE(rt.Boot("UIDemo"));
         rt.RunFrames(30, 1.0 / 60);
@@ -73,7 +73,7 @@ TEST(UIDemoShotsTest, ParagraphGridAndHealthBar) {
         rt.Frame(1.0 / 60);
         draw = false;
         Shot a;
-        ASSERT_TRUE(renderer.ReadPixels(kW, kH, a.px));
+        ASSERT_TRUE(renderer.ReadPixels(kShotW, kShotH, a.px));
         // The paragraph: white glyphs on five or more lines inside panel A (x 48..500).
         int lines = 0;
         for (int y = 450; y < 630; y += 27) lines += a.Count(48, y, 500, y + 20, White) > 40;
@@ -100,7 +100,7 @@ TEST(UIDemoShotsTest, ParagraphGridAndHealthBar) {
         draw = true;
         rt.Frame(1.0 / 60);
         Shot b;
-        ASSERT_TRUE(renderer.ReadPixels(kW, kH, b.px));
+        ASSERT_TRUE(renderer.ReadPixels(kShotW, kShotH, b.px));
         if (docs) b.Write(docs, "ui-card-grid.png", 800, 150, 464, 392);
         rt.Shutdown();
     }

@@ -361,7 +361,7 @@ constexpr const char* kPoseController = R"({"asset": "AnimatorController", "data
   "transitions": [{"from": "Wave", "to": "Still", "conditions": [{"parameter": "Fade"}], "duration": 0.2}]}})";
 
 // Records what Update and LateUpdate see, and corrects the arm in LateUpdate when asked.
-class Probe : public Script {
+class PoseProbe : public Script {
 public:
     Transform* hips = nullptr;
     Transform* arm = nullptr;
@@ -432,7 +432,7 @@ TEST_F(AnimatorPoseTest, SampledPoseAtKeyTimes) {
 }
 
 TEST_F(AnimatorPoseTest, PoseLandsAfterUpdateAndBeforeLateUpdate) {
-    auto* probe = model->AddComponent<Probe>();
+    auto* probe = model->AddComponent<PoseProbe>();
     probe->hips = hips;
     probe->arm = arm;
     probe->correct = true;

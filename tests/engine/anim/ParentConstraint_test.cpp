@@ -7,7 +7,7 @@
 namespace vorn {
 namespace {
 
-void ExpectNear(const Vector3& a, const Vector3& b, float eps = 1e-4f) {
+void ExpectConstrainedNear(const Vector3& a, const Vector3& b, float eps = 1e-4f) {
     EXPECT_NEAR(a.x, b.x, eps);
     EXPECT_NEAR(a.y, b.y, eps);
     EXPECT_NEAR(a.z, b.z, eps);
@@ -35,11 +35,11 @@ TEST_F(ParentConstraintTest, FollowsItsSourceWithOffsets) {
     EXPECT_EQ(item->position(), Vector3::zero) << "inactive: left alone";
     pc->SetConstraintActive(true);
     Frames(1);
-    ExpectNear(item->position(), Vector3(2, 2, 3));
+    ExpectConstrainedNear(item->position(), Vector3(2, 2, 3));
     EXPECT_LT(Quaternion::Angle(item->rotation(), Quaternion::Euler(0, 180, 0)), 0.05f);
     hand->SetPosition(Vector3(5, 0, 0));
     Frames(1);
-    ExpectNear(item->position(), Vector3(6, 0, 0));
+    ExpectConstrainedNear(item->position(), Vector3(6, 0, 0));
 }
 
 TEST_F(ParentConstraintTest, WeightsBlendSources) {
@@ -49,10 +49,10 @@ TEST_F(ParentConstraintTest, WeightsBlendSources) {
     pc->AddSource({other, 3});
     pc->SetConstraintActive(true);
     Frames(1);
-    ExpectNear(item->position(), Vector3(4, 2, 3));
+    ExpectConstrainedNear(item->position(), Vector3(4, 2, 3));
     Object::Destroy(other->gameObject());
     Frames(2);
-    ExpectNear(item->position(), Vector3(1, 2, 3));  // a destroyed source drops out
+    ExpectConstrainedNear(item->position(), Vector3(1, 2, 3));  // a destroyed source drops out
 }
 
 TEST_F(ParentConstraintTest, OverallWeightBlendsWithTheRestPose) {
@@ -61,7 +61,7 @@ TEST_F(ParentConstraintTest, OverallWeightBlendsWithTheRestPose) {
     pc->SetWeight(0.5f);
     pc->SetConstraintActive(true);
     Frames(1);
-    ExpectNear(item->position(), Vector3(0, 1, 2));
+    ExpectConstrainedNear(item->position(), Vector3(0, 1, 2));
 }
 
 TEST_F(ParentConstraintTest, RepointingToANewSource) {
@@ -76,7 +76,7 @@ TEST_F(ParentConstraintTest, RepointingToANewSource) {
     EXPECT_EQ(pc->AddSource({newHand, 1}), 0);
     pc->SetConstraintActive(true);
     Frames(1);
-    ExpectNear(item->position(), Vector3(0, 0, 9));
+    ExpectConstrainedNear(item->position(), Vector3(0, 0, 9));
     EXPECT_EQ(pc->sourceCount(), 1);
 }
 
@@ -105,7 +105,7 @@ TEST_F(ParentConstraintTest, ContentFields) {
     Frames(1);
     GameObject* loaded = GameObject::Find("Torch");
     ASSERT_NE(loaded, nullptr);
-    ExpectNear(loaded->transform()->position(), Vector3(1, 3, 0));
+    ExpectConstrainedNear(loaded->transform()->position(), Vector3(1, 3, 0));
 }
 
 }  // namespace

@@ -7,7 +7,7 @@ namespace {
 
 class TransformTest : public test::EngineTest {};
 
-void ExpectNear(const Vector3& a, const Vector3& b) {
+void ExpectPlacedNear(const Vector3& a, const Vector3& b) {
     EXPECT_NEAR(a.x, b.x, 1e-4f);
     EXPECT_NEAR(a.y, b.y, 1e-4f);
     EXPECT_NEAR(a.z, b.z, 1e-4f);
@@ -20,11 +20,11 @@ TEST_F(TransformTest, ChildWorldPlacementFollowsParent) {
     p->SetRotation(Quaternion::Euler(0, 90, 0));
     p->SetLocalScale({2, 2, 2});
     c->SetLocalPosition({0, 0, 1});
-    ExpectNear(c->position(), {3, 0, 0});  // forward of the parent is +x, scaled by 2
-    ExpectNear(c->forward(), {1, 0, 0});
-    ExpectNear(p->InverseTransformPoint(c->position()), {0, 0, 1});
+    ExpectPlacedNear(c->position(), {3, 0, 0});  // forward of the parent is +x, scaled by 2
+    ExpectPlacedNear(c->forward(), {1, 0, 0});
+    ExpectPlacedNear(p->InverseTransformPoint(c->position()), {0, 0, 1});
     c->SetPosition({1, 0, 4});
-    ExpectNear(c->localPosition(), {-2, 0, 0});
+    ExpectPlacedNear(c->localPosition(), {-2, 0, 0});
 }
 
 TEST_F(TransformTest, SetParentKeepsWorldPlacementOrLocalValues) {
@@ -33,18 +33,18 @@ TEST_F(TransformTest, SetParentKeepsWorldPlacementOrLocalValues) {
     Transform* a = GameObject::Create("A")->transform();
     a->SetPosition({1, 1, 1});
     a->SetParent(p);
-    ExpectNear(a->position(), {1, 1, 1});
-    ExpectNear(a->localPosition(), {1, -4, 1});
+    ExpectPlacedNear(a->position(), {1, 1, 1});
+    ExpectPlacedNear(a->localPosition(), {1, -4, 1});
     Transform* b = GameObject::Create("B")->transform();
     b->SetPosition({1, 1, 1});
     b->SetParent(p, false);
-    ExpectNear(b->position(), {1, 6, 1});
+    ExpectPlacedNear(b->position(), {1, 6, 1});
 }
 
 TEST_F(TransformTest, EulerAnglesAreInZeroTo360) {
     Transform* t = GameObject::Create("T")->transform();
     t->SetEulerAngles({-30, 370, 0});
-    ExpectNear(t->eulerAngles(), {330, 10, 0});
+    ExpectPlacedNear(t->eulerAngles(), {330, 10, 0});
 }
 
 TEST_F(TransformTest, SiblingOrderAndFind) {
@@ -78,9 +78,9 @@ TEST_F(TransformTest, RotateInSelfAndWorldSpace) {
     Transform* t = GameObject::Create("T")->transform();
     t->SetRotation(Quaternion::Euler(0, 0, 90));
     t->Rotate({0, 90, 0}, Space::Self);  // about its own up, which points to -x
-    ExpectNear(t->forward(), Quaternion::Euler(0, 0, 90) * Quaternion::Euler(0, 90, 0) * Vector3::forward);
+    ExpectPlacedNear(t->forward(), Quaternion::Euler(0, 0, 90) * Quaternion::Euler(0, 90, 0) * Vector3::forward);
     p->Rotate({0, 90, 0}, Space::World);
-    ExpectNear(p->forward(), {1, 0, 0});
+    ExpectPlacedNear(p->forward(), {1, 0, 0});
 }
 
 TEST_F(TransformTest, VersionChangesWhenAParentMoves) {

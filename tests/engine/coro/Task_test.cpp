@@ -31,9 +31,9 @@ private:
     TaskScheduler* previous_;
 };
 
-struct Guard {
-    explicit Guard(int& n) : count(n) {}
-    ~Guard() { ++count; }
+struct DestroyCounter {
+    explicit DestroyCounter(int& n) : count(n) {}
+    ~DestroyCounter() { ++count; }
     int& count;
 };
 
@@ -455,7 +455,7 @@ TEST_F(CoroTaskTest, PostRunsOnTheMainThreadAtTheNextTick) {
 // ---- fire and forget, cancellation --------------------------------------------------------
 
 Task<void> Spawned(TaskCompletionSource<void> tcs, int& guards, bool& resumed) {
-    Guard g(guards);
+    DestroyCounter g(guards);
     co_await tcs.GetTask();
     resumed = true;
     throw std::runtime_error("spawned broke");

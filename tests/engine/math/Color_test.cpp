@@ -7,7 +7,7 @@
 namespace vorn {
 namespace {
 
-void ExpectNear(const Color& a, const Color& b) {
+void ExpectColorNear(const Color& a, const Color& b) {
     EXPECT_NEAR(a.r, b.r, 1e-6f) << a << " vs " << b;
     EXPECT_NEAR(a.g, b.g, 1e-6f) << a << " vs " << b;
     EXPECT_NEAR(a.b, b.b, 1e-6f) << a << " vs " << b;
@@ -49,12 +49,12 @@ TEST(Color, RejectsMalformedTextAndKeepsTheOutput) {
 TEST(Color, ConversionsAndArithmetic) {
     EXPECT_EQ(Color32(Color(1, 0.5f, 0, 1)), Color32(255, 128, 0, 255));
     EXPECT_EQ(Color32(Color(2, -1, 0.2f, 0)), Color32(255, 0, 51, 0));  // clamped
-    ExpectNear(Color(Color32(255, 0, 51, 255)), Color(1, 0, 0.2f, 1));
-    ExpectNear(Color::Lerp(Color::black, Color::white, 0.5f), Color(0.5f, 0.5f, 0.5f, 1));
-    ExpectNear(Color::Lerp(Color::black, Color::white, 3), Color::white);
-    ExpectNear(Color::red * 0.5f, Color(0.5f, 0, 0, 0.5f));
-    ExpectNear(Color::red * Color::gray, Color(0.5f, 0, 0, 1));
-    ExpectNear(Color::red + Color::blue, Color(1, 0, 1, 2));
+    ExpectColorNear(Color(Color32(255, 0, 51, 255)), Color(1, 0, 0.2f, 1));
+    ExpectColorNear(Color::Lerp(Color::black, Color::white, 0.5f), Color(0.5f, 0.5f, 0.5f, 1));
+    ExpectColorNear(Color::Lerp(Color::black, Color::white, 3), Color::white);
+    ExpectColorNear(Color::red * 0.5f, Color(0.5f, 0, 0, 0.5f));
+    ExpectColorNear(Color::red * Color::gray, Color(0.5f, 0, 0, 1));
+    ExpectColorNear(Color::red + Color::blue, Color(1, 0, 1, 2));
     EXPECT_EQ(Color32::Lerp(Color32(0, 0, 0, 0), Color32(200, 100, 50, 250), 0.5f),
               Color32(100, 50, 25, 125));
     EXPECT_EQ(Color(), Color(0, 0, 0, 1));

@@ -2,14 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "support/NearVectors.h"
+
 namespace vorn {
 namespace {
 
-void ExpectNear(const Vector3& a, const Vector3& b, float tol = 1e-5f) {
-    EXPECT_NEAR(a.x, b.x, tol) << a << " vs " << b;
-    EXPECT_NEAR(a.y, b.y, tol) << a << " vs " << b;
-    EXPECT_NEAR(a.z, b.z, tol) << a << " vs " << b;
-}
+using test::ExpectNear;
 
 TEST(Ray, NormalisesDirection) {
     const Ray r(Vector3(1, 0, 0), Vector3(0, 0, 5));

@@ -6,15 +6,12 @@
 
 #include "engine/core/Log.h"
 #include "engine/math/Mathf.h"
+#include "support/NearVectors.h"
 
 namespace vorn {
 namespace {
 
-void ExpectNear(const Vector3& a, const Vector3& b, float tol = 1e-5f) {
-    EXPECT_NEAR(a.x, b.x, tol) << a << " vs " << b;
-    EXPECT_NEAR(a.y, b.y, tol) << a << " vs " << b;
-    EXPECT_NEAR(a.z, b.z, tol) << a << " vs " << b;
-}
+using test::ExpectNear;
 
 // Same rotation (q and -q alike).
 void ExpectSameRotation(const Quaternion& a, const Quaternion& b, float tolDegrees = 1e-2f) {

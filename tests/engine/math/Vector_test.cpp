@@ -5,15 +5,12 @@
 #include <sstream>
 
 #include "engine/math/Mathf.h"
+#include "support/NearVectors.h"
 
 namespace vorn {
 namespace {
 
-void ExpectNear(const Vector3& a, const Vector3& b, float tol = 1e-5f) {
-    EXPECT_NEAR(a.x, b.x, tol) << a << " vs " << b;
-    EXPECT_NEAR(a.y, b.y, tol) << a << " vs " << b;
-    EXPECT_NEAR(a.z, b.z, tol) << a << " vs " << b;
-}
+using test::ExpectNear;
 
 static_assert(Vector3::forward.z == 1 && Vector3(Vector2(1, 2)).z == 0);
 static_assert(Vector3::Cross(Vector3::right, Vector3::up) == Vector3::forward);

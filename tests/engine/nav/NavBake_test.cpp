@@ -15,7 +15,7 @@ namespace vorn {
 namespace {
 
 // An L of floor on "Ground" with a wall across it and a link over a gap.
-constexpr const char* kScene = R"({"objects": [
+constexpr const char* kBakeScene = R"({"objects": [
   {"name": "A", "layer": "Ground", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "size": [8, 1, 20]}]},
   {"name": "B", "layer": "Ground", "position": [10, -0.5, 8], "components": [{"type": "BoxCollider", "size": [12, 1, 4]}]},
   {"name": "C", "layer": "Ground", "position": [0, -0.5, 14], "components": [{"type": "BoxCollider", "size": [8, 1, 6]}]},
@@ -27,7 +27,7 @@ class NavBakeTest : public test::EngineTest {
 protected:
     NavBakeTest() {
         content().Write("resources/Settings/Layers.json", R"({"layers": {"8": "Ground"}})");
-        content().Write("scenes/Yard.json", kScene);
+        content().Write("scenes/Yard.json", kBakeScene);
         NavMesh::ClearBuildCache();
         NavMesh::SetExpectsBaked([](std::string_view s) { return s == "Yard"; });
     }
@@ -60,7 +60,7 @@ TEST_F(NavBakeTest, ALoadUsesTheBakedMeshUntilTheGeometryChanges) {
     for (size_t i = 0; i < baked.size(); ++i) EXPECT_LT(Vector3::Distance(baked[i], built[i]), 1e-4f);
 
     // The wall moves: the bake no longer fits.
-    std::string moved = kScene;
+    std::string moved = kBakeScene;
     moved.replace(moved.find("[1, 1, 0]"), 9, "[-1, 1, 0]");
     content().Write("scenes/Yard.json", moved);
     ASSERT_TRUE(SceneManager::LoadSceneNow("Yard"));

@@ -11,7 +11,7 @@
 namespace vorn {
 namespace {
 
-void ExpectNear(const Vector3& a, const Vector3& b, float eps = 1e-3f) {
+void ExpectRigNear(const Vector3& a, const Vector3& b, float eps = 1e-3f) {
     EXPECT_NEAR(a.x, b.x, eps);
     EXPECT_NEAR(a.y, b.y, eps);
     EXPECT_NEAR(a.z, b.z, eps);
@@ -57,7 +57,7 @@ TEST_F(CameraRigTest, FollowTakesTheTargetPoseWithTheOffsetInItsFrame) {
     v->followOffset = {0, 2, -5};
     Frames(1);
     // Behind a target facing +x is -x.
-    ExpectNear(camPos(), {-4, 2, 1});
+    ExpectRigNear(camPos(), {-4, 2, 1});
     EXPECT_LT(Quaternion::Angle(cam->transform()->rotation(), target->transform()->rotation()), 0.01f);
     EXPECT_EQ(brain->activeVirtualCamera(), v);
 }
@@ -68,7 +68,7 @@ TEST_F(CameraRigTest, LookAtAimsAtTheTarget) {
     VirtualCamera* v = MakeVcam("Aim", {0, 0, 0});
     v->SetLookAt(target->transform());
     Frames(1);
-    ExpectNear(cam->transform()->forward(), Vector3::right);
+    ExpectRigNear(cam->transform()->forward(), Vector3::right);
 }
 
 TEST_F(CameraRigTest, HighestPriorityIsLiveAndTiesGoToTheLatestActivated) {
@@ -89,17 +89,17 @@ TEST_F(CameraRigTest, HighestPriorityIsLiveAndTiesGoToTheLatestActivated) {
 TEST_F(CameraRigTest, BlendEasesInAndOutOverTheDefaultTime) {
     MakeVcam("A", {0, 0, 0});
     Frames(1);
-    ExpectNear(camPos(), {0, 0, 0});
+    ExpectRigNear(camPos(), {0, 0, 0});
     VirtualCamera* b = MakeVcam("B", {12, 0, 0});
     Frames(1);  // the switch frame still shows the old pose
     EXPECT_TRUE(brain->isBlending());
-    ExpectNear(camPos(), {0, 0, 0});
+    ExpectRigNear(camPos(), {0, 0, 0});
     Frames(30);  // a quarter: smoothstep(0.25) = 0.15625
     EXPECT_NEAR(camPos().x, 12 * 0.15625f, 0.02f);
     Frames(30);  // half way
     EXPECT_NEAR(camPos().x, 6, 0.02f);
     Frames(60);
-    ExpectNear(camPos(), {12, 0, 0});
+    ExpectRigNear(camPos(), {12, 0, 0});
     EXPECT_FALSE(brain->isBlending());
     EXPECT_EQ(brain->activeVirtualCamera(), b);
 }
@@ -110,7 +110,7 @@ TEST_F(CameraRigTest, ZeroBlendTimeCuts) {
     brain->SetDefaultBlendTime(0);
     MakeVcam("B", {5, 5, 5});
     Frames(1);
-    ExpectNear(camPos(), {5, 5, 5});
+    ExpectRigNear(camPos(), {5, 5, 5});
     EXPECT_FALSE(brain->isBlending());
 }
 
@@ -120,12 +120,12 @@ TEST_F(CameraRigTest, DeactivatingTheLiveCameraBlendsBack) {
     brain->SetDefaultBlendTime(1);
     VirtualCamera* b = MakeVcam("B", {10, 0, 0});
     Frames(61);
-    ExpectNear(camPos(), {10, 0, 0});
+    ExpectRigNear(camPos(), {10, 0, 0});
     b->gameObject()->SetActive(false);
     Frames(31);
     EXPECT_NEAR(camPos().x, 5, 0.05f);
     Frames(30);
-    ExpectNear(camPos(), {0, 0, 0});
+    ExpectRigNear(camPos(), {0, 0, 0});
 }
 
 TEST_F(CameraRigTest, NewBlendMidBlendStartsFromTheBlendedPose) {
@@ -137,9 +137,9 @@ TEST_F(CameraRigTest, NewBlendMidBlendStartsFromTheBlendedPose) {
     const Vector3 mid = camPos();
     MakeVcam("C", {0, 10, 0});
     Frames(1);
-    ExpectNear(camPos(), mid);  // no jump
+    ExpectRigNear(camPos(), mid);  // no jump
     Frames(60);
-    ExpectNear(camPos(), {0, 10, 0});
+    ExpectRigNear(camPos(), {0, 10, 0});
 }
 
 TEST_F(CameraRigTest, DestroyedTargetLeavesTheCameraAtItsLastPose) {
@@ -149,11 +149,11 @@ TEST_F(CameraRigTest, DestroyedTargetLeavesTheCameraAtItsLastPose) {
     v->SetFollow(target->transform());
     v->followOffset = {0, 0, -4};
     Frames(2);
-    ExpectNear(camPos(), {3, 1, -4});
+    ExpectRigNear(camPos(), {3, 1, -4});
     Object::Destroy(target);
     Frames(3);
     EXPECT_EQ(v->follow(), nullptr);
-    ExpectNear(camPos(), {3, 1, -4});
+    ExpectRigNear(camPos(), {3, 1, -4});
 }
 
 TEST_F(CameraRigTest, BrainRunsAfterLateUpdateSoTheCameraNeverTrails) {
@@ -170,7 +170,7 @@ TEST_F(CameraRigTest, BrainRunsAfterLateUpdateSoTheCameraNeverTrails) {
 TEST_F(CameraRigTest, WithoutVirtualCamerasTheCameraStaysPut) {
     cam->transform()->SetPosition({1, 2, 3});
     Frames(2);
-    ExpectNear(camPos(), {1, 2, 3});
+    ExpectRigNear(camPos(), {1, 2, 3});
     EXPECT_EQ(brain->activeVirtualCamera(), nullptr);
 }
 
@@ -221,7 +221,7 @@ TEST_F(CameraRigTest, FollowBodyWithoutDampingHoldsTheArmRigidly) {
     v->SetFollow(target->transform());
     Frames(3);
     const Quaternion q = target->transform()->rotation();
-    ExpectNear(camPos(), Vector3(1, 2, 3) + q * Vector3(0.5f, 1.8f, -4.5f));
+    ExpectRigNear(camPos(), Vector3(1, 2, 3) + q * Vector3(0.5f, 1.8f, -4.5f));
     EXPECT_LT(Quaternion::Angle(cam->transform()->rotation(), q), 0.01f);
     // Switched off, the virtual camera copies the target's pose exactly again.
     body->SetEnabled(false);
@@ -300,7 +300,7 @@ protected:
 TEST_F(CameraCollisionTest, WallPullsTheCameraInFrontOfItAndItEasesBackOut) {
     Frames(2);
     EXPECT_TRUE(body->isCollided());
-    ExpectNear(camPos(), {0, 1, -3 + 0.25f}, 2e-3f);
+    ExpectRigNear(camPos(), {0, 1, -3 + 0.25f}, 2e-3f);
     wall->SetActive(false);
     Frames(1);
     EXPECT_FALSE(body->isCollided());
@@ -315,31 +315,31 @@ TEST_F(CameraCollisionTest, WallPullsTheCameraInFrontOfItAndItEasesBackOut) {
     // A wall coming back pulls in at once (pullInTime 0).
     wall->SetActive(true);
     Frames(1);
-    ExpectNear(camPos(), {0, 1, -2.75f}, 2e-3f);
+    ExpectRigNear(camPos(), {0, 1, -2.75f}, 2e-3f);
 }
 
 TEST_F(CameraCollisionTest, LayerMaskAndTriggersDecideWhatPullsIn) {
     wall->SetLayer(9);
     body->collisionLayers = ~(1 << 9);
     Frames(2);
-    ExpectNear(camPos(), {0, 1, -4.5f});
+    ExpectRigNear(camPos(), {0, 1, -4.5f});
     body->collisionLayers = ~0;
     Frames(1);
-    ExpectNear(camPos(), {0, 1, -2.75f}, 2e-3f);
+    ExpectRigNear(camPos(), {0, 1, -2.75f}, 2e-3f);
     wall->GetComponent<BoxCollider>()->SetIsTrigger(true);
     Frames(40);
-    ExpectNear(camPos(), {0, 1, -4.5f}, 0.02f);
+    ExpectRigNear(camPos(), {0, 1, -4.5f}, 0.02f);
     body->cameraCollision = false;
     wall->GetComponent<BoxCollider>()->SetIsTrigger(false);
     Frames(1);
-    ExpectNear(camPos(), {0, 1, -4.5f}, 0.02f);
+    ExpectRigNear(camPos(), {0, 1, -4.5f}, 0.02f);
 }
 
 TEST_F(CameraCollisionTest, TheTargetsOwnColliderDoesNotPullIn) {
     wall->SetActive(false);
     target->AddComponent<CapsuleCollider>();  // the camera arm starts inside it
     Frames(2);
-    ExpectNear(camPos(), {0, 1, -4.5f});
+    ExpectRigNear(camPos(), {0, 1, -4.5f});
 }
 
 // ---- custom blends -----------------------------------------------------------------------------
@@ -400,7 +400,7 @@ TEST_F(CameraContentTest, RigAndCullingMaskComeFromContent) {
     auto* body = GameObject::Find("CamFollow")->GetComponent<FollowBody>();
     EXPECT_EQ(static_cast<int>(body->collisionLayers), 1);
     Frames(2);
-    ExpectNear(cam->transform()->position(), {0, 2, -3});
+    ExpectRigNear(cam->transform()->position(), {0, 2, -3});
 
     content().Write("scenes/Bad.json", R"({"objects": [{"name": "C", "components": [
         {"type": "Camera", "cullingMask": ["Default", "Nowhere"]}]}]})");

@@ -11,7 +11,7 @@
 namespace vorn {
 namespace {
 
-void ExpectNear(const Vector3& a, const Vector3& b, float eps = 1e-3f) {
+void ExpectCameraNear(const Vector3& a, const Vector3& b, float eps = 1e-3f) {
     EXPECT_NEAR(a.x, b.x, eps);
     EXPECT_NEAR(a.y, b.y, eps);
     EXPECT_NEAR(a.z, b.z, eps);
@@ -31,10 +31,10 @@ protected:
 
 TEST_F(CameraTest, PointAheadProjectsToTheScreenCentreAtItsDistance) {
     Camera* cam = MakeCamera({0, 1, -10}, {0, 0, 0});
-    ExpectNear(cam->WorldToScreenPoint({0, 1, 0}), {Screen::width() / 2.0f, Screen::height() / 2.0f, 10});
-    ExpectNear(cam->WorldToViewportPoint({0, 1, 0}), {0.5f, 0.5f, 10});
+    ExpectCameraNear(cam->WorldToScreenPoint({0, 1, 0}), {Screen::width() / 2.0f, Screen::height() / 2.0f, 10});
+    ExpectCameraNear(cam->WorldToViewportPoint({0, 1, 0}), {0.5f, 0.5f, 10});
     // The top edge of the view at distance 10 is tan(30 deg) * 10 above the axis.
-    ExpectNear(cam->WorldToViewportPoint({0, 1 + std::tan(30 * Mathf::Deg2Rad) * 10, 0}), {0.5f, 1, 10});
+    ExpectCameraNear(cam->WorldToViewportPoint({0, 1 + std::tan(30 * Mathf::Deg2Rad) * 10, 0}), {0.5f, 1, 10});
 }
 
 TEST_F(CameraTest, ScreenAndWorldRoundTrip) {
@@ -49,7 +49,7 @@ TEST_F(CameraTest, ScreenAndWorldRoundTrip) {
         for (const Vector3& local : points) {
             const Vector3 world = cam->transform()->TransformPoint(local);
             const Vector3 s = cam->WorldToScreenPoint(world);
-            ExpectNear(cam->ScreenToWorldPoint(s), world, 2e-3f);
+            ExpectCameraNear(cam->ScreenToWorldPoint(s), world, 2e-3f);
             EXPECT_NEAR(s.z, local.z, 1e-3f);
             // The ray through the screen point passes through the world point.
             const Ray ray = cam->ScreenPointToRay(s);
@@ -64,8 +64,8 @@ TEST_F(CameraTest, ScreenAndWorldRoundTrip) {
 TEST_F(CameraTest, ViewportRayStartsOnTheNearPlane) {
     Camera* cam = MakeCamera({0, 0, 0}, {0, 90, 0});
     const Ray centre = cam->ViewportPointToRay({0.5f, 0.5f, 0});
-    ExpectNear(centre.direction, Vector3::right);
-    ExpectNear(centre.origin, Vector3::right * cam->nearClipPlane);
+    ExpectCameraNear(centre.direction, Vector3::right);
+    ExpectCameraNear(centre.origin, Vector3::right * cam->nearClipPlane);
     const Ray corner = cam->ViewportPointToRay({1, 1, 0});
     EXPECT_GT(corner.direction.y, 0);
     EXPECT_LT(corner.direction.z, 0);  // right of a camera looking along +x is -z
@@ -131,7 +131,7 @@ TEST(PrimitiveMesh, SizesMatchTheUnitShapes) {
     for (const Case& c : cases) {
         Mesh* m = Mesh::Primitive(c.type);
         ASSERT_NE(m, nullptr);
-        ExpectNear(m->bounds().size(), c.size, 1e-3f);
+        ExpectCameraNear(m->bounds().size(), c.size, 1e-3f);
         EXPECT_EQ(m->triangles.size() % 3, 0u);
         EXPECT_EQ(m->normals.size(), m->vertices.size());
         EXPECT_TRUE(m->Validate()) << m->name();
@@ -207,22 +207,22 @@ TEST_F(RendererTest, BoundsFollowTheTransform) {
     go->transform()->SetPosition({2, 3, 4});
     go->transform()->SetLocalScale({2, 4, 6});
     const Bounds b = go->GetComponent<Renderer>()->bounds();
-    ExpectNear(b.center, {2, 3, 4});
-    ExpectNear(b.size(), {2, 4, 6});
+    ExpectCameraNear(b.center, {2, 3, 4});
+    ExpectCameraNear(b.size(), {2, 4, 6});
     go->transform()->SetRotation(Quaternion::Euler(0, 90, 0));
-    ExpectNear(go->GetComponent<Renderer>()->bounds().size(), {6, 4, 2});
+    ExpectCameraNear(go->GetComponent<Renderer>()->bounds().size(), {6, 4, 2});
 }
 
 TEST_F(RendererTest, SkinnedStandInReportsAuthoredBounds) {
     GameObject* go = GameObject::Create("Enemy");
     auto* s = go->AddComponent<SkinnedMeshRenderer>();
     s->primitive = PrimitiveType::Capsule;
-    ExpectNear(s->bounds().size(), {1, 2, 1});
+    ExpectCameraNear(s->bounds().size(), {1, 2, 1});
     s->boundsCenter = {0, 1, 0};
     s->boundsSize = {2, 2, 2};
     go->transform()->SetPosition({5, 0, 0});
-    ExpectNear(s->bounds().center, {5, 1, 0});
-    ExpectNear(s->bounds().size(), {2, 2, 2});
+    ExpectCameraNear(s->bounds().center, {5, 1, 0});
+    ExpectCameraNear(s->bounds().size(), {2, 2, 2});
 }
 
 TEST_F(RendererTest, ContentBuildsCamerasLightsAndColouredMeshes) {

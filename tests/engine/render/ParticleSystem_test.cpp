@@ -13,12 +13,12 @@ namespace vorn {
 namespace {
 
 // Where a back end draws, effects simulate; tests switch it on for a scope.
-struct Drawing {
-    Drawing() { RenderWorld::SetGeometryEnabled(true); }
-    ~Drawing() { RenderWorld::SetGeometryEnabled(false); }
+struct EffectsDrawing {
+    EffectsDrawing() { RenderWorld::SetGeometryEnabled(true); }
+    ~EffectsDrawing() { RenderWorld::SetGeometryEnabled(false); }
 };
 
-constexpr double kDt = 1.0 / 60;
+constexpr double kFrameDt = 1.0 / 60;
 
 class ParticleSystemTest : public test::EngineTest {
 protected:
@@ -37,7 +37,7 @@ protected:
     template <class F>
     double Until(F done, double limit = 10) {
         while (Time::timeAsDouble() < limit) {
-            Frames(1, kDt);
+            Frames(1, kFrameDt);
             if (done()) return Time::timeAsDouble();
         }
         return -1;
@@ -61,8 +61,8 @@ TEST_F(ParticleSystemTest, PlaysUntilTheLastEmissionHasLivedItsLifetime) {
     for (const Case& c : cases) {
         for (bool drawn : {false, true}) {
             auto rt = std::make_unique<Runtime>();
-            std::unique_ptr<Drawing> drawing;
-            if (drawn) drawing = std::make_unique<Drawing>();
+            std::unique_ptr<EffectsDrawing> drawing;
+            if (drawn) drawing = std::make_unique<EffectsDrawing>();
             GameObject* go = GameObject::Create("Fx");
             auto* ps = go->AddComponent<ParticleSystem>();
             ps->Stop(ParticleSystemStopBehavior::StopEmittingAndClear);
@@ -77,11 +77,11 @@ TEST_F(ParticleSystemTest, PlaysUntilTheLastEmissionHasLivedItsLifetime) {
             int maxCount = 0;
             double stopped = -1;
             while (Time::timeAsDouble() < 5 && stopped < 0) {
-                rt->Frame(kDt);
+                rt->Frame(kFrameDt);
                 maxCount = std::max(maxCount, ps->particleCount());
                 if (!ps->isPlaying()) stopped = Time::timeAsDouble();
             }
-            EXPECT_NEAR(stopped, c.stopsAt, 2.5 * kDt) << c.name << (drawn ? " drawn" : " headless");
+            EXPECT_NEAR(stopped, c.stopsAt, 2.5 * kFrameDt) << c.name << (drawn ? " drawn" : " headless");
             EXPECT_FALSE(ps->IsAlive()) << c.name;
             EXPECT_EQ(ps->particleCount(), 0) << c.name;
             if (drawn && (c.rate > 0 || c.burst))
@@ -108,14 +108,14 @@ TEST_F(ParticleSystemTest, StopEndsPlayingAtOnceAndTheStopActionWaitsForTheParti
         ParticleSystem* ps = Make(5, true, 20, 0.5f);
         ps->stopAction = c.action;
         Ref<GameObject> go = ps->gameObject();
-        Frames(18, kDt);
+        Frames(18, kFrameDt);
         ps->Stop(c.behavior);
         const double stoppedAt = Time::timeAsDouble();
         EXPECT_FALSE(ps->isPlaying());
         EXPECT_FALSE(ps->isEmitting());
         EXPECT_EQ(ps->IsAlive(), c.behavior == ParticleSystemStopBehavior::StopEmitting);
         const double fired = Until([&] { return !go || !go->activeSelf(); });
-        EXPECT_NEAR(fired - stoppedAt, c.actionAt, 2.5 * kDt);
+        EXPECT_NEAR(fired - stoppedAt, c.actionAt, 2.5 * kFrameDt);
         if (c.action == ParticleSystemStopAction::Destroy) {
             EXPECT_EQ(go.get(), nullptr);
         } else {
@@ -165,12 +165,12 @@ TEST_F(ParticleSystemTest, PlayOnAwakeReplaysWhenAPooledObjectComesBack) {
 
 TEST_F(ParticleSystemTest, PauseHoldsTheClock) {
     ParticleSystem* ps = Make(1, false, 10, 0.5f);
-    Frames(30, kDt);
+    Frames(30, kFrameDt);
     ps->Pause();
     const float t = ps->time();
     EXPECT_TRUE(ps->isPaused());
     EXPECT_FALSE(ps->isPlaying());
-    Frames(120, kDt);
+    Frames(120, kFrameDt);
     EXPECT_FLOAT_EQ(ps->time(), t);
     ps->Play();
     EXPECT_TRUE(ps->isPlaying());
@@ -178,11 +178,11 @@ TEST_F(ParticleSystemTest, PauseHoldsTheClock) {
 }
 
 TEST_F(ParticleSystemTest, EmissionCountsBurstsAndTheParticleCap) {
-    Drawing drawing;
+    EffectsDrawing drawing;
     ParticleSystem* ps = Make(2, false, 30, 10);
     ps->emission.bursts.push_back({});                   // 30 at once
     ps->emission.bursts.push_back({1.0f, 5, 3, 0.25f});  // 5 at 1.0, 1.25, 1.5
-    Frames(1, kDt);
+    Frames(1, kFrameDt);
     EXPECT_EQ(ps->particleCount(), 30);  // the burst; no whole particle of rate yet
     Until([&] { return Time::time() >= 2.1f; });
     EXPECT_NEAR(ps->particleCount(), 30 + 60 + 15, 1);
@@ -192,14 +192,14 @@ TEST_F(ParticleSystemTest, EmissionCountsBurstsAndTheParticleCap) {
     ParticleSystem* capped = Make(1, false, 0, 10);
     capped->maxParticles = 12;
     capped->emission.bursts.push_back({0, 50});
-    Frames(2, kDt);
+    Frames(2, kFrameDt);
     EXPECT_EQ(capped->particleCount(), 12);
     capped->Emit(5);
     EXPECT_EQ(capped->particleCount(), 12);
 }
 
 TEST_F(ParticleSystemTest, ShapesPlaceAndAimTheirParticles) {
-    Drawing drawing;
+    EffectsDrawing drawing;
     struct Case {
         ParticleSystemShapeType type;
         float thickness;
@@ -243,7 +243,7 @@ TEST_F(ParticleSystemTest, ShapesPlaceAndAimTheirParticles) {
 }
 
 TEST_F(ParticleSystemTest, WorldSpaceParticlesStayWhereTheyWereEmittedLocalOnesFollow) {
-    Drawing drawing;
+    EffectsDrawing drawing;
     for (auto space : {ParticleSystemSimulationSpace::World, ParticleSystemSimulationSpace::Local}) {
         ParticleSystem* ps = Make(1, false, 0, 10);
         ps->simulationSpace = space;
@@ -251,7 +251,7 @@ TEST_F(ParticleSystemTest, WorldSpaceParticlesStayWhereTheyWereEmittedLocalOnesF
         ps->shape.enabled = false;
         ps->Emit(1);
         ps->transform()->SetPosition({5, 0, 0});
-        Frames(1, kDt);
+        Frames(1, kFrameDt);
         const Bounds b = ps->bounds();
         EXPECT_NEAR(b.center.x, space == ParticleSystemSimulationSpace::World ? 0 : 5, 1e-3f);
         Object::DestroyImmediate(ps->gameObject());
@@ -259,21 +259,21 @@ TEST_F(ParticleSystemTest, WorldSpaceParticlesStayWhereTheyWereEmittedLocalOnesF
 }
 
 TEST_F(ParticleSystemTest, GravityPullsAsTheModifierSays) {
-    Drawing drawing;
+    EffectsDrawing drawing;
     ParticleSystem* ps = Make(5, false, 0, 10);
     ps->startSpeed = 0;
     ps->shape.enabled = false;
     ps->gravityModifier = 0.5f;
     ps->simulationSpace = ParticleSystemSimulationSpace::World;
     ps->Emit(1);
-    Frames(60, kDt);
+    Frames(60, kFrameDt);
     // 1 s of half gravity: about 0.5 * 4.9 * 1^2 down (step integration, a little more).
     EXPECT_NEAR(ps->particles()[0].position.y, -0.5f * 9.81f * 0.5f, 0.1f);
     EXPECT_NEAR(ps->particles()[0].velocity.y, -9.81f * 0.5f, 1e-3f);
 }
 
 TEST_F(ParticleSystemTest, QuadsFaceTheCameraAndFadeAndShrinkOverTheirLife) {
-    Drawing drawing;
+    EffectsDrawing drawing;
     ParticleSystem* ps = Make(5, false, 0, 1);
     ps->startSpeed = 0;
     ps->startSize = 2;
@@ -283,7 +283,7 @@ TEST_F(ParticleSystemTest, QuadsFaceTheCameraAndFadeAndShrinkOverTheirLife) {
     ps->sizeOverLifetime.enabled = true;
     ps->sizeOverLifetime.size = AnimationCurve::Linear(0, 1, 1, 0.5f);
     ps->Emit(1);
-    Frames(30, kDt);  // half its life
+    Frames(30, kFrameDt);  // half its life
     CameraView view;
     view.position = {0, 0, -10};
     EffectBuffer out;
@@ -298,13 +298,13 @@ TEST_F(ParticleSystemTest, QuadsFaceTheCameraAndFadeAndShrinkOverTheirLife) {
 }
 
 TEST_F(ParticleSystemTest, RandomnessIsTheSystemsOwn) {
-    Drawing drawing;
+    EffectsDrawing drawing;
     Random::InitState(7);
     const Random::State before = Random::state();
     ParticleSystem* ps = Make(1, false, 100, 1);
     ps->startSpeed = RangeFloat(1, 5);
     ps->startColor = RangeColor(Color::red, Color::blue);
-    Frames(30, kDt);
+    Frames(30, kFrameDt);
     EXPECT_GT(ps->particleCount(), 0);
     EXPECT_EQ(Random::state(), before);
 }
@@ -342,7 +342,7 @@ TEST_F(ParticleSystemTest, LoadsFromContent) {
     Ref<GameObject> go = ps->gameObject();
     ps->type().FindMethod("Play")->invoke(ps, {});
     const double gone = Until([&] { return !go; });
-    EXPECT_NEAR(gone, 2.0, 2.5 * kDt);
+    EXPECT_NEAR(gone, 2.0, 2.5 * kFrameDt);
 }
 
 TEST_F(ParticleSystemTest, BadSettingsAreContentErrorsAtTheirPath) {

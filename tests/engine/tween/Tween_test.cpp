@@ -8,16 +8,16 @@
 namespace vorn {
 namespace {
 
-constexpr double kDt = 0.1;
+constexpr double kTweenStep = 0.1;
 
 class TweenTest : public test::EngineTest {
 protected:
     Transform* Make(const char* name = "T") { return GameObject::Create(name)->transform(); }
-    void Step(int n = 1) { Frames(n, kDt); }
+    void Step(int n = 1) { Frames(n, kTweenStep); }
     test::CallLog log;
 };
 
-void ExpectNear(const Vector3& a, const Vector3& b, float eps = 1e-3f) {
+void ExpectTweenedNear(const Vector3& a, const Vector3& b, float eps = 1e-3f) {
     EXPECT_NEAR(a.x, b.x, eps);
     EXPECT_NEAR(a.y, b.y, eps);
     EXPECT_NEAR(a.z, b.z, eps);
@@ -37,9 +37,9 @@ TEST_F(TweenTest, MoveReadsTheStartOnItsFirstUpdateAndEndsExactly) {
     Tween tw = Tween::Move(t, Vector3(10, 0, 0), 1).SetEase(Ease::Linear);
     t->SetPosition(Vector3(0, 5, 0));  // before the first update: becomes the start
     Step(5);
-    ExpectNear(t->position(), Vector3(5, 2.5f, 0));
+    ExpectTweenedNear(t->position(), Vector3(5, 2.5f, 0));
     Step(5);
-    ExpectNear(t->position(), Vector3(10, 0, 0), 1e-5f);
+    ExpectTweenedNear(t->position(), Vector3(10, 0, 0), 1e-5f);
     EXPECT_FALSE(tw.IsActive());
 }
 
@@ -252,7 +252,7 @@ TEST_F(TweenTest, RotateModes) {
         t->SetEulerAngles(c.startEuler);
         Tween tw = Tween::Rotate(t, c.end, 1, c.mode).SetEase(Ease::Linear).SetRelative(c.relative);
         Step(5);
-        ExpectNear(t->forward(), c.midForward, 1e-3f);
+        ExpectTweenedNear(t->forward(), c.midForward, 1e-3f);
         Step(5);
         EXPECT_LT(Quaternion::Angle(t->rotation(), Quaternion::Euler(c.endEuler)), 0.05f) << c.name;
     }
@@ -272,9 +272,9 @@ TEST_F(TweenTest, JumpReachesItsApexHalfWayAndLandsOnTheEnd) {
     Transform* t = Make();
     Tween::Jump(t, Vector3(4, 0, 0), 2, 1, 1).SetEase(Ease::Linear);
     Step(5);
-    ExpectNear(t->position(), Vector3(2, 2, 0));
+    ExpectTweenedNear(t->position(), Vector3(2, 2, 0));
     Step(5);
-    ExpectNear(t->position(), Vector3(4, 0, 0), 1e-5f);
+    ExpectTweenedNear(t->position(), Vector3(4, 0, 0), 1e-5f);
 }
 
 TEST_F(TweenTest, JumpWithSeveralHopsAndAHeightChange) {
@@ -290,7 +290,7 @@ TEST_F(TweenTest, ScaleAndCustomCurve) {
     Transform* t = Make();
     Tween::Scale(t, 3, 1).SetEase(AnimationCurve::Linear(0, 0, 1, 1));
     Step(5);
-    ExpectNear(t->localScale(), Vector3(2, 2, 2));
+    ExpectTweenedNear(t->localScale(), Vector3(2, 2, 2));
 }
 
 struct Group final : Object, ITweenAlpha {
@@ -317,7 +317,7 @@ TEST_F(TweenTest, KillByTarget) {
     EXPECT_FLOAT_EQ(t->position().x, 1);
 }
 
-class Waiter : public Script {
+class TweenWaiter : public Script {
 public:
     Tween tween;
     bool resumed = false;
@@ -329,7 +329,7 @@ public:
 
 TEST_F(TweenTest, RoutineWaitsForCompletionOrKill) {
     for (bool kill : {false, true}) {
-        auto* w = GameObject::Create("W")->AddComponent<Waiter>();
+        auto* w = GameObject::Create("W")->AddComponent<TweenWaiter>();
         w->tween = Tween::Float(0, 1, 1, [](float) {});
         w->StartCoroutine(w->Wait());
         Step(5);

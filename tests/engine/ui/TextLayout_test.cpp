@@ -21,7 +21,7 @@ std::vector<std::string> Lines(const TextLayout& l) {
     return out;
 }
 
-TextSettings Wrapped(float size = 32) {
+TextSettings WrappedText(float size = 32) {
     TextSettings s;
     s.fontSize = size;
     s.horizontalOverflow = HorizontalWrapMode::Wrap;
@@ -46,7 +46,7 @@ TEST_P(ParagraphWrap, BreaksBetweenWordsWithinTheWidth) {
     const WrapCase& c = GetParam();
     TextLayout l;
     const auto runs = ParseRichText(kParagraph, Color::white, 32);
-    l.Build(runs, Wrapped(), Rect(0, 0, c.width, 1000));
+    l.Build(runs, WrappedText(), Rect(0, 0, c.width, 1000));
     EXPECT_EQ(Lines(l), c.lines);
     for (const TextLine& line : l.lines) EXPECT_LE(line.width, c.width + 0.01f);
     // Greedy: the first word of each next line would not have fitted on the line before.
@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TextLayoutTest, AWordWiderThanTheLineBreaksInside) {
     TextLayout l;
-    l.Build(ParseRichText("checkpoint", Color::white, 32), Wrapped(), Rect(0, 0, 80, 500));
+    l.Build(ParseRichText("checkpoint", Color::white, 32), WrappedText(), Rect(0, 0, 80, 500));
     ASSERT_GT(l.lines.size(), 1u);
     std::string joined;
     for (const auto& s : Lines(l)) joined += s;
@@ -88,7 +88,7 @@ class Anchors : public ::testing::TestWithParam<AnchorCase> {};
 
 TEST_P(Anchors, PlaceTheBlockInTheRectangle) {
     const AnchorCase& c = GetParam();
-    TextSettings s = Wrapped();
+    TextSettings s = WrappedText();
     s.alignment = c.anchor;
     TextLayout l;
     l.Build(ParseRichText("Hello", Color::white, 32), s, Rect(-200, -150, 400, 300));
@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(Nine, Anchors,
 
 TEST(TextLayoutTest, TruncateKeepsTheLinesThatFitAndOverflowKeepsAll) {
     const auto runs = ParseRichText(kParagraph, Color::white, 32);
-    TextSettings s = Wrapped();
+    TextSettings s = WrappedText();
     TextLayout l;
     l.Build(runs, s, Rect(0, 0, 300, 100));  // room for two lines of 37
     EXPECT_EQ(l.lineCount, 5);
@@ -123,7 +123,7 @@ TEST(TextLayoutTest, TruncateKeepsTheLinesThatFitAndOverflowKeepsAll) {
 
 TEST(TextLayoutTest, LineSpacingSpreadsTheLines) {
     const auto runs = ParseRichText("one\ntwo\nthree", Color::white, 32);
-    TextSettings s = Wrapped();
+    TextSettings s = WrappedText();
     TextLayout a, b;
     a.Build(runs, s, Rect(0, 0, 500, 500));
     s.lineSpacing = 1.5f;
@@ -143,7 +143,7 @@ class BestFit : public ::testing::TestWithParam<FitCase> {};
 
 TEST_P(BestFit, PicksTheLargestSizeThatFitsWithinItsBounds) {
     const FitCase& c = GetParam();
-    TextSettings s = Wrapped();
+    TextSettings s = WrappedText();
     s.bestFit = true;
     s.minSize = 14;
     s.maxSize = 60;
@@ -157,7 +157,7 @@ TEST_P(BestFit, PicksTheLargestSizeThatFitsWithinItsBounds) {
     if (c.size > s.minSize && c.size < s.maxSize) {
         // One size up no longer fits the box.
         TextLayout u;
-        u.Build(ParseRichText(kParagraph, Color::white, c.size + 1), Wrapped(c.size + 1), Rect(0, 0, c.width, c.height));
+        u.Build(ParseRichText(kParagraph, Color::white, c.size + 1), WrappedText(c.size + 1), Rect(0, 0, c.width, c.height));
         EXPECT_GT(u.height, c.height);
     }
 }
@@ -170,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(Bounds, BestFit,
 TEST(TextLayoutTest, RichTextKeepsItsRunsAcrossWrappedLines) {
     TextLayout l;
     const auto runs = ParseRichText("plain <color=#FF0000><b>bold red words here</b></color> tail", Color::white, 32);
-    l.Build(runs, Wrapped(), Rect(0, 0, 200, 1000));
+    l.Build(runs, WrappedText(), Rect(0, 0, 200, 1000));
     ASSERT_GE(l.lines.size(), 3u);
     int redLines = 0;
     for (const TextLine& line : l.lines) {
@@ -191,7 +191,7 @@ TEST(TextLayoutTest, RichTextKeepsItsRunsAcrossWrappedLines) {
 TEST(TextLayoutTest, PreferredSizes) {
     TextLayout l;
     const auto runs = ParseRichText(kParagraph, Color::white, 32);
-    const TextSettings s = Wrapped();
+    const TextSettings s = WrappedText();
     const float w = l.PreferredWidth(runs, s);
     l.Build(runs, s, Rect(0, 0, 10000, 100));
     EXPECT_NEAR(w, l.lines[0].width, 1e-3f);

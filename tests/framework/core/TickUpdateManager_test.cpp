@@ -10,9 +10,9 @@
 namespace vorn {
 namespace {
 
-std::vector<std::string>* g_calls = nullptr;
+std::vector<std::string>* g_tickCalls = nullptr;
 void Note(const std::string& s) {
-    if (g_calls) g_calls->push_back(s);
+    if (g_tickCalls) g_tickCalls->push_back(s);
 }
 
 class Ticker : public TickBehaviour {
@@ -79,12 +79,12 @@ VORN_COMPONENT(Watcher)
 class TickTest : public test::EngineTest {
 protected:
     TickTest() {
-        g_calls = &calls;
+        g_tickCalls = &calls;
         TickUpdateManager::Init();
         m = TickUpdateManager::Instance();
         Frames(1);  // the scheduler's first frame
     }
-    ~TickTest() override { g_calls = nullptr; }
+    ~TickTest() override { g_tickCalls = nullptr; }
     Ticker* Make(const std::string& id) {
         auto* t = GameObject::Create(id)->AddComponent<Ticker>();
         t->id = id;

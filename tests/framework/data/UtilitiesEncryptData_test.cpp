@@ -12,7 +12,7 @@ namespace vorn {
 namespace {
 
 using namespace std::string_literals;
-using U = UtilitiesEncryptData;
+using Encrypt = UtilitiesEncryptData;
 
 class UtilitiesEncryptDataTest : public ::testing::Test {
 protected:
@@ -24,12 +24,12 @@ protected:
 };
 
 TEST_F(UtilitiesEncryptDataTest, HexForms) {
-    EXPECT_EQ(U::EncryptDataToHex("abc"), "616263");
-    EXPECT_EQ(U::EncryptDataToHex("\x00\xff\x0a"s), "00ff0a");
-    EXPECT_EQ(U::EncryptDataToHex(""), "");
-    EXPECT_EQ(U::DecryptHexData("616263"), "abc");
-    EXPECT_EQ(U::DecryptHexData("00FFa0"), "\x00\xff\xa0"s);
-    EXPECT_EQ(U::DecryptHexData(""), "");
+    EXPECT_EQ(Encrypt::EncryptDataToHex("abc"), "616263");
+    EXPECT_EQ(Encrypt::EncryptDataToHex("\x00\xff\x0a"s), "00ff0a");
+    EXPECT_EQ(Encrypt::EncryptDataToHex(""), "");
+    EXPECT_EQ(Encrypt::DecryptHexData("616263"), "abc");
+    EXPECT_EQ(Encrypt::DecryptHexData("00FFa0"), "\x00\xff\xa0"s);
+    EXPECT_EQ(Encrypt::DecryptHexData(""), "");
 }
 
 TEST_F(UtilitiesEncryptDataTest, MalformedHexFailsCleanly) {
@@ -42,12 +42,12 @@ TEST_F(UtilitiesEncryptDataTest, MalformedHexFailsCleanly) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         LogCapture cap;
-        EXPECT_EQ(U::DecryptHexData(c.text), std::nullopt);
+        EXPECT_EQ(Encrypt::DecryptHexData(c.text), std::nullopt);
         EXPECT_TRUE(cap.Contains(LogLevel::Error, "UtilitiesEncryptData.DecryptHexData"));
-        EXPECT_EQ(U::IsHexString(c.text), c.isHex);
+        EXPECT_EQ(Encrypt::IsHexString(c.text), c.isHex);
     }
-    EXPECT_TRUE(U::IsHexString(""));
-    EXPECT_TRUE(U::IsHexString("0123456789abcdefABCDEF"));
+    EXPECT_TRUE(Encrypt::IsHexString(""));
+    EXPECT_TRUE(Encrypt::IsHexString("0123456789abcdefABCDEF"));
 }
 
 TEST_F(UtilitiesEncryptDataTest, Base64IsStrict) {
@@ -75,26 +75,26 @@ TEST_F(UtilitiesEncryptDataTest, Base64IsStrict) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         LogCapture cap;
-        EXPECT_EQ(U::DecryptBase64Data(c.text), c.bytes);
-        EXPECT_EQ(U::IsBase64String(c.text), c.bytes.has_value());
+        EXPECT_EQ(Encrypt::DecryptBase64Data(c.text), c.bytes);
+        EXPECT_EQ(Encrypt::IsBase64String(c.text), c.bytes.has_value());
         EXPECT_EQ(cap.Contains(LogLevel::Error, "DecryptBase64Data"), !c.bytes.has_value());
     }
-    EXPECT_EQ(U::EncryptDataToBase64("foob"), "Zm9vYg==");
+    EXPECT_EQ(Encrypt::EncryptDataToBase64("foob"), "Zm9vYg==");
 }
 
 TEST_F(UtilitiesEncryptDataTest, AesMatchesReferenceAndRoundTrips) {
     // Made with the openssl command line tool: AES-128-CBC, zero IV, key "abcdefghijklmnop".
-    EXPECT_EQ(U::EncryptDataToAES("Xin chào"), "lL/GfBzRyIqHtgEpi93f1A==");
-    EXPECT_EQ(U::DecryptAESData("lL/GfBzRyIqHtgEpi93f1A=="), "Xin chào");
-    EXPECT_TRUE(U::IsAESString("lL/GfBzRyIqHtgEpi93f1A=="));
+    EXPECT_EQ(Encrypt::EncryptDataToAES("Xin chào"), "lL/GfBzRyIqHtgEpi93f1A==");
+    EXPECT_EQ(Encrypt::DecryptAESData("lL/GfBzRyIqHtgEpi93f1A=="), "Xin chào");
+    EXPECT_TRUE(Encrypt::IsAESString("lL/GfBzRyIqHtgEpi93f1A=="));
 
     std::mt19937 rng(3);
     for (size_t len : {0u, 1u, 16u, 100u}) {
         std::string text(len, '\0');
         for (char& c : text) c = static_cast<char>(rng());
-        const auto cipher = U::EncryptDataToAES(text);
+        const auto cipher = Encrypt::EncryptDataToAES(text);
         ASSERT_TRUE(cipher);
-        EXPECT_EQ(U::DecryptAESData(*cipher), text);
+        EXPECT_EQ(Encrypt::DecryptAESData(*cipher), text);
     }
 }
 
@@ -102,8 +102,8 @@ TEST_F(UtilitiesEncryptDataTest, NonAesTextIsNotAes) {
     LogCapture cap;
     for (const char* text : {"", "nope", "QUJD", "AAAAAAAAAAAAAAAAAAAAAA=="}) {
         SCOPED_TRACE(text);
-        EXPECT_FALSE(U::IsAESString(text));
-        EXPECT_EQ(U::DecryptAESData(text), std::nullopt);
+        EXPECT_FALSE(Encrypt::IsAESString(text));
+        EXPECT_EQ(Encrypt::DecryptAESData(text), std::nullopt);
     }
     EXPECT_EQ(cap.Count("UtilitiesEncryptData.DecryptAESData"), 4);
 }
@@ -113,8 +113,8 @@ TEST_F(UtilitiesEncryptDataTest, WrongKeyLengthRefusesAes) {
     settings.utilitiesKey = "short";
     EXPECT_FALSE(CryptoSettings::Set(settings));
     LogCapture cap;
-    EXPECT_EQ(U::EncryptDataToAES("x"), std::nullopt);
-    EXPECT_FALSE(U::IsAESString("lL/GfBzRyIqHtgEpi93f1A=="));
+    EXPECT_EQ(Encrypt::EncryptDataToAES("x"), std::nullopt);
+    EXPECT_FALSE(Encrypt::IsAESString("lL/GfBzRyIqHtgEpi93f1A=="));
     EXPECT_TRUE(cap.Contains(LogLevel::Error, "UtilitiesEncryptData Key must be 16 bytes"));
 }
 

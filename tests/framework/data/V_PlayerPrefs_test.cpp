@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 constexpr float kInf = std::numeric_limits<float>::infinity();
 const float kNaN = std::bit_cast<float>(0x7fc00123u);
 
-uint32_t Bits(float f) {
+uint32_t FloatBits(float f) {
     return std::bit_cast<uint32_t>(f);
 }
 
@@ -28,7 +28,7 @@ uint32_t Bits(float f) {
 template <class V>
 bool SameBits(const V& a, const V& b, int n) {
     for (int i = 0; i < n; ++i)
-        if (Bits(a[i]) != Bits(b[i])) return false;
+        if (FloatBits(a[i]) != FloatBits(b[i])) return false;
     return true;
 }
 
@@ -51,7 +51,7 @@ TEST_F(V_PlayerPrefsTest, ScalarsRoundTrip) {
     }
     for (float v : {1.5f, 0.0f, -0.0f, 1e-45f, kInf, -kInf, kNaN}) {
         V_PlayerPrefs::SetFloat("f", v);
-        EXPECT_EQ(Bits(V_PlayerPrefs::GetFloat("f", 42.0f)), Bits(v)) << v;
+        EXPECT_EQ(FloatBits(V_PlayerPrefs::GetFloat("f", 42.0f)), FloatBits(v)) << v;
     }
     for (const std::string& v : {""s, "a"s, "nul\0mid"s, "Tiếng Việt"s, std::string(5000, 'z')}) {
         V_PlayerPrefs::SetString("s", v);
@@ -84,7 +84,7 @@ TEST_F(V_PlayerPrefsTest, StoredLayout) {
     const auto masked = PlayerPrefs::TryGetInt("K_Protected");
     const auto mask = PlayerPrefs::TryGetInt("K_ProtectedHash");
     ASSERT_TRUE(masked && mask);
-    EXPECT_EQ(std::bit_cast<uint32_t>(*masked) ^ std::bit_cast<uint32_t>(*mask), Bits(1.5f));
+    EXPECT_EQ(std::bit_cast<uint32_t>(*masked) ^ std::bit_cast<uint32_t>(*mask), FloatBits(1.5f));
     EXPECT_NE(*mask, 0);
 
     V_PlayerPrefs::SetVector3("V", {1.0f, -0.0f, 2.0f});  // unmasked, with a stored 0
@@ -95,7 +95,7 @@ TEST_F(V_PlayerPrefsTest, StoredLayout) {
 
     V_PlayerPrefs::SetVector4("Q", {1.0f, 1.0f, 1.0f, 1.0f});  // masked
     const uint32_t qmask = std::bit_cast<uint32_t>(*PlayerPrefs::TryGetInt("Q_ProtectedHash"));
-    const std::string part = std::to_string(Bits(1.0f) ^ qmask);
+    const std::string part = std::to_string(FloatBits(1.0f) ^ qmask);
     EXPECT_EQ(PlayerPrefs::GetString("Q_Protected"), part + "|" + part + "|" + part + "|" + part);
 
     V_PlayerPrefs::SetString("S", "secret text");

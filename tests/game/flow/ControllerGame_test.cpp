@@ -19,7 +19,7 @@ namespace {
 
 using test::GameFlowTest;
 
-bool Shown(BaseUI* p) { return p && p->gameObject()->activeInHierarchy(); }
+bool ShownInHierarchy(BaseUI* p) { return p && p->gameObject()->activeInHierarchy(); }
 
 std::vector<std::string> EventNames() {
     std::vector<std::string> out;
@@ -50,7 +50,7 @@ TEST_F(ControllerGameRunTest, AModeStartsBehindTheCurtainWithThePlayerHalfAUnitB
     Transform* cp0 = ControllerMap::Current()->ArrCheckPoint[0]->transform();
     const Vector3 expected = cp0->position() - 0.5f * cp0->forward();
     EXPECT_LT(Vector3::Distance(Player()->transform()->position(), expected), 1e-4f);
-    EXPECT_TRUE(Shown(UIManager::Panel<GamePlayPanel>()));
+    EXPECT_TRUE(ShownInHierarchy(UIManager::Panel<GamePlayPanel>()));
     EXPECT_FALSE(ManagerAudio::GetMusicIsPlaying("BGMenu"));
     // Spawning sends no checkpoint event; starting the mode sends start_mode.
     const auto names = EventNames();
@@ -66,13 +66,13 @@ TEST_F(ControllerGameRunTest, CheckpointsRecordProgressAndFromTheSecondOnOpenAPo
     StandAt(CheckPointSpot(0) + Vector3(0, 0, 1.5f));
     EXPECT_EQ(gp.CheckPointCurrent(), 0);
     EXPECT_TRUE(ControllerMap::Current()->ArrCheckPoint[0]->effectCheckPoint->activeSelf());
-    EXPECT_FALSE(Shown(UIManager::Panel<CheckPointPanel>()));
+    EXPECT_FALSE(ShownInHierarchy(UIManager::Panel<CheckPointPanel>()));
     EXPECT_EQ(ControllerGame::State(), GameState::Playing);
 
     StandAt(CheckPointSpot(1) + Vector3(0, 0, 1.5f));
     EXPECT_EQ(gp.CheckPointCurrent(), 1);
     // The build's "PopupRate" first shows the rate popup at checkpoint 3: this one is the plain one.
-    EXPECT_TRUE(Shown(UIManager::Panel<CheckPointPanel>()));
+    EXPECT_TRUE(ShownInHierarchy(UIManager::Panel<CheckPointPanel>()));
     EXPECT_EQ(ControllerGame::State(), GameState::Pause);
 
     // Re-entering a reached checkpoint sends nothing.
@@ -140,11 +140,11 @@ TEST_F(ControllerGameRunTest, DeadZonesKillUnlessTheShieldHoldsAndTeleportBoxesD
     EXPECT_EQ(ControllerGame::State(), GameState::Playing);
 
     StandAt(GameObject::Find("Tele_NewChapter")->transform()->position(), 6);
-    EXPECT_TRUE(Shown(UIManager::Panel<NewChapterPanel>()));
+    EXPECT_TRUE(ShownInHierarchy(UIManager::Panel<NewChapterPanel>()));
     EXPECT_EQ(ControllerGame::State(), GameState::Pause);
 
     StandAt(GameObject::Find("Tele_EndGame")->transform()->position(), 6);
-    EXPECT_TRUE(Shown(UIManager::Panel<WinPanel>()));
+    EXPECT_TRUE(ShownInHierarchy(UIManager::Panel<WinPanel>()));
     EXPECT_TRUE(DataManager::GamePlayUtility()->Profile.GetModeCompleted(0));
     EXPECT_EQ(sdk::AnalyticsSdk::Events().back().name, "popup_win");
 }

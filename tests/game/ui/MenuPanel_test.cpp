@@ -12,7 +12,7 @@
 namespace vorn {
 namespace {
 
-bool Shown(BaseUI* p) { return p && p->gameObject()->activeSelf(); }
+bool SelfShown(BaseUI* p) { return p && p->gameObject()->activeSelf(); }
 
 class MenuTest : public test::GameFlowTest {
 protected:
@@ -52,7 +52,7 @@ TEST_F(MenuTest, OneCardPerCatalogueModeNamedAndInOrderMadeOnce) {
         EXPECT_EQ(card->imageMode->sprite.get(), Data(i).SpriteMode.get());
     }
     EXPECT_EQ(menu->listChooseMode[0]->txtMode->text.str(), "Play Ground");
-    // Shown again, the menu keeps its cards.
+    // SelfShown again, the menu keeps its cards.
     UIManager::HidePanel<MenuPanel>();
     UIManager::ShowPanel<MenuPanel>(0);
     Frames(2);
@@ -142,7 +142,7 @@ TEST_F(MenuTest, TheKeyboardReachesTheButtonsAfterTheCardsSkippingTheComingSoonO
     // Return on the settings button opens the settings.
     menu->keyFocus->Focus(menu->btnSettings.get());
     Press(KeyCode::Return);
-    EXPECT_TRUE(Shown(UIManager::Panel<SettingsPanel>()));
+    EXPECT_TRUE(SelfShown(UIManager::Panel<SettingsPanel>()));
 }
 
 TEST_F(MenuTest, TheCoinLabelCountsToTheProfilesCoinsInHalfASecond) {
@@ -169,7 +169,7 @@ TEST_F(MenuTest, ShopAndWheelButtonsOpenTheirPanelsOrSayTheyAreMissing) {
         if (exists) {
             auto it = UIManager::Panels.find(c.panel);
             ASSERT_NE(it, UIManager::Panels.end());
-            EXPECT_TRUE(Shown(it->second.get()));
+            EXPECT_TRUE(SelfShown(it->second.get()));
             it->second->OnHide();
         } else {
             EXPECT_TRUE(cap.Contains(LogLevel::Error, std::string("the ") + c.panel + " panel does not exist"));
@@ -187,14 +187,14 @@ namespace {
 TEST_F(MenuTest, KeysGoToTheSettingsOverTheMenuNotToTheMenuBelow) {
     Tap(menu->btnSettings.get());
     auto* settings = UIManager::Panel<SettingsPanel>();
-    ASSERT_TRUE(Shown(settings));
+    ASSERT_TRUE(SelfShown(settings));
     const bool sound = DataManager::SettingsUtility()->Profile.Sound;
     Press(KeyCode::Return);  // the settings' first switch, not the current mode's card
     Press(KeyCode::Alpha1);  // number keys belong to the menu alone
     Frames(10);
     EXPECT_NE(DataManager::SettingsUtility()->Profile.Sound, sound);
     EXPECT_EQ(SceneManager::GetActiveScene()->name(), "Menu");
-    EXPECT_TRUE(Shown(settings));
+    EXPECT_TRUE(SelfShown(settings));
 }
 
 }  // namespace

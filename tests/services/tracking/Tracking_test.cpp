@@ -11,7 +11,7 @@
 namespace vorn {
 namespace {
 
-using P = sdk::AnalyticsParameter;
+using Param = sdk::AnalyticsParameter;
 
 class TrackingTest : public test::ServicesTest {
 protected:
@@ -46,10 +46,10 @@ TEST_F(TrackingTest, OnePaidImpressionGivesOneEventAndOneRevenueRecord) {
     const auto& e = sdk::AnalyticsSdk::Events()[0];
     EXPECT_EQ(e.name, "ad_impression");
     EXPECT_EQ(e.parameters,
-              (std::vector<P>{P::Text("ad_platform", "Applovin"), P::Text("ad_source", "NetA"),
-                              P::Text("ad_unit_name", "unit-r"), P::Text("currency", "USD"),
-                              P::Double("value", 0.0123), P::Text("placement", "X"),
-                              P::Text("country_code", "VN"), P::Text("ad_format", "REWARDED")}));
+              (std::vector<Param>{Param::Text("ad_platform", "Applovin"), Param::Text("ad_source", "NetA"),
+                              Param::Text("ad_unit_name", "unit-r"), Param::Text("currency", "USD"),
+                              Param::Double("value", 0.0123), Param::Text("placement", "X"),
+                              Param::Text("country_code", "VN"), Param::Text("ad_format", "REWARDED")}));
 
     const auto records = sdk::AttributionSdk::ReadStore();
     ASSERT_EQ(records.size(), 1u);
