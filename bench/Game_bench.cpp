@@ -4,6 +4,7 @@
 //   BM_Mode/Mn/direct: the mode's scene booted on its own (no menu, no persistent managers).
 //   BM_ModeIdle/Mn:    reached as a player does (menu, the mode's card), the player standing.
 //   BM_ModeRun/Mn:     the same, with the joystick held forward from the start on.
+//   .../dynamic_cast:  the same with component lookups by plain dynamic_cast (no type table).
 //   BM_ModePlayed/Mn:  the autoplay running the course (bots, monsters, traps, checkpoints all
 //                      act); only the game's frames are timed, not the driver's work between them.
 #include <benchmark/benchmark.h>
@@ -78,8 +79,9 @@ BENCHMARK_CAPTURE(BM_Mode, M2/direct, "M2");
 
 // From the menu into mode `mode` through its card, then `frames` frames timed; with `run`, the
 // joystick is held forward from the start of the run on.
-void BM_ModeEntered(benchmark::State& state, int mode, bool run) {
+void BM_ModeEntered(benchmark::State& state, int mode, bool run, bool castTable = true) {
     Log::SetMinimumLevel(LogLevel::Error);
+    detail::componentCastTable = castTable;
     API::SetInitBlockSeconds(0);
     const CommandLine cmd = BenchCommandLine("M" + std::to_string(mode) + (run ? "run" : "idle"));
     {
@@ -111,6 +113,7 @@ void BM_ModeEntered(benchmark::State& state, int mode, bool run) {
     }
     API::Reset();
     std::filesystem::remove_all(cmd.dataDir);
+    detail::componentCastTable = true;
 }
 BENCHMARK_CAPTURE(BM_ModeEntered, Idle/M0, 0, false);
 BENCHMARK_CAPTURE(BM_ModeEntered, Idle/M1, 1, false);
@@ -118,6 +121,12 @@ BENCHMARK_CAPTURE(BM_ModeEntered, Idle/M2, 2, false);
 BENCHMARK_CAPTURE(BM_ModeEntered, Run/M0, 0, true);
 BENCHMARK_CAPTURE(BM_ModeEntered, Run/M1, 1, true);
 BENCHMARK_CAPTURE(BM_ModeEntered, Run/M2, 2, true);
+BENCHMARK_CAPTURE(BM_ModeEntered, Idle/M0/dynamic_cast, 0, false, false);
+BENCHMARK_CAPTURE(BM_ModeEntered, Idle/M1/dynamic_cast, 1, false, false);
+BENCHMARK_CAPTURE(BM_ModeEntered, Idle/M2/dynamic_cast, 2, false, false);
+BENCHMARK_CAPTURE(BM_ModeEntered, Run/M0/dynamic_cast, 0, true, false);
+BENCHMARK_CAPTURE(BM_ModeEntered, Run/M1/dynamic_cast, 1, true, false);
+BENCHMARK_CAPTURE(BM_ModeEntered, Run/M2/dynamic_cast, 2, true, false);
 
 // The autoplay playing the mode for up to 60 simulated seconds a run; each iteration is one run
 // from the menu, its time the sum of the run's frames.

@@ -65,12 +65,16 @@ private:
     std::atomic<uint64_t> slots_[kSlots] = {};
 };
 
+// Off only in benchmarks: lookups then run the plain dynamic_cast, the baseline in the same run.
+inline bool componentCastTable = true;
+
 template <class T>
 T* ComponentAs(Component* c) noexcept {
     if constexpr (std::is_base_of_v<std::remove_cv_t<T>, Component>) {
         return c;
     } else {
         if (!c) return nullptr;
+        if (!componentCastTable) return dynamic_cast<T*>(c);
         static constinit ComponentCastTable table;
         const std::type_info& type = typeid(*c);
         int16_t offset;

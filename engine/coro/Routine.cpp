@@ -29,7 +29,7 @@ struct RoutineRecord {
     }
     void SetName(std::string_view n) {
         if (n.size() <= kShortName) {
-            std::memcpy(shortName_, n.data(), n.size());
+            if (!n.empty()) std::memcpy(shortName_, n.data(), n.size());
             shortLength_ = static_cast<uint8_t>(n.size());
         } else {
             longName_.assign(n);
