@@ -57,8 +57,18 @@ public:
         }
         return *this;
     }
+    // Destroyed by a listener (its owner went away): the running listeners' functions move to
+    // the outermost Invoke, which drops them when it returns.
     ~Event() {
-        for (InvokeFrame* f = invoking_; f; f = f->outer) f->gone = true;
+        InvokeFrame* outermost = nullptr;
+        for (InvokeFrame* f = invoking_; f; f = f->outer) {
+            f->gone = true;
+            outermost = f;
+        }
+        if (outermost) {
+            outermost->keptEntries = std::move(entries_);
+            outermost->keptCalls = std::move(persistent);
+        }
     }
 
     int AddListener(Listener fn) { return Add(nullptr, std::move(fn)); }
@@ -137,6 +147,8 @@ private:
         Event& event;
         InvokeFrame* outer;
         bool gone = false;  // the event was destroyed during a call
+        std::vector<Entry> keptEntries;  // then its listeners, until this Invoke returns
+        std::vector<PersistentCall> keptCalls;
     };
     int Add(Object* owner, Listener fn) {
         int id = ++nextId_;
