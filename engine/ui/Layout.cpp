@@ -52,9 +52,9 @@ void Control(RectTransform* rt, int axis) {
     if (ILayoutController* g = rt->layoutGroup()) axis == 0 ? g->SetLayoutHorizontal() : g->SetLayoutVertical();
     for (RectTransform* c : rt->childRects()) Control(c, axis);
 }
-void Place(RectTransform* rt) {
+void PlaceSubtree(RectTransform* rt) {
     rt->ApplyLayout();
-    for (RectTransform* c : rt->childRects()) Place(c);
+    for (RectTransform* c : rt->childRects()) PlaceSubtree(c);
 }
 }  // namespace
 
@@ -76,7 +76,7 @@ void ForceRebuildLayoutImmediate(RectTransform* rect) {
     Control(rect, 0);
     Calculate(rect, 1);
     Control(rect, 1);
-    Place(rect);
+    PlaceSubtree(rect);
     if (w) w->SetRebuildingLayout(was);
 }
 }  // namespace LayoutRebuilder

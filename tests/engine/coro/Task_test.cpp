@@ -49,7 +49,7 @@ Task<int> Count(int& runs) {
     ++runs;
     co_return 7;
 }
-Task<int> Twice(int& runs) {
+Task<int> CountTwice(int& runs) {
     int a = co_await Count(runs);
     int b = co_await Count(runs);
     co_return a + b;
@@ -57,7 +57,7 @@ Task<int> Twice(int& runs) {
 
 TEST_F(CoroTaskTest, LazyUntilAwaitedThenCompletesSynchronously) {
     int runs = 0;
-    Task<int> t = Twice(runs);
+    Task<int> t = CountTwice(runs);
     EXPECT_EQ(runs, 0);
     EXPECT_FALSE(t.IsCompleted());
     EXPECT_THROW(t.Result(), std::logic_error);
