@@ -243,6 +243,8 @@ struct FxProgram {
     unsigned pass = 0;
 };
 
+// Below this diameter on screen (pixels) a rounded primitive draws its coarse version.
+constexpr float kCoarseBelowPixels = 64;
 // Share of the shadow distance the near slice of the shadow map covers.
 constexpr float kNearShadowShare = 0.3f;
 // Depth range (metres) the shader's shadow bias was tuned for; other boxes scale it to match.
@@ -623,6 +625,21 @@ void GlRenderer::Render(RenderWorld& world, int width, int height) {
 
     bool windowCleared = false;
     for (Camera* cam : cams) {
+        // Rounded primitives drawn small take their coarse version (half the segments,
+        // the same outline at that size): vertices and triangle set-up are the serial part of a
+        // frame on software GL. Sized by the bounds' diameter in pixels of this view.
+        const float viewHeight = cam->pixelRect().height;
+        const Vector3 eye = cam->transform()->position();
+        const float pixelsPerMetre =
+            cam->orthographic ? viewHeight / std::max(2.0f * cam->orthographicSize, 1e-3f)
+                              : viewHeight / std::max(2.0f * std::tan(cam->fieldOfView * 0.5f * Mathf::Deg2Rad), 1e-3f);
+        auto detail = [&](const Mesh* m, const Bounds& b) {
+            const Mesh* coarse = m->coarse();
+            if (!coarse) return m;
+            float size = 2.0f * b.extents.magnitude() * pixelsPerMetre;
+            if (!cam->orthographic) size /= std::max((b.center - eye).magnitude(), 1e-3f);
+            return size < kCoarseBelowPixels ? coarse : m;
+        };
         // Shadow map over the part of this camera's view that shows shadows, in two slices (near
         // and far) side by side; only casters inside a slice's box are drawn into it (the rest
         // would be clipped away anyway).
@@ -660,8 +677,9 @@ void GlRenderer::Render(RenderWorld& world, int width, int height) {
             for (Renderer* r : renderers) {
                 const Mesh* m = r->mesh();
                 if (!m || !r->castShadows || m->vertices.empty()) continue;
-                if (!GeometryUtility::TestPlanesAABB(lightPlanes, r->bounds())) continue;
-                cast(m, r->transform()->localToWorldMatrix(), nullptr);
+                const Bounds b = r->bounds();
+                if (!GeometryUtility::TestPlanesAABB(lightPlanes, b)) continue;
+                cast(detail(m, b), r->transform()->localToWorldMatrix(), nullptr);
             }
             }
             glDisable(GL_POLYGON_OFFSET_FILL);
@@ -860,7 +878,7 @@ void GlRenderer::Render(RenderWorld& world, int width, int height) {
                 ++drawCalls_;
                 continue;
             }
-            const Mesh* m = r->mesh();
+            const Mesh* m = detail(r->mesh(), r->bounds());
             GpuMesh* g = I.Upload(m);
             LitProgram* p = useLit(tex != 0, r->receiveShadows);
             bindMaterial(p->emission, p->uv, mat, tex, false);
