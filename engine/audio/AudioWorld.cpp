@@ -11,6 +11,7 @@
 namespace vorn {
 
 AudioWorld::AudioWorld() {
+    stepList_.reserve(64);  // more sources than play at once in any mode: the copy below never grows
     // First thing in the frame: what played during the last frame has played.
     Runtime::Current().AddSystem(FramePhase::Input, -100, [this] {
         if (!Application::isSuspended()) Step(Time::unscaledDeltaTime());

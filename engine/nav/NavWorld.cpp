@@ -173,8 +173,11 @@ bool NavWorldImpl::PathBetween(dtPolyRef startRef, const Vector3& start, dtPolyR
             query->findStraightPath(s, endPt, polys, n, straight, nullptr, nullptr, &ns, kMaxStraight)) ||
         ns == 0)
         return false;
-    path.corners_.reserve(ns);
+    // Kept paths are re-planned every few frames: grow them in large steps, so a path a little
+    // longer than the last one does not allocate again.
+    if (path.corners_.capacity() < static_cast<size_t>(ns)) path.corners_.reserve(std::max(ns, 64));
     for (int i = 0; i < ns; ++i) path.corners_.push_back(FromDt(&straight[i * 3]));
+    if (path.polys_.capacity() < static_cast<size_t>(n)) path.polys_.reserve(std::max(n, 256));
     path.polys_.assign(polys, polys + n);
     path.target_ = FromDt(endPt);
     path.status_ = partial ? NavMeshPathStatus::PathPartial : NavMeshPathStatus::PathComplete;
