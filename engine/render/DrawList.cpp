@@ -49,7 +49,8 @@ void DrawList::Build(const std::vector<Renderer*>& renderers, const Camera& came
     }
     std::sort(items_.begin(), items_.end(), [](const DrawItem& a, const DrawItem& b) {
         if (a.transparent != b.transparent) return !a.transparent;
-        if (a.transparent && a.distance != b.distance) return a.distance > b.distance;
+        // Opaque front to back, so the depth test rejects hidden pixels before they are shaded.
+        if (a.distance != b.distance) return a.transparent ? a.distance > b.distance : a.distance < b.distance;
         return a.order < b.order;
     });
     opaque_ = 0;

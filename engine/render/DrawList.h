@@ -1,11 +1,12 @@
 // DrawList: what one camera draws, in order. Every material slot of a renderer is one draw of
 // its mesh's sub-mesh (slot i draws sub-mesh i; slots past the last sub-mesh draw the last one
 // again, so one mesh with several materials draws once per material; sub-meshes without a slot
-// are not drawn). Opaque draws come first in renderer order, then transparent ones (Alpha or
-// Additive materials, colour alpha below 1, effects) back to front by the squared distance
-// from the camera to their bounds' centre. Back ends keep one list and rebuild it per camera;
-// its storage is reused, so steady frames do not allocate. Static batches come before every
-// other opaque draw.
+// are not drawn). Opaque draws come first, front to back (hidden pixels then fail the depth
+// test before they are shaded), then transparent ones (Alpha or Additive materials, colour
+// alpha below 1, effects) back to front, both by the squared distance from the camera to
+// their bounds' centre; equal distances keep renderer order (static batches before the rest).
+// Back ends keep one list and rebuild it per camera; its storage is reused, so steady frames
+// do not allocate.
 #pragma once
 
 #include <vector>

@@ -11,7 +11,8 @@
 namespace vorn {
 
 namespace shapes_detail {
-bool Build(Mesh& m, PrimitiveType type, const ShapeParams& p);  // Shapes.cpp
+// Shapes.cpp; `detail` 2 builds half the segments each way.
+bool Build(Mesh& m, PrimitiveType type, const ShapeParams& p, int detail = 1);
 }
 
 VORN_ASSET(Mesh)
@@ -208,10 +209,10 @@ std::vector<ProfilePoint> SphereProfile(float radius, float halfStraight, int ri
     return out;
 }
 
-std::unique_ptr<Mesh> Make(PrimitiveType type) {
+std::unique_ptr<Mesh> Make(PrimitiveType type, int detail) {
     auto m = std::make_unique<Mesh>();
     MeshBuilder b{m.get()};
-    constexpr int seg = 24;
+    const int seg = 24 / detail, rings = 16 / detail;
     switch (type) {
         case PrimitiveType::Cube:
             m->SetName("Cube");
@@ -232,11 +233,11 @@ std::unique_ptr<Mesh> Make(PrimitiveType type) {
         }
         case PrimitiveType::Sphere:
             m->SetName("Sphere");
-            BuildLathe(b, SphereProfile(0.5f, 0, 16), seg);
+            BuildLathe(b, SphereProfile(0.5f, 0, rings), seg);
             break;
         case PrimitiveType::Capsule:
             m->SetName("Capsule");
-            BuildLathe(b, SphereProfile(0.5f, 0.5f, 16), seg);
+            BuildLathe(b, SphereProfile(0.5f, 0.5f, rings), seg);
             break;
         case PrimitiveType::Cylinder:
             m->SetName("Cylinder");
@@ -254,21 +255,52 @@ std::unique_ptr<Mesh> Make(PrimitiveType type) {
         case PrimitiveType::None:
             return nullptr;
         default:
-            if (!shapes_detail::Build(*m, type, ShapeParams{})) return nullptr;
+            if (!shapes_detail::Build(*m, type, ShapeParams{}, detail)) return nullptr;
             break;
     }
     m->RecalculateBounds();
     return m;
 }
 
+// The shapes whose curves a coarse version can cut more roughly.
+bool HasCoarse(PrimitiveType type) {
+    switch (type) {
+        case PrimitiveType::Sphere:
+        case PrimitiveType::Capsule:
+        case PrimitiveType::Cylinder:
+        case PrimitiveType::Cone:
+        case PrimitiveType::Torus:
+        case PrimitiveType::RoundedBox:
+            return true;
+        default:
+            return false;
+    }
+}
+
 }  // namespace
+
+Mesh* Mesh::MakeShared(PrimitiveType type, const ShapeParams& shape) {
+    auto build = [&](int detail) -> std::unique_ptr<Mesh> {
+        if (shape == ShapeParams{}) return Make(type, detail);
+        auto m = std::make_unique<Mesh>();
+        if (!shapes_detail::Build(*m, type, shape, detail)) return nullptr;
+        return m;
+    };
+    std::unique_ptr<Mesh> m = build(1);
+    if (!m) return nullptr;
+    if (HasCoarse(type)) {
+        m->coarse_ = build(2).release();
+        m->coarseVersion_ = m->version_;
+    }
+    return m.release();
+}
 
 Mesh* Mesh::Primitive(PrimitiveType type) {
     // Leaked on purpose: shared by every runtime and alive until the process ends.
     static std::array<Mesh*, 11> cache{};
     const int i = static_cast<int>(type);
     if (i < 0 || i >= (int)cache.size()) return nullptr;
-    if (!cache[i]) cache[i] = Make(type).release();
+    if (!cache[i]) cache[i] = MakeShared(type, ShapeParams{});
     return cache[i];
 }
 

@@ -65,6 +65,10 @@ public:
     static Mesh* Primitive(PrimitiveType type);
     // The same with sizes (level shapes only; the others ignore them), shared per distinct sizes.
     static Mesh* Primitive(PrimitiveType type, const ShapeParams& shape);
+    // Rounded primitives (sphere, capsule, cylinder, cone, torus, rounded box) keep a version
+    // with half the segments for things drawn small on screen; null for every other mesh, and
+    // once this one is edited.
+    const Mesh* coarse() const { return coarse_ && coarseVersion_ == version_ ? coarse_ : nullptr; }
 
     static void Reflect(Reflector& r);
 
@@ -72,6 +76,10 @@ private:
     mutable Bounds bounds_;
     mutable bool boundsValid_ = false;
     uint32_t version_ = 1;
+    const Mesh* coarse_ = nullptr;  // shared and never destroyed, like the primitive itself
+    uint32_t coarseVersion_ = 0;
+    // A new shared primitive with its coarse version.
+    static Mesh* MakeShared(PrimitiveType type, const ShapeParams& shape);
 };
 
 }  // namespace vorn

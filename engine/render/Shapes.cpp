@@ -138,8 +138,8 @@ void BuildStairs(Gen& g, const ShapeParams& p) {
     }
 }
 
-void BuildTorus(Gen& g, const ShapeParams& p) {
-    constexpr int kRing = 40, kTube = 16;
+void BuildTorus(Gen& g, const ShapeParams& p, int detail) {
+    const int kRing = 40 / detail, kTube = 16 / detail;
     const int base = static_cast<int>(g.m.vertices.size());
     for (int i = 0; i <= kRing; ++i) {
         const float u = i / static_cast<float>(kRing) * 2 * Mathf::PI;
@@ -161,11 +161,11 @@ void BuildTorus(Gen& g, const ShapeParams& p) {
 
 // Each face is a grid whose outer rows bend round the corners: a point of the box surface goes
 // to the nearest point of the inner box plus the corner radius along the way out.
-void BuildRoundedBox(Gen& g, const ShapeParams& p) {
+void BuildRoundedBox(Gen& g, const ShapeParams& p, int detail) {
     const Vector3 half(p.width / 2, p.height / 2, p.depth / 2);
     const float r = std::clamp(p.cornerRadius, 0.0f, std::min({half.x, half.y, half.z}));
     const Vector3 inner = half - Vector3::one * r;
-    constexpr int kArc = 4;  // per 45 degrees: eight segments round each edge
+    const int kArc = 4 / detail;  // per 45 degrees: eight segments round each edge (coarse: four)
     auto samples = [&](float h, float e) {
         std::vector<float> s;
         if (r <= 1e-5f) return std::vector<float>{-h, h};
@@ -225,7 +225,7 @@ ShapeParams Sanitised(PrimitiveType type, const ShapeParams& in) {
 
 namespace shapes_detail {
 // The shapes with sizes; false for the other primitives.
-bool Build(Mesh& m, PrimitiveType type, const ShapeParams& in) {
+bool Build(Mesh& m, PrimitiveType type, const ShapeParams& in, int detail) {
     Gen g{m};
     const ShapeParams p = Sanitised(type, in);
     switch (type) {
@@ -233,13 +233,13 @@ bool Build(Mesh& m, PrimitiveType type, const ShapeParams& in) {
             BuildWedge(g, p);
             break;
         case PrimitiveType::Torus:
-            BuildTorus(g, p);
+            BuildTorus(g, p, detail);
             break;
         case PrimitiveType::Stairs:
             BuildStairs(g, p);
             break;
         case PrimitiveType::RoundedBox:
-            BuildRoundedBox(g, p);
+            BuildRoundedBox(g, p, detail);
             break;
         default:
             return false;
@@ -268,9 +268,7 @@ Mesh* Mesh::Primitive(PrimitiveType type, const ShapeParams& shape) {
                   shape.radius,           shape.tubeRadius, shape.cornerRadius};
     const auto it = cache.find(key);
     if (it != cache.end()) return it->second;
-    auto m = std::make_unique<Mesh>();
-    shapes_detail::Build(*m, type, shape);
-    return cache[key] = m.release();
+    return cache[key] = MakeShared(type, shape);
 }
 
 }  // namespace vorn

@@ -30,7 +30,12 @@
 namespace vorn {
 namespace {
 
-const char* kLitVs = R"(#version 330 core
+// Lit meshes. The shaders are built per variant (texture, shadows, fog mode) with the choices
+// made by the preprocessor: software GL runs every branch of a shader for every pixel, so a
+// uniform test skips nothing. Diffuse lighting is per vertex (the level's faces are flat, the
+// rounded parts finely cut); the shadow map's coordinates, bias and slice offset come from the
+// vertex shader too, leaving one shadow tap and the fog per pixel.
+const char* kLitVs = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUV;
@@ -38,84 +43,99 @@ layout(location = 3) in vec4 aColor;  // static batches; white for every other m
 uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat3 uNormalMat;
+uniform vec4 uColor;
+uniform vec3 uLightDir;
+out vec4 vBase;
+out float vDiffuse;
+#if FOG || SHADOWS
+uniform vec3 uCamPos;
+out vec3 vView;
+#endif
+#if TEXTURED
 uniform vec4 uUV;
-uniform mat4 uLightViewProj[2];  // the shadow map's near and far slices
-out vec3 vWorld;
-out vec3 vNormal;
 out vec2 vUV;
-out vec4 vVertexColor;
-out vec4 vLight0;
-out vec4 vLight1;
+#endif
+#if SHADOWS
+// The shadow map's near and far slices side by side, each mapped straight to map coordinates;
+// uShadowBias: the depth bias scaled to each slice's box.
+uniform mat4 uLightViewProj[2];
+uniform vec2 uShadowBias;
+out vec3 vLight0;
+out vec3 vLight1;
+#endif
 void main() {
     vec4 w = uModel * vec4(aPos, 1.0);
-    vVertexColor = aColor;
-    vWorld = w.xyz;
-    vNormal = uNormalMat * aNormal;
+    vBase = uColor * aColor;
+    float ndl = dot(normalize(uNormalMat * aNormal), -uLightDir);
+    vDiffuse = max(ndl, 0.0);
+#if FOG || SHADOWS
+    vView = w.xyz - uCamPos;
+#endif
+#if TEXTURED
     vUV = aUV * uUV.xy + uUV.zw;
-    vLight0 = uLightViewProj[0] * w;
-    vLight1 = uLightViewProj[1] * w;
+#endif
+#if SHADOWS
+    float bias = max(0.0025 * (1.0 - ndl), 0.0008);
+    vLight0 = (uLightViewProj[0] * w).xyz - vec3(0.0, 0.0, bias * uShadowBias.x);
+    vLight1 = (uLightViewProj[1] * w).xyz - vec3(0.0, 0.0, bias * uShadowBias.y);
+#endif
     gl_Position = uViewProj * w;
 }
 )";
 
-const char* kLitFs = R"(#version 330 core
-in vec3 vWorld;
-in vec3 vNormal;
-in vec2 vUV;
-in vec4 vVertexColor;
-in vec4 vLight0;
-in vec4 vLight1;
+const char* kLitFs = R"(
+in vec4 vBase;
+in float vDiffuse;
 out vec4 frag;
-uniform vec4 uColor;
 uniform vec3 uEmission;
-uniform sampler2D uTex;
-uniform int uTextured;  // untextured materials skip the (costly in software) filtered fetch
-uniform sampler2DShadow uShadow;
-uniform int uShadows;
-uniform float uShadowStrength;
-uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
-uniform vec3 uCamPos;
-uniform int uFogMode;
-uniform vec3 uFogColor;
-uniform vec3 uFog;  // density, start, end
-// Two slices of the view side by side in one map: the near one (crisp, around the player)
-// and the far one, picked by view depth; shadows fade out towards the far one's end. Both
-// projections come from the vertex shader: a per-pixel pick of a matrix is slow on software GL.
+#if FOG || SHADOWS
+in vec3 vView;
+#endif
+#if TEXTURED
+in vec2 vUV;
+uniform sampler2D uTex;
+#endif
+#if SHADOWS
+in vec3 vLight0;
+in vec3 vLight1;
+uniform sampler2DShadow uShadow;
 uniform vec3 uCamForward;
-uniform vec3 uShadowRange;  // split depth, fade start, end
-uniform vec2 uShadowBias;   // per slice: the depth bias scaled to its box, the same in metres
-float Shadow(vec3 n) {
-    float depth = dot(vWorld - uCamPos, uCamForward);
-    if (depth >= uShadowRange.z) return 1.0;
-    int slice = depth < uShadowRange.x ? 0 : 1;
-    vec4 l = slice == 0 ? vLight0 : vLight1;
-    vec3 p = l.xyz / l.w * 0.5 + 0.5;
-    if (p.z > 1.0 || p.x < 0.0 || p.y < 0.0 || p.x > 1.0 || p.y > 1.0) return 1.0;
-    float bias = max(0.0025 * (1.0 - dot(n, -uLightDir)), 0.0008) * uShadowBias[slice];
-    vec2 texel = 1.0 / vec2(textureSize(uShadow, 0));
-    // The tap stays inside its own slice of the map.
-    vec2 uv = vec2((clamp(p.x, texel.x * 2.0, 1.0 - texel.x * 2.0) + float(slice)) * 0.5, p.y);
+uniform float uShadowSplit;  // view depth where the far slice takes over
+uniform vec4 uShadowClamp;   // x range each slice's tap stays in (near, far)
+uniform vec2 uShadowFade;    // shadow weight = clamp(depth * x + y) * strength: fades out at the end
+uniform float uShadowStrength;
+#endif
+#if FOG
+uniform vec3 uFogColor;
+uniform vec2 uFog;  // linear: factor = distance * x + y; exponential: x is the density
+#endif
+void main() {
+    vec4 base = vBase;
+#if TEXTURED
+    base *= texture(uTex, vUV);
+#endif
+    float light = vDiffuse;
+#if SHADOWS
+    float depth = dot(vView, uCamForward);
+    bool nearSlice = depth < uShadowSplit;
+    vec3 p = nearSlice ? vLight0 : vLight1;
+    vec2 range = nearSlice ? uShadowClamp.xy : uShadowClamp.zw;
     // One bilinear compare tap (a 2x2-texel soft edge): the fitted map keeps texels small near
     // the player, and shadow taps are the dearest part of a frame on software GL.
-    float lit = texture(uShadow, vec3(uv, p.z - bias));
-    float fade = clamp((depth - uShadowRange.y) / max(uShadowRange.z - uShadowRange.y, 0.001), 0.0, 1.0);
-    return mix(1.0, lit, uShadowStrength * (1.0 - fade));
-}
-void main() {
-    vec4 base = uColor * vVertexColor;
-    if (uTextured == 1) base *= texture(uTex, vUV);
-    vec3 n = normalize(vNormal);
-    float ndl = max(dot(n, -uLightDir), 0.0);
-    float sh = (uShadows == 1 && ndl > 0.0) ? Shadow(n) : 1.0;
-    vec3 c = base.rgb * (uAmbient + uLightColor * ndl * sh) + uEmission;
-    if (uFogMode > 0) {
-        float d = length(vWorld - uCamPos);
-        float f = uFogMode == 1 ? clamp((uFog.z - d) / max(uFog.z - uFog.y, 0.0001), 0.0, 1.0)
-                : uFogMode == 2 ? exp(-uFog.x * d) : exp(-(uFog.x * d) * (uFog.x * d));
-        c = mix(uFogColor, c, f);
-    }
+    float lit = texture(uShadow, vec3(clamp(p.x, range.x, range.y), p.y, p.z));
+    light *= mix(1.0, lit, clamp(depth * uShadowFade.x + uShadowFade.y, 0.0, 1.0) * uShadowStrength);
+#endif
+    vec3 c = base.rgb * (uAmbient + uLightColor * light) + uEmission;
+#if FOG == 1
+    c = mix(uFogColor, c, clamp(length(vView) * uFog.x + uFog.y, 0.0, 1.0));
+#elif FOG == 2
+    c = mix(uFogColor, c, exp(-uFog.x * length(vView)));
+#elif FOG == 3
+    float fd = uFog.x * length(vView);
+    c = mix(uFogColor, c, exp(-fd * fd));
+#endif
     frag = vec4(c, base.a);
 }
 )";
@@ -133,51 +153,98 @@ void main() {}
 
 // Effects: unlit, vertex colour times the material's colour and texture, fogged. Additive
 // effects fade to nothing in fog instead of to the fog colour.
-const char* kFxVs = R"(#version 330 core
+const char* kFxVs = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec2 aUV;
 layout(location = 2) in vec4 aColor;
 uniform mat4 uViewProj;
 uniform vec4 uUV;
-out vec3 vWorld;
+#if FOG
+uniform vec3 uCamPos;
+out vec3 vView;
+#endif
 out vec2 vUV;
 out vec4 vColor;
 void main() {
-    vWorld = aPos;
+#if FOG
+    vView = aPos - uCamPos;
+#endif
     vUV = aUV * uUV.xy + uUV.zw;
     vColor = aColor;
     gl_Position = uViewProj * vec4(aPos, 1.0);
 }
 )";
 
-const char* kFxFs = R"(#version 330 core
-in vec3 vWorld;
+const char* kFxFs = R"(
 in vec2 vUV;
 in vec4 vColor;
 out vec4 frag;
 uniform sampler2D uTex;
 uniform vec4 uColor;
 uniform vec3 uEmission;
-uniform int uAdditive;
-uniform vec3 uCamPos;
-uniform int uFogMode;
+#if FOG
+in vec3 vView;
 uniform vec3 uFogColor;
-uniform vec3 uFog;
+uniform vec2 uFog;
+#endif
 void main() {
     vec4 c = vColor * uColor * texture(uTex, vUV);
     c.rgb += uEmission * c.a;
-    if (uFogMode > 0) {
-        float d = length(vWorld - uCamPos);
-        float f = uFogMode == 1 ? clamp((uFog.z - d) / max(uFog.z - uFog.y, 0.0001), 0.0, 1.0)
-                : uFogMode == 2 ? exp(-uFog.x * d) : exp(-(uFog.x * d) * (uFog.x * d));
-        c.rgb = uAdditive == 1 ? c.rgb * f : mix(uFogColor, c.rgb, f);
-    }
+#if FOG
+    float d = length(vView);
+#if FOG == 1
+    float f = clamp(d * uFog.x + uFog.y, 0.0, 1.0);
+#elif FOG == 2
+    float f = exp(-uFog.x * d);
+#else
+    float f = exp(-(uFog.x * d) * (uFog.x * d));
+#endif
+#if ADDITIVE
+    c.rgb *= f;
+#else
+    c.rgb = mix(uFogColor, c.rgb, f);
+#endif
+#endif
     frag = c;
 }
 )";
 
 GLuint Link(const char* vs, const char* fs, std::string& log) { return LinkProgram(vs, fs, log); }
 
+// One variant of a shader pair: the source with its choices as preprocessor definitions.
+GLuint LinkVariant(const char* vs, const char* fs, const std::string& defines, std::string& log) {
+    const std::string head = "#version 330 core\n" + defines;
+    return LinkProgram((head + vs).c_str(), (head + fs).c_str(), log);
+}
+
+// Fog choices of the shaders: 0 none, else the FogMode.
+int FogVariant(const RenderSettingsData& rs) { return rs.fog ? std::clamp((int)rs.fogMode, 1, 3) : 0; }
+
+// The fog's two shader parameters: linear fog as a factor of distance, else the density.
+Vector2 FogParams(const RenderSettingsData& rs) {
+    if (FogVariant(rs) != 1) return Vector2(rs.fogDensity, 0);
+    const float span = std::max(rs.fogEndDistance - rs.fogStartDistance, 0.0001f);
+    return Vector2(-1.0f / span, rs.fogEndDistance / span);
+}
+
+// Uniform locations of a lit variant (-1 where the variant has no such uniform: GL ignores it).
+struct LitProgram {
+    GLuint id = 0;
+    GLint model = -1, viewProj = -1, normalMat = -1, color = -1, lightDir = -1, camPos = -1, uv = -1;
+    GLint lightViewProj = -1, shadowBias = -1, emission = -1, lightColor = -1, ambient = -1, tex = -1;
+    GLint shadow = -1, camForward = -1, shadowSplit = -1, shadowClamp = -1, shadowFade = -1, shadowStrength = -1;
+    GLint fogColor = -1, fog = -1;
+    unsigned pass = 0;  // the camera pass whose uniforms it holds
+};
+
+struct FxProgram {
+    GLuint id = 0;
+    GLint viewProj = -1, uv = -1, camPos = -1, tex = -1, color = -1, emission = -1, fogColor = -1, fog = -1;
+    unsigned pass = 0;
+};
+
+// Below this diameter on screen (pixels) a rounded primitive draws its coarse version.
+constexpr float kCoarseBelowPixels = 64;
 // Share of the shadow distance the near slice of the shadow map covers.
 constexpr float kNearShadowShare = 0.3f;
 // Depth range (metres) the shader's shadow bias was tuned for; other boxes scale it to match.
@@ -206,17 +273,16 @@ struct GpuTarget {
     GLuint fbo = 0, color = 0, depth = 0;
     int w = 0, h = 0;
 };
-
-void Uniform(GLuint p, const char* n, const Matrix4x4& m) { glUniformMatrix4fv(glGetUniformLocation(p, n), 1, GL_FALSE, &m.m[0][0]); }
-void Uniform(GLuint p, const char* n, const Vector3& v) { glUniform3f(glGetUniformLocation(p, n), v.x, v.y, v.z); }
-void Uniform(GLuint p, const char* n, const Color& c) { glUniform4f(glGetUniformLocation(p, n), c.r, c.g, c.b, c.a); }
-void Uniform(GLuint p, const char* n, int v) { glUniform1i(glGetUniformLocation(p, n), v); }
-void Uniform(GLuint p, const char* n, float v) { glUniform1f(glGetUniformLocation(p, n), v); }
-
 }  // namespace
 
 struct GlRenderer::Impl {
-    GLuint lit = 0, depth = 0, fx = 0;
+    GLuint depth = 0;
+    GLint depthModel = -1, depthLightViewProj = -1;
+    // Variants by index: lit = textured | shadows << 1 | fog << 2; fx = additive | fog << 1.
+    LitProgram lit[16];
+    FxProgram fx[8];
+    std::string programLog;
+    unsigned pass = 0;
     GLuint fxVao = 0, fxVbo = 0, fxEbo = 0;
     size_t fxVboBytes = 0, fxEboBytes = 0;
     // Per-frame work lists, kept so that steady frames reuse their storage.
@@ -236,6 +302,41 @@ struct GlRenderer::Impl {
     std::unordered_map<int, GpuTexture> textures;
     std::unordered_map<int, GpuTarget> targets;
     bool ready = false;
+
+    LitProgram* Lit(bool textured, bool shadows, int fog) {
+        LitProgram& p = lit[(textured ? 1 : 0) | (shadows ? 2 : 0) | fog << 2];
+        if (p.id) return &p;
+        const std::string defines = std::string("#define TEXTURED ") + (textured ? "1" : "0") + "\n#define SHADOWS " +
+                                    (shadows ? "1" : "0") + "\n#define FOG " + std::to_string(fog) + "\n";
+        p.id = LinkVariant(kLitVs, kLitFs, defines, programLog);
+        if (!p.id) return nullptr;
+        auto at = [&](const char* n) { return glGetUniformLocation(p.id, n); };
+        p.model = at("uModel"), p.viewProj = at("uViewProj"), p.normalMat = at("uNormalMat"), p.color = at("uColor");
+        p.lightDir = at("uLightDir"), p.camPos = at("uCamPos"), p.uv = at("uUV"), p.lightViewProj = at("uLightViewProj");
+        p.shadowBias = at("uShadowBias"), p.emission = at("uEmission"), p.lightColor = at("uLightColor");
+        p.ambient = at("uAmbient"), p.tex = at("uTex"), p.shadow = at("uShadow"), p.camForward = at("uCamForward");
+        p.shadowSplit = at("uShadowSplit"), p.shadowClamp = at("uShadowClamp"), p.shadowFade = at("uShadowFade");
+        p.shadowStrength = at("uShadowStrength"), p.fogColor = at("uFogColor"), p.fog = at("uFog");
+        glUseProgram(p.id);
+        glUniform1i(p.tex, 0);
+        glUniform1i(p.shadow, 1);
+        return &p;
+    }
+
+    FxProgram* Fx(bool additive, int fog) {
+        FxProgram& p = fx[(additive ? 1 : 0) | fog << 1];
+        if (p.id) return &p;
+        const std::string defines =
+            std::string("#define ADDITIVE ") + (additive ? "1" : "0") + "\n#define FOG " + std::to_string(fog) + "\n";
+        p.id = LinkVariant(kFxVs, kFxFs, defines, programLog);
+        if (!p.id) return nullptr;
+        auto at = [&](const char* n) { return glGetUniformLocation(p.id, n); };
+        p.viewProj = at("uViewProj"), p.uv = at("uUV"), p.camPos = at("uCamPos"), p.tex = at("uTex");
+        p.color = at("uColor"), p.emission = at("uEmission"), p.fogColor = at("uFogColor"), p.fog = at("uFog");
+        glUseProgram(p.id);
+        glUniform1i(p.tex, 0);
+        return &p;
+    }
 
     GpuMesh* Upload(const Mesh* m, const std::vector<Color>* colors = nullptr) {
         GpuMesh& g = meshes[m->GetInstanceID()];
@@ -387,9 +488,9 @@ GlRenderer::~GlRenderer() {
     glDeleteTextures(1, &impl_->white);
     glDeleteTextures(1, &impl_->shadowTex);
     glDeleteFramebuffers(1, &impl_->shadowFbo);
-    glDeleteProgram(impl_->lit);
+    for (const LitProgram& p : impl_->lit) glDeleteProgram(p.id);
+    for (const FxProgram& p : impl_->fx) glDeleteProgram(p.id);
     glDeleteProgram(impl_->depth);
-    glDeleteProgram(impl_->fx);
     glDeleteVertexArrays(1, &impl_->fxVao);
     glDeleteBuffers(1, &impl_->fxVbo);
     glDeleteBuffers(1, &impl_->fxEbo);
@@ -402,13 +503,19 @@ bool GlRenderer::Init(std::string* error) {
         if (error) *error = "OpenGL 3.3 is not available (have " + std::to_string(epoxy_gl_version()) + ")";
         return false;
     }
-    impl_->lit = Link(kLitVs, kLitFs, log);
+    // Every variant is built up front: a broken one shows here, not mid-game.
     impl_->depth = Link(kDepthVs, kDepthFs, log);
-    impl_->fx = Link(kFxVs, kFxFs, log);
-    if (!impl_->lit || !impl_->depth || !impl_->fx) {
-        if (error) *error = "shader build failed: " + log;
+    bool built = impl_->depth != 0;
+    for (int fog = 0; fog < 4; ++fog) {
+        for (int v = 0; v < 4; ++v) built = built && impl_->Lit(v & 1, v & 2, fog);
+        for (int additive = 0; additive < 2; ++additive) built = built && impl_->Fx(additive, fog);
+    }
+    if (!built) {
+        if (error) *error = "shader build failed: " + log + impl_->programLog;
         return false;
     }
+    impl_->depthModel = glGetUniformLocation(impl_->depth, "uModel");
+    impl_->depthLightViewProj = glGetUniformLocation(impl_->depth, "uLightViewProj");
     const uint32_t white = 0xFFFFFFFFu;
     glGenTextures(1, &impl_->white);
     glBindTexture(GL_TEXTURE_2D, impl_->white);
@@ -518,6 +625,21 @@ void GlRenderer::Render(RenderWorld& world, int width, int height) {
 
     bool windowCleared = false;
     for (Camera* cam : cams) {
+        // Rounded primitives drawn small take their coarse version (half the segments,
+        // the same outline at that size): vertices and triangle set-up are the serial part of a
+        // frame on software GL. Sized by the bounds' diameter in pixels of this view.
+        const float viewHeight = cam->pixelRect().height;
+        const Vector3 eye = cam->transform()->position();
+        const float pixelsPerMetre =
+            cam->orthographic ? viewHeight / std::max(2.0f * cam->orthographicSize, 1e-3f)
+                              : viewHeight / std::max(2.0f * std::tan(cam->fieldOfView * 0.5f * Mathf::Deg2Rad), 1e-3f);
+        auto detail = [&](const Mesh* m, const Bounds& b) {
+            const Mesh* coarse = m->coarse();
+            if (!coarse) return m;
+            float size = 2.0f * b.extents.magnitude() * pixelsPerMetre;
+            if (!cam->orthographic) size /= std::max((b.center - eye).magnitude(), 1e-3f);
+            return size < kCoarseBelowPixels ? coarse : m;
+        };
         // Shadow map over the part of this camera's view that shows shadows, in two slices (near
         // and far) side by side; only casters inside a slice's box are drawn into it (the rest
         // would be clipped away anyway).
@@ -540,11 +662,11 @@ void GlRenderer::Render(RenderWorld& world, int width, int height) {
             if (slice == 1) shadowReach = sv.distance;
             biasScale[slice] = kBiasDepthRange / std::max(sv.depthRange, 1.0f);
             glViewport(slice * I.shadowSize, 0, I.shadowSize, I.shadowSize);
-            Uniform(I.depth, "uLightViewProj", sv.viewProj);
+            glUniformMatrix4fv(I.depthLightViewProj, 1, GL_FALSE, &sv.viewProj.m[0][0]);
             const auto lightPlanes = GeometryUtility::CalculateFrustumPlanes(sv.viewProj);
             auto cast = [&](const Mesh* m, const Matrix4x4& model, const std::vector<Color>* colors) {
                 GpuMesh* g = I.Upload(m, colors);
-                Uniform(I.depth, "uModel", model);
+                glUniformMatrix4fv(I.depthModel, 1, GL_FALSE, &model.m[0][0]);
                 glBindVertexArray(g->vao);
                 glDrawElements(GL_TRIANGLES, g->count, GL_UNSIGNED_INT, nullptr);
                 ++shadowDrawCalls_;
@@ -555,8 +677,9 @@ void GlRenderer::Render(RenderWorld& world, int width, int height) {
             for (Renderer* r : renderers) {
                 const Mesh* m = r->mesh();
                 if (!m || !r->castShadows || m->vertices.empty()) continue;
-                if (!GeometryUtility::TestPlanesAABB(lightPlanes, r->bounds())) continue;
-                cast(m, r->transform()->localToWorldMatrix(), nullptr);
+                const Bounds b = r->bounds();
+                if (!GeometryUtility::TestPlanesAABB(lightPlanes, b)) continue;
+                cast(detail(m, b), r->transform()->localToWorldMatrix(), nullptr);
             }
             }
             glDisable(GL_POLYGON_OFFSET_FILL);
@@ -624,57 +747,92 @@ void GlRenderer::Render(RenderWorld& world, int width, int height) {
         }
         if (!I.fxGeometry.indices.empty()) I.UploadEffects();
 
-        auto setFog = [&](GLuint p) {
-            Uniform(p, "uCamPos", camPos);
-            Uniform(p, "uFogMode", rs.fog ? (int)rs.fogMode : 0);
-            Uniform(p, "uFogColor", Vector3(rs.fogColor.r, rs.fogColor.g, rs.fogColor.b));
-            Uniform(p, "uFog", Vector3(rs.fogDensity, rs.fogStartDistance, rs.fogEndDistance));
+        // This pass's values, given to each variant the first time it draws in the pass.
+        ++I.pass;
+        const int fog = FogVariant(rs);
+        const Vector2 fogParams = FogParams(rs);
+        const Vector3 fogColor(rs.fogColor.r, rs.fogColor.g, rs.fogColor.b);
+        const Vector3 camForward = cam->transform()->forward();
+        // Each slice's light clip space straight to its half of the map: x to [0, 0.5] or
+        // [0.5, 1], y and z to [0, 1].
+        Matrix4x4 mapVP[2];
+        for (int slice = 0; slice < 2; ++slice) {
+            glm::mat4 toMap(1.0f);
+            toMap[0][0] = 0.25f, toMap[1][1] = 0.5f, toMap[2][2] = 0.5f;
+            toMap[3] = glm::vec4(0.25f + 0.5f * slice, 0.5f, 0.5f, 1.0f);
+            mapVP[slice] = Matrix4x4(toMap * lightVP[slice].m);
+        }
+        // A tap stays a texel inside its own slice, so its filter does not reach the other one.
+        const float texel = 0.5f / (float)I.shadowSize;
+        const float fadeSpan = std::max(shadowReach * 0.2f, 0.001f);
+        auto useLit = [&](bool textured, bool receive) -> LitProgram* {
+            LitProgram* p = I.Lit(textured, shadows && receive, fog);
+            glUseProgram(p->id);
+            if (p->pass == I.pass) return p;
+            p->pass = I.pass;
+            glUniformMatrix4fv(p->viewProj, 1, GL_FALSE, &viewProj.m[0][0]);
+            glUniform3f(p->lightDir, lightDir.x, lightDir.y, lightDir.z);
+            glUniform3f(p->lightColor, lightColor.r, lightColor.g, lightColor.b);
+            glUniform3f(p->ambient, rs.ambientLight.r, rs.ambientLight.g, rs.ambientLight.b);
+            glUniform3f(p->camPos, camPos.x, camPos.y, camPos.z);
+            glUniform3f(p->fogColor, fogColor.x, fogColor.y, fogColor.z);
+            glUniform2f(p->fog, fogParams.x, fogParams.y);
+            glUniformMatrix4fv(p->lightViewProj, 2, GL_FALSE, &mapVP[0].m[0][0]);
+            glUniform2f(p->shadowBias, biasScale[0], biasScale[1]);
+            glUniform3f(p->camForward, camForward.x, camForward.y, camForward.z);
+            glUniform1f(p->shadowSplit, split);
+            glUniform4f(p->shadowClamp, texel, 0.5f - texel, 0.5f + texel, 1.0f - texel);
+            glUniform2f(p->shadowFade, -1.0f / fadeSpan, shadowReach / fadeSpan);
+            glUniform1f(p->shadowStrength, sun ? Mathf::Clamp01(sun->shadowStrength) : 0.0f);
+            return p;
         };
-        glUseProgram(I.fx);
-        Uniform(I.fx, "uViewProj", viewProj);
-        Uniform(I.fx, "uTex", 0);
-        setFog(I.fx);
-        glUseProgram(I.lit);
-        Uniform(I.lit, "uViewProj", viewProj);
-        glUniformMatrix4fv(glGetUniformLocation(I.lit, "uLightViewProj"), 2, GL_FALSE, &lightVP[0].m[0][0]);
-        Uniform(I.lit, "uCamForward", cam->transform()->forward());
-        Uniform(I.lit, "uLightDir", lightDir);
-        Uniform(I.lit, "uLightColor", Vector3(lightColor.r, lightColor.g, lightColor.b));
-        Uniform(I.lit, "uAmbient", Vector3(rs.ambientLight.r, rs.ambientLight.g, rs.ambientLight.b));
-        setFog(I.lit);
-        Uniform(I.lit, "uShadowStrength", sun ? Mathf::Clamp01(sun->shadowStrength) : 0.0f);
-        Uniform(I.lit, "uShadowRange", Vector3(split, shadowReach * 0.8f, shadowReach));
-        glUniform2f(glGetUniformLocation(I.lit, "uShadowBias"), biasScale[0], biasScale[1]);
-        Uniform(I.lit, "uTex", 0);
-        Uniform(I.lit, "uShadow", 1);
+        auto useFx = [&](bool additive) -> FxProgram* {
+            FxProgram* p = I.Fx(additive, fog);
+            glUseProgram(p->id);
+            if (p->pass == I.pass) return p;
+            p->pass = I.pass;
+            glUniformMatrix4fv(p->viewProj, 1, GL_FALSE, &viewProj.m[0][0]);
+            glUniform3f(p->camPos, camPos.x, camPos.y, camPos.z);
+            glUniform3f(p->fogColor, fogColor.x, fogColor.y, fogColor.z);
+            glUniform2f(p->fog, fogParams.x, fogParams.y);
+            return p;
+        };
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, I.shadowTex);
         glActiveTexture(GL_TEXTURE0);
-        GLuint program = I.lit;
 
         static const Material fallback;
-        auto bindMaterial = [&](GLuint p, const Material* mat) {
-            const Color e = mat->emissionColor();
-            Uniform(p, "uEmission", Vector3(e.r, e.g, e.b));
-            const Vector2 s = mat->mainTextureScale(), o = mat->mainTextureOffset();
-            glUniform4f(glGetUniformLocation(p, "uUV"), s.x, s.y, o.x, o.y);
+        // The texture a material draws with: none (0) for plain colours.
+        auto textureOf = [&](const Material* mat) -> GLuint {
             const Texture* tex = mat->mainTexture();
-            GLuint name = tex ? TextureName(tex) : I.white;
-            if (p == I.lit) Uniform(p, "uTextured", tex ? 1 : 0);
-            if (auto* own = dynamic_cast<const RenderTexture*>(tex); own && own == cam->targetTexture()) name = I.white;
-            glBindTexture(GL_TEXTURE_2D, name);
+            if (!tex) return 0;
+            if (auto* own = dynamic_cast<const RenderTexture*>(tex); own && own == cam->targetTexture()) return I.white;
+            return TextureName(tex);
+        };
+        // Opaque plain colours draw without blending (their alpha is 1): blending reads back
+        // every pixel. Textured ones keep it for their texture's alpha, as effects do.
+        auto bindMaterial = [&](GLint emission, GLint uv, const Material* mat, GLuint tex, bool effect) {
+            const Color e = mat->emissionColor();
+            glUniform3f(emission, e.r, e.g, e.b);
+            const Vector2 sc = mat->mainTextureScale(), o = mat->mainTextureOffset();
+            glUniform4f(uv, sc.x, sc.y, o.x, o.y);
+            glBindTexture(GL_TEXTURE_2D, tex ? tex : I.white);
             // Transparent draws test depth but leave it for what lies behind them.
             const bool transparent = mat->transparent();
             glDepthMask(transparent ? GL_FALSE : GL_TRUE);
-            glBlendFunc(GL_SRC_ALPHA, mat->blendMode == BlendMode::Additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+            if (transparent || effect || tex) {
+                glEnable(GL_BLEND);
+                glBlendFunc(GL_SRC_ALPHA, mat->blendMode == BlendMode::Additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+            } else {
+                glDisable(GL_BLEND);
+            }
         };
-        auto drawLit = [&](const Matrix4x4& model, const Color& color, GpuMesh* g, const SubMeshDescriptor& sub,
-                           bool receive) {
+        auto drawLit = [&](LitProgram* p, const Matrix4x4& model, const Color& color, GpuMesh* g,
+                           const SubMeshDescriptor& sub) {
             const glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(model.m)));
-            Uniform(I.lit, "uModel", model);
-            glUniformMatrix3fv(glGetUniformLocation(I.lit, "uNormalMat"), 1, GL_FALSE, &normalMat[0][0]);
-            Uniform(I.lit, "uColor", color);
-            Uniform(I.lit, "uShadows", shadows && receive ? 1 : 0);
+            glUniformMatrix4fv(p->model, 1, GL_FALSE, &model.m[0][0]);
+            glUniformMatrix3fv(p->normalMat, 1, GL_FALSE, &normalMat[0][0]);
+            glUniform4f(p->color, color.r, color.g, color.b, color.a);
             glBindVertexArray(g->vao);
             const GLsizei count = std::min<GLsizei>(sub.indexCount, g->count - sub.indexStart);
             if (count > 0)
@@ -686,45 +844,47 @@ void GlRenderer::Render(RenderWorld& world, int width, int height) {
             const DrawItem& d = items[k];
             Renderer* r = d.renderer;
             const Material* mat = d.material ? d.material : &fallback;
+            const GLuint tex = textureOf(mat);
             if (d.batch) {
-                if (program != I.lit) glUseProgram(program = I.lit);
                 const Mesh* m = d.batch->mesh.get();
                 GpuMesh* g = I.Upload(m, &d.batch->colors);
-                bindMaterial(I.lit, mat);
-                drawLit(Matrix4x4::identity, mat->color(), g, m->GetSubMesh(0), d.batch->receiveShadows);
+                LitProgram* p = useLit(tex != 0, d.batch->receiveShadows);
+                bindMaterial(p->emission, p->uv, mat, tex, false);
+                drawLit(p, Matrix4x4::identity, mat->color(), g, m->GetSubMesh(0));
                 continue;
             }
             if (r->buildsGeometry()) {
                 const EffectRange range = I.ranges[k];
                 if (range.count == 0) continue;
                 if (const Mesh* instanceMesh = range.mesh) {
-                    if (program != I.lit) glUseProgram(program = I.lit);
-                    bindMaterial(I.lit, mat);
+                    LitProgram* p = useLit(tex != 0, r->receiveShadows);
+                    bindMaterial(p->emission, p->uv, mat, tex, true);
                     GpuMesh* g = I.Upload(instanceMesh);
                     const SubMeshDescriptor all = instanceMesh->GetSubMesh(0);
                     for (size_t i = range.first; i < range.first + range.count; ++i) {
                         const MeshInstance& in = I.instances[i];
-                        drawLit(Matrix4x4::TRS(in.position, in.rotation, in.scale), mat->color() * in.color, g, all,
-                                r->receiveShadows);
+                        drawLit(p, Matrix4x4::TRS(in.position, in.rotation, in.scale), mat->color() * in.color, g, all);
                     }
                     continue;
                 }
-                if (program != I.fx) glUseProgram(program = I.fx);
-                bindMaterial(I.fx, mat);
-                Uniform(I.fx, "uColor", mat->color());
-                Uniform(I.fx, "uAdditive", mat->blendMode == BlendMode::Additive ? 1 : 0);
+                const bool additive = mat->blendMode == BlendMode::Additive;
+                FxProgram* p = useFx(additive);
+                bindMaterial(p->emission, p->uv, mat, tex, true);
+                const Color c = mat->color();
+                glUniform4f(p->color, c.r, c.g, c.b, c.a);
                 glBindVertexArray(I.fxVao);
                 glDrawElements(GL_TRIANGLES, (GLsizei)range.count, GL_UNSIGNED_INT,
                                (void*)(range.first * sizeof(uint32_t)));
                 ++drawCalls_;
                 continue;
             }
-            if (program != I.lit) glUseProgram(program = I.lit);
-            const Mesh* m = r->mesh();
+            const Mesh* m = detail(r->mesh(), r->bounds());
             GpuMesh* g = I.Upload(m);
-            bindMaterial(I.lit, mat);
-            drawLit(r->transform()->localToWorldMatrix(), mat->color(), g, m->GetSubMesh(d.subMesh), r->receiveShadows);
+            LitProgram* p = useLit(tex != 0, r->receiveShadows);
+            bindMaterial(p->emission, p->uv, mat, tex, false);
+            drawLit(p, r->transform()->localToWorldMatrix(), mat->color(), g, m->GetSubMesh(d.subMesh));
         }
+        glEnable(GL_BLEND);
         glDepthMask(GL_TRUE);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         if (afterCamera && !cam->targetTexture()) afterCamera(*cam);

@@ -1,5 +1,5 @@
 // What a camera draws and in which order: one draw per material slot on its sub-mesh, opaque
-// draws in renderer order, then transparent ones back to front; layers and the frustum cull.
+// draws front to back, then transparent ones back to front; layers and the frustum cull.
 #include <gtest/gtest.h>
 
 #include "engine/render/DrawList.h"
@@ -47,13 +47,14 @@ TEST_F(DrawListTest, OpaqueFirstThenTransparentBackToFront) {
     Cube("T12", 12, &additive);
     auto* fx = GameObject::Create("Fx")->AddComponent<ParticleSystem>();
     fx->transform()->SetPosition({0, 0, 8});
-    EXPECT_EQ(Order(), "A B T20 T12 T10 Fx");
-    EXPECT_EQ(list.opaqueCount(), 2u);
+    Cube("C", 15);  // as far as B: renderer order
+    EXPECT_EQ(Order(), "A B C T20 T12 T10 Fx");
+    EXPECT_EQ(list.opaqueCount(), 3u);
     EXPECT_EQ(list.items().back().material, fx->defaultMaterial());
 
-    // Moving the camera behind them reverses the transparent ones only.
+    // From behind them both orders turn round; equal distances still keep renderer order.
     camera->transform()->SetPositionAndRotation({0, 0, 30}, Quaternion::Euler(0, 180, 0));
-    EXPECT_EQ(Order(), "A B Fx T10 T12 T20");
+    EXPECT_EQ(Order(), "B C A Fx T10 T12 T20");
 }
 
 TEST_F(DrawListTest, EveryMaterialSlotDrawsItsSubMesh) {
@@ -102,7 +103,7 @@ TEST_F(DrawListTest, LayersAndTheFrustumCull) {
     EXPECT_EQ(Order(), "Seen Line");
 }
 
-TEST_F(DrawListTest, StaticBatchesDrawFirstAndCullLikeRenderers) {
+TEST_F(DrawListTest, StaticBatchesSortAndCullLikeRenderers) {
     Material ground;
     for (float z : {5.0f, 6.0f, -20.0f, -21.0f}) Cube("Piece", z, &ground);
     Renderer* other = Cube("OtherLayer", 40, &ground);
@@ -113,14 +114,16 @@ TEST_F(DrawListTest, StaticBatchesDrawFirstAndCullLikeRenderers) {
     ASSERT_EQ(batches.batches().size(), 3u) << "ahead, behind, and the other layer's";
     std::vector<Renderer*> loose = batches.loose();
     loose.push_back(Cube("Moving", 8));
+    loose.push_back(Cube("Near", 2));
     list.Build(loose, *camera, &batches.batches());
-    ASSERT_EQ(list.items().size(), 2u);
-    const DrawItem& first = list.items()[0];
+    ASSERT_EQ(list.items().size(), 3u);
+    EXPECT_EQ(list.items()[0].renderer->gameObject()->name(), "Near");
+    const DrawItem& first = list.items()[1];
     ASSERT_NE(first.batch, nullptr);
     EXPECT_EQ(first.renderer, nullptr);
     EXPECT_NEAR(first.batch->bounds.center.z, 5.5f, 1e-4f) << "only the batch ahead of the camera";
     EXPECT_EQ(first.material, first.batch->material);
-    EXPECT_EQ(list.items()[1].renderer->gameObject()->name(), "Moving");
+    EXPECT_EQ(list.items()[2].renderer->gameObject()->name(), "Moving");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <map>
 #include <tuple>
+#include <vector>
 
 #include "engine/core/ContentBuilder.h"
 #include "engine/render/Renderer.h"
@@ -54,11 +55,20 @@ const ShapeCase kCases[] = {
     {"pill", PrimitiveType::RoundedBox, Rounded(1, 1, 1, 0.5f), {1, 1, 1}},
 };
 
-class ShapeTest : public ::testing::TestWithParam<ShapeCase> {};
+class ShapeTest : public ::testing::TestWithParam<ShapeCase> {
+protected:
+    // The shape and, where it has one, its coarse version: both must be the same shape.
+    std::vector<const Mesh*> Meshes() const {
+        const Mesh* m = Mesh::Primitive(GetParam().type, GetParam().params);
+        std::vector<const Mesh*> out{m};
+        if (m && m->coarse()) out.push_back(m->coarse());
+        return out;
+    }
+};
 
 TEST_P(ShapeTest, BoundsAreTheAskedSizeAroundTheOrigin) {
     const ShapeCase& c = GetParam();
-    const Mesh* m = Mesh::Primitive(c.type, c.params);
+    for (const Mesh* m : Meshes()) {
     ASSERT_NE(m, nullptr);
     EXPECT_NEAR(m->bounds().size().x, c.size.x, 1e-4f);
     EXPECT_NEAR(m->bounds().size().y, c.size.y, 1e-4f);
@@ -66,11 +76,12 @@ TEST_P(ShapeTest, BoundsAreTheAskedSizeAroundTheOrigin) {
     EXPECT_LT(m->bounds().center.magnitude(), 1e-4f);
     EXPECT_EQ(m->normals.size(), m->vertices.size());
     EXPECT_EQ(m->uv.size(), m->vertices.size());
+    }
 }
 
 // Each triangle faces the way its normals point (front faces outward), and normals are unit.
 TEST_P(ShapeTest, WindingAgreesWithTheNormals) {
-    const Mesh* m = Mesh::Primitive(GetParam().type, GetParam().params);
+    for (const Mesh* m : Meshes()) {
     ASSERT_FALSE(m->triangles.empty());
     for (const Vector3& n : m->normals) EXPECT_NEAR(n.magnitude(), 1, 1e-4f);
     for (size_t i = 0; i < m->triangles.size(); i += 3) {
@@ -80,11 +91,12 @@ TEST_P(ShapeTest, WindingAgreesWithTheNormals) {
         for (int v : {a, b, c})
             ASSERT_GT(Vector3::Dot(f.normalized(), m->normals[v]), 0.2f) << "triangle " << i / 3;
     }
+    }
 }
 
 // Closed and consistently wound: every edge, by position, is used once each way.
 TEST_P(ShapeTest, SurfaceIsClosed) {
-    const Mesh* m = Mesh::Primitive(GetParam().type, GetParam().params);
+    for (const Mesh* m : Meshes()) {
     using P = std::tuple<long, long, long>;
     auto key = [&](int i) {
         const Vector3& v = m->vertices[i];
@@ -99,6 +111,7 @@ TEST_P(ShapeTest, SurfaceIsClosed) {
         if (count != 1 || back == edges.end() || back->second != 1) ++open;
     }
     EXPECT_EQ(open, 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ShapeTest, ::testing::ValuesIn(kCases), [](const auto& info) {
@@ -135,6 +148,37 @@ TEST(ShapeParams, SameSizesShareOneMeshAndDefaultsAreTheUnitShape) {
     EXPECT_EQ(Mesh::Primitive(PrimitiveType::Stairs, ShapeParams{}), Mesh::Primitive(PrimitiveType::Stairs));
     // Sizes mean nothing to the older primitives.
     EXPECT_EQ(Mesh::Primitive(PrimitiveType::Cube, six), Mesh::Primitive(PrimitiveType::Cube));
+}
+
+// Rounded primitives keep a coarse version with half the segments (a half to a quarter of the
+// triangles) for things drawn small; flat ones have none, and an edited primitive drops it.
+TEST(ShapeParams, RoundedPrimitivesHaveACoarseVersion) {
+    struct Case {
+        PrimitiveType type;
+        ShapeParams params;
+        bool coarse;
+    };
+    const Case cases[] = {
+        {PrimitiveType::Sphere, {}, true},      {PrimitiveType::Capsule, {}, true},
+        {PrimitiveType::Cylinder, {}, true},    {PrimitiveType::Cone, {}, true},
+        {PrimitiveType::Torus, Ring(1.2f, 0.2f), true}, {PrimitiveType::RoundedBox, Rounded(4, 0.5f, 4, 0.12f), true},
+        {PrimitiveType::Cube, {}, false},       {PrimitiveType::Plane, {}, false},
+        {PrimitiveType::Wedge, {}, false},      {PrimitiveType::Stairs, Sized(6, 2, 1.5f, 3), false},
+    };
+    for (const Case& c : cases) {
+        const Mesh* m = Mesh::Primitive(c.type, c.params);
+        if (m->version() != 1) continue;  // validated by another test: an edit, which drops it
+        const Mesh* coarse = m->coarse();
+        ASSERT_EQ(coarse != nullptr, c.coarse) << m->name();
+        if (!coarse) continue;
+        EXPECT_LE(coarse->triangles.size() * 2, m->triangles.size()) << m->name();
+        EXPECT_EQ(coarse->coarse(), nullptr);
+        EXPECT_NEAR((coarse->bounds().size() - m->bounds().size()).magnitude(), 0, 1e-3f) << m->name();
+    }
+    Mesh* edited = Mesh::Primitive(PrimitiveType::Torus, Ring(2, 0.5f));
+    ASSERT_NE(edited->coarse(), nullptr);
+    edited->Changed();
+    EXPECT_EQ(edited->coarse(), nullptr);
 }
 
 class ShapeContentTest : public test::EngineTest {};
