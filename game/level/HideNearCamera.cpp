@@ -34,7 +34,7 @@ void HideNearCamera::OnLateUpdate() {
         if (e.plain) {
             const Mesh* mesh = e.filter ? e.filter->mesh() : nullptr;
             const Bounds local = e.filter ? (mesh ? mesh->bounds() : Bounds()) : r->localBounds();
-            const uint32_t v = r->transform()->version();
+            const uint32_t v = e.transform->version();
             if (v != e.version || local != e.local) {
                 e.version = v;
                 e.local = local;
@@ -54,6 +54,7 @@ void HideNearCamera::Collect(const GameObject* go) {
         if (auto* r = dynamic_cast<Renderer*>(c.get())) {
             Entry& e = entries_.emplace_back();
             e.renderer = r;
+            e.transform = go->transform();
             e.plain = typeid(*r) == typeid(MeshRenderer) || typeid(*r) == typeid(SkinnedMeshRenderer);
             if (typeid(*r) == typeid(MeshRenderer)) e.filter = go->GetComponent<MeshFilter>();
         }

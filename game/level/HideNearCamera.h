@@ -29,6 +29,7 @@ public:
 private:
     struct Entry {
         Ref<Renderer> renderer;
+        const Transform* transform = nullptr;  // the renderer's, for its life
         bool plain = false;  // a mesh's box under its transform (effects report their own)
         const MeshFilter* filter = nullptr;  // a mesh renderer's, found once
         uint32_t version = ~0u;

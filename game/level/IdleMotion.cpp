@@ -24,7 +24,14 @@ void IdleMotion::OnUpdate() {
     const float dt = Time::deltaTime();
     phase_ += dt;
     Transform* t = transform();
-    if (spin.sqrMagnitude() > 0) t->Rotate(spin * dt, Space::Self);
+    if (spin.sqrMagnitude() > 0) {
+        const Vector3 step = spin * dt;
+        if (step.x != spinStep_.x || step.y != spinStep_.y || step.z != spinStep_.z) {
+            spinStep_ = step;
+            spinTurn_ = Quaternion::Euler(step);
+        }
+        t->SetLocalRotation(t->localRotation() * spinTurn_);  // as Rotate(step, Space::Self)
+    }
     constexpr float kTau = 6.2831853f;
     if (bobHeight != 0 || swing.sqrMagnitude() > 0)
         t->SetLocalPosition(restPosition_ + Vector3(0, bobHeight * std::sin(phase_ * bobSpeed * kTau), 0) +

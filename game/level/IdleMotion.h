@@ -25,6 +25,9 @@ private:
     Vector3 restPosition_;
     Vector3 restScale_ = Vector3::one;
     float phase_ = 0;
+    // The turn of one frame, worked out again only when the step (spin times frame time) changes.
+    Vector3 spinStep_;
+    Quaternion spinTurn_ = Quaternion::identity;
 };
 
 }  // namespace vorn

@@ -304,14 +304,16 @@ Routine MovementPlayer::IEDie(bool panelRevive) {
 void MovementPlayer::CheckForLadder() {
     Transform* body = main ? main.get() : transform();
     const Vector3 p = body->position();
-    isCanOutLadder = Physics::Raycast(p + Vector3(0, 0.05f, 0), Vector3::down, 0.1f, LayerMask::GetMask("Ground"));
     const Vector3 origin = isOnLadder ? p : p + Vector3(0, 0.5f, 0);
-    const bool ladderAhead =
-        Physics::Raycast(origin, body->forward().normalized(), distanceLadder, LayerMask::GetMask("Ladder"));
-    if (isCanOutLadder)
-        isOnLadder = ladderAhead && vertical > 0;
-    else
-        isOnLadder = ladderAhead;
+    // Only a ladder's collider can stop the ray: it is cast while one is within its length.
+    const int ladderMask = LayerMask::GetMask("Ladder");
+    if (ladderMask != ladders_.layerMask()) ladders_ = ColliderReach::OnLayers(ladderMask);
+    const bool ladderAhead = ladders_.AnyWithin(origin, distanceLadder) &&
+                             Physics::Raycast(origin, body->forward().normalized(), distanceLadder, ladderMask);
+    // The ground underfoot only matters in front of a ladder: elsewhere its ray is not cast.
+    isCanOutLadder =
+        ladderAhead && Physics::Raycast(p + Vector3(0, 0.05f, 0), Vector3::down, 0.1f, LayerMask::GetMask("Ground"));
+    isOnLadder = ladderAhead && (!isCanOutLadder || vertical > 0);
     if (isOnLadder) SetState(PlayerState::Ladder);
 }
 

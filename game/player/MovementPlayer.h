@@ -15,6 +15,7 @@
 
 #include "engine/physics/CharacterController.h"
 #include "framework/core/TickBehaviour.h"
+#include "game/player/ColliderReach.h"
 #include "game/player/PlayerState.h"
 
 namespace vorn {
@@ -54,7 +55,7 @@ public:
     float speedEnergy = 15;
     bool isSit = false;
     bool isEnergy = false;
-    bool isCanOutLadder = false;
+    bool isCanOutLadder = false;  // ground underfoot in front of a ladder (false elsewhere)
     CoroutineHandle corJetpack, corSpeedUp;
     float radiusJump = 0.495f;
     CoroutineHandle corPlayerAttack, corPlayerButtonPushing;
@@ -128,6 +129,7 @@ private:
     Routine IETimedMove(Ref<Transform> target, std::function<void()> action, bool attack);
     Routine IEDie(bool panelRevive);
     CoroutineHandle corDie_;
+    ColliderReach ladders_;
 };
 
 }  // namespace vorn

@@ -18,6 +18,7 @@ void RaycastHitObstacles::ShootRaycast() {
     if (!cam) return;
     ray = cam->ViewportPointToRay(Vector3(0.5f, 0.5f, 0));
     hit = RaycastHit{};
+    if (!items_.AnyWithin(ray.origin, distanceRaycast)) return;
     if (!Physics::Raycast(ray, hit, distanceRaycast, layerMask)) return;
     GameObject* go = hit.gameObject();
     if (go && go->CompareTag("Items")) {

@@ -1,0 +1,50 @@
+#include "game/player/ColliderReach.h"
+
+#include "engine/core/ComponentWrites.h"
+#include "engine/core/Runtime.h"
+
+namespace vorn {
+
+ColliderReach ColliderReach::Tagged(std::string tag) {
+    ColliderReach r;
+    r.tag_ = std::move(tag);
+    return r;
+}
+
+ColliderReach ColliderReach::OnLayers(int layerMask) {
+    ColliderReach r;
+    r.layerMask_ = layerMask;
+    return r;
+}
+
+bool ColliderReach::Wanted(const GameObject& go) const {
+    if (!tag_.empty()) return go.CompareTag(tag_);
+    return (layerMask_ & (1 << go.layer())) != 0;
+}
+
+const std::vector<Ref<Collider>>& ColliderReach::colliders() {
+    const uint64_t cw = ComponentWrites();
+    if (cw == componentWrites_) return colliders_;
+    componentWrites_ = cw;
+    colliders_.clear();
+    Runtime* rt = Runtime::TryCurrent();
+    if (!rt) return colliders_;
+    for (const auto& go : rt->allObjects()) {
+        if (!go || go->isTemplate() || !Wanted(*go)) continue;
+        for (const auto& c : go->components())
+            if (auto* col = dynamic_cast<Collider*>(c.get())) colliders_.emplace_back(col);
+    }
+    return colliders_;
+}
+
+bool ColliderReach::AnyWithin(const Vector3& point, float distance) {
+    // A little slack for the query's own float steps.
+    const float reach = distance + 0.05f;
+    for (const Ref<Collider>& ref : colliders()) {
+        const Collider* c = ref.get();
+        if (c && c->isActiveAndEnabled() && c->bounds().SqrDistance(point) <= reach * reach) return true;
+    }
+    return false;
+}
+
+}  // namespace vorn
