@@ -63,12 +63,29 @@ void SetContentIgnores(std::vector<std::pair<int, int>> pairs) {
     ContentIgnores() = std::move(pairs);
 }
 
+namespace {
+// The world last looked up and its runtime: every query asks, and a runtime's module list is a
+// search. A world clears it when it goes, so a runtime found here still owns that world.
+struct LastWorld {
+    Runtime* rt = nullptr;
+    World* w = nullptr;
+} g_last;
+}  // namespace
+
 World& Current() {
-    return PhysicsWorld::Current().impl();
+    Runtime* rt = Runtime::TryCurrent();
+    if (rt && rt == g_last.rt) return *g_last.w;
+    World& w = PhysicsWorld::Current().impl();
+    g_last = {rt, &w};
+    return w;
 }
 World* TryCurrent() {
+    Runtime* rt = Runtime::TryCurrent();
+    if (rt && rt == g_last.rt) return g_last.w;
     PhysicsWorld* w = PhysicsWorld::TryCurrent();
-    return w ? &w->impl() : nullptr;
+    if (!w) return nullptr;
+    g_last = {rt, &w->impl()};
+    return g_last.w;
 }
 
 bool World::Filter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
@@ -123,6 +140,7 @@ World::World() {
 }
 
 World::~World() {
+    if (g_last.w == this) g_last = {};
     if (Runtime* rt = runtime_) {
         rt->RemoveSystem(systemFixed_);
         rt->RemoveSystem(systemFrame_);
