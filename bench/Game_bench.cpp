@@ -4,6 +4,8 @@
 //   BM_Mode/Mn/direct: the mode's scene booted on its own (no menu, no persistent managers).
 //   BM_ModeIdle/Mn:    reached as a player does (menu, the mode's card), the player standing.
 //   BM_ModeRun/Mn:     the same, with the joystick held forward from the start on.
+//   .../dynamic_cast:  the same with component lookups by plain dynamic_cast (no type table).
+//   BM_ModeLookups/..: entered modes, frames alternating between the two kinds of lookup.
 //   BM_ModePlayed/Mn:  the autoplay running the course (bots, monsters, traps, checkpoints all
 //                      act); only the game's frames are timed, not the driver's work between them.
 #include <benchmark/benchmark.h>
@@ -78,8 +80,9 @@ BENCHMARK_CAPTURE(BM_Mode, M2/direct, "M2");
 
 // From the menu into mode `mode` through its card, then `frames` frames timed; with `run`, the
 // joystick is held forward from the start of the run on.
-void BM_ModeEntered(benchmark::State& state, int mode, bool run) {
+void BM_ModeEntered(benchmark::State& state, int mode, bool run, bool castTable = true) {
     Log::SetMinimumLevel(LogLevel::Error);
+    detail::componentCastTable = castTable;
     API::SetInitBlockSeconds(0);
     const CommandLine cmd = BenchCommandLine("M" + std::to_string(mode) + (run ? "run" : "idle"));
     {
@@ -111,6 +114,7 @@ void BM_ModeEntered(benchmark::State& state, int mode, bool run) {
     }
     API::Reset();
     std::filesystem::remove_all(cmd.dataDir);
+    detail::componentCastTable = true;
 }
 BENCHMARK_CAPTURE(BM_ModeEntered, Idle/M0, 0, false);
 BENCHMARK_CAPTURE(BM_ModeEntered, Idle/M1, 1, false);
@@ -118,6 +122,67 @@ BENCHMARK_CAPTURE(BM_ModeEntered, Idle/M2, 2, false);
 BENCHMARK_CAPTURE(BM_ModeEntered, Run/M0, 0, true);
 BENCHMARK_CAPTURE(BM_ModeEntered, Run/M1, 1, true);
 BENCHMARK_CAPTURE(BM_ModeEntered, Run/M2, 2, true);
+BENCHMARK_CAPTURE(BM_ModeEntered, Idle/M0/dynamic_cast, 0, false, false);
+BENCHMARK_CAPTURE(BM_ModeEntered, Idle/M1/dynamic_cast, 1, false, false);
+BENCHMARK_CAPTURE(BM_ModeEntered, Idle/M2/dynamic_cast, 2, false, false);
+BENCHMARK_CAPTURE(BM_ModeEntered, Run/M0/dynamic_cast, 0, true, false);
+BENCHMARK_CAPTURE(BM_ModeEntered, Run/M1/dynamic_cast, 1, true, false);
+BENCHMARK_CAPTURE(BM_ModeEntered, Run/M2/dynamic_cast, 2, true, false);
+
+// Component lookups with and without the type table, frame by frame alternately in one session
+// (the machine's load falls on both alike): counters table_us and dynamic_cast_us a frame.
+void BM_ModeLookups(benchmark::State& state, int mode, bool run) {
+    Log::SetMinimumLevel(LogLevel::Error);
+    API::SetInitBlockSeconds(0);
+    const CommandLine cmd = BenchCommandLine("M" + std::to_string(mode) + (run ? "runlookups" : "idlelookups"));
+    {
+        HeadlessSession session(cmd, "Start");
+        if (!session.ok()) {
+            state.SkipWithError("the game did not boot");
+            return;
+        }
+        RegisterGameStatics();
+        DriverHost host;
+        host.frameTime = kFrame;
+        host.frame = [&](double dt) { return session.Frame(dt); };
+        Driver driver(host);
+        Autoplay autoplay(driver);
+        autoplay.PlayMode(mode, 0);
+        if (run) driver.HoldJoystick(Vector2(0, 1));
+        driver.Step(120);
+        using Clock = std::chrono::steady_clock;
+        double seconds[2] = {0, 0};
+        long frames = 0;
+        for (auto _ : state) {
+            for (int table = 0; table < 2; ++table) {
+                detail::componentCastTable = table == 1;
+                const auto t0 = Clock::now();
+                const bool going = driver.Step(1);
+                seconds[table] += std::chrono::duration<double>(Clock::now() - t0).count();
+                if (!going) {
+                    state.SkipWithError("the game ended");
+                    break;
+                }
+            }
+            ++frames;
+        }
+        detail::componentCastTable = true;
+        if (frames) {
+            state.counters["table_us"] = seconds[1] / frames * 1e6;
+            state.counters["dynamic_cast_us"] = seconds[0] / frames * 1e6;
+            state.counters["table_ratio"] = seconds[1] / seconds[0];
+        }
+        session.Finish();
+    }
+    API::Reset();
+    std::filesystem::remove_all(cmd.dataDir);
+}
+BENCHMARK_CAPTURE(BM_ModeLookups, Idle/M0, 0, false);
+BENCHMARK_CAPTURE(BM_ModeLookups, Idle/M1, 1, false);
+BENCHMARK_CAPTURE(BM_ModeLookups, Idle/M2, 2, false);
+BENCHMARK_CAPTURE(BM_ModeLookups, Run/M0, 0, true);
+BENCHMARK_CAPTURE(BM_ModeLookups, Run/M1, 1, true);
+BENCHMARK_CAPTURE(BM_ModeLookups, Run/M2, 2, true);
 
 // The autoplay playing the mode for up to 60 simulated seconds a run; each iteration is one run
 // from the menu, its time the sum of the run's frames.

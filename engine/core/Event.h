@@ -29,40 +29,98 @@ struct PersistentCall {
     void Call(const Value& eventArg) const;
 };
 
+// Invoke calls the listeners in place (no copies): a listener may add or remove listeners,
+// invoke the event again or destroy the event's owner while it is called. Listeners added
+// during an Invoke wait for the next one; removed ones are not called again, and their
+// functions are dropped once the outermost Invoke returns.
 template <class... Args>
 class Event {
 public:
     using Listener = std::function<void(Args...)>;
 
+    Event() = default;
+    // Copies take the listeners, not a running Invoke.
+    Event(const Event& o) : persistent(o.persistent), entries_(o.LiveEntries()), nextId_(o.nextId_) {}
+    Event& operator=(const Event& o) {
+        if (this != &o) {
+            persistent = o.persistent;
+            std::vector<Entry> copy = o.LiveEntries();
+            nextId_ = o.nextId_;
+            if (invoking_) {
+                // The running Invoke keeps the old functions alive until it returns.
+                for (auto& e : entries_) e.live = false;
+                added_.clear();
+                for (auto& e : copy) added_.push_back(std::move(e));
+            } else {
+                entries_ = std::move(copy);
+            }
+        }
+        return *this;
+    }
+    // Destroyed by a listener (its owner went away): the running listeners' functions move to
+    // the outermost Invoke, which drops them when it returns.
+    ~Event() {
+        InvokeFrame* outermost = nullptr;
+        for (InvokeFrame* f = invoking_; f; f = f->outer) {
+            f->gone = true;
+            outermost = f;
+        }
+        if (outermost) {
+            outermost->keptEntries = std::move(entries_);
+            outermost->keptCalls = std::move(persistent);
+        }
+    }
+
     int AddListener(Listener fn) { return Add(nullptr, std::move(fn)); }
     // The listener is skipped and dropped once `owner` is destroyed.
     int AddListener(Object* owner, Listener fn) { return Add(owner, std::move(fn)); }
     void RemoveListener(int id) {
-        for (auto& e : entries_)
-            if (e.id == id) e.fn = nullptr;
+        for (size_t i = 0; i < added_.size(); ++i)
+            if (added_[i].id == id) {
+                added_.erase(added_.begin() + static_cast<std::ptrdiff_t>(i));
+                return;
+            }
+        for (size_t i = 0; i < entries_.size(); ++i)
+            if (entries_[i].id == id && entries_[i].live) {
+                if (invoking_)
+                    entries_[i].live = false;  // it may be the one running
+                else
+                    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(i));
+                return;
+            }
     }
     void RemoveAllListeners() {
-        for (auto& e : entries_) e.fn = nullptr;
+        added_.clear();
+        if (invoking_)
+            for (auto& e : entries_) e.live = false;
+        else
+            entries_.clear();
     }
     int listenerCount() const {
         int n = static_cast<int>(persistent.size());
-        for (const auto& e : entries_)
-            if (e.fn && (!e.owned || e.owner)) ++n;
+        for (const auto* list : {&entries_, &added_})
+            for (const auto& e : *list)
+                if (e.Callable()) ++n;
         return n;
     }
 
     void Invoke(Args... args) {
-        Value eventArg = ToValue(args...);
-        for (const auto& call : persistent) call.Call(eventArg);
-        // Listeners added during the call wait for the next Invoke.
-        const size_t n = entries_.size();
-        ++depth_;
-        for (size_t i = 0; i < n; ++i) {
-            if (!entries_[i].fn || (entries_[i].owned && !entries_[i].owner)) continue;
-            auto fn = entries_[i].fn;
-            fn(args...);
+        InvokeFrame frame(*this);
+        if (!persistent.empty()) {
+            const Value eventArg = ToValue(args...);
+            for (size_t i = 0; i < persistent.size(); ++i) {
+                persistent[i].Call(eventArg);
+                if (frame.gone) return;
+            }
         }
-        if (--depth_ == 0) Compact();
+        // entries_ neither grows nor shrinks until the outermost Invoke returns.
+        const size_t n = entries_.size();
+        for (size_t i = 0; i < n; ++i) {
+            Entry& e = entries_[i];
+            if (!e.Callable()) continue;
+            e.fn(args...);
+            if (frame.gone) return;
+        }
     }
 
     std::vector<PersistentCall> persistent;
@@ -71,16 +129,45 @@ private:
     struct Entry {
         int id;
         bool owned;
+        bool live;
         Ref<Object> owner;
         Listener fn;
+        bool Callable() const { return live && (!owned || owner); }
+    };
+    // One running Invoke; also when a listener throws, it unlinks itself (unless the event is gone).
+    struct InvokeFrame {
+        explicit InvokeFrame(Event& e) noexcept : event(e), outer(e.invoking_) { e.invoking_ = this; }
+        ~InvokeFrame() {
+            if (gone) return;
+            event.invoking_ = outer;
+            if (!outer) event.Settle();
+        }
+        InvokeFrame(const InvokeFrame&) = delete;
+        InvokeFrame& operator=(const InvokeFrame&) = delete;
+        Event& event;
+        InvokeFrame* outer;
+        bool gone = false;  // the event was destroyed during a call
+        std::vector<Entry> keptEntries;  // then its listeners, until this Invoke returns
+        std::vector<PersistentCall> keptCalls;
     };
     int Add(Object* owner, Listener fn) {
         int id = ++nextId_;
-        entries_.push_back({id, owner != nullptr, Ref<Object>(owner), std::move(fn)});
+        (invoking_ ? added_ : entries_).push_back({id, owner != nullptr, fn != nullptr, Ref<Object>(owner), std::move(fn)});
         return id;
     }
-    void Compact() {
-        std::erase_if(entries_, [](const Entry& e) { return !e.fn || (e.owned && !e.owner); });
+    // Outside any Invoke: drops removed listeners and those of destroyed owners, then takes in
+    // the ones added meanwhile (their storage is kept for the next time).
+    void Settle() {
+        std::erase_if(entries_, [](const Entry& e) { return !e.Callable(); });
+        for (auto& e : added_) entries_.push_back(std::move(e));
+        added_.clear();
+    }
+    std::vector<Entry> LiveEntries() const {
+        std::vector<Entry> out;
+        for (const auto* list : {&entries_, &added_})
+            for (const auto& e : *list)
+                if (e.Callable()) out.push_back(e);
+        return out;
     }
     static Value ToValue() { return {}; }
     template <class A, class... Rest>
@@ -96,8 +183,9 @@ private:
     }
 
     std::vector<Entry> entries_;
+    std::vector<Entry> added_;  // during an Invoke
+    InvokeFrame* invoking_ = nullptr;  // innermost running Invoke
     int nextId_ = 0;
-    int depth_ = 0;
 };
 
 // Content form: a list of {"target": path, "method": name, "argument": value | "dynamic": true}.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/ComponentCast.h"
 #include "engine/core/Script.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
@@ -53,17 +54,19 @@ public:
     // By registered type (content, tools). Null and an error line for unknown or abstract types.
     Component* AddComponent(const TypeInfo& type);
 
+    // The first component in list order that is a T (T may be a base class or an interface).
     template <class T>
     T* GetComponent() const {
+        if constexpr (std::is_same_v<T, Transform>) return transform_;  // always the first
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (auto* t = detail::ComponentAs<T>(c.get())) return t;
         return nullptr;
     }
     template <class T>
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = detail::ComponentAs<T>(c.get())) out.push_back(t);
         return out;
     }
     template <class T>
@@ -121,7 +124,7 @@ std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const 
     auto visit = [&](auto& self, const GameObject* go) -> void {
         if (!includeInactive && !go->activeInHierarchy_ && !go->template_) return;
         for (const auto& c : go->components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = detail::ComponentAs<T>(c.get())) out.push_back(t);
         for (Transform* child : go->transform_->children()) self(self, child->gameObject());
     };
     visit(visit, this);

@@ -54,7 +54,7 @@ std::vector<T*> FindObjectsOfType(bool includeInactive) {
     for (const auto& go : detail::AllObjects()) {
         if (go->isTemplate() || (!includeInactive && !go->activeInHierarchy())) continue;
         for (const auto& c : go->components())
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = detail::ComponentAs<T>(c.get())) out.push_back(t);
     }
     return out;
 }
@@ -64,7 +64,7 @@ T* FindObjectOfType(bool includeInactive) {
     for (const auto& go : detail::AllObjects()) {
         if (go->isTemplate() || (!includeInactive && !go->activeInHierarchy())) continue;
         for (const auto& c : go->components())
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (auto* t = detail::ComponentAs<T>(c.get())) return t;
     }
     return nullptr;
 }

@@ -10,6 +10,8 @@ int g_nextId = 1;
 
 Object::Object() : id_(g_nextId++), handle_(new ObjectHandle{this, 1}) {}
 
+long Object::CreatedCount() { return g_nextId - 1; }
+
 Object::~Object() {
     handle_->ptr = nullptr;
     detail::Release(handle_);

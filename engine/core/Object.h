@@ -39,6 +39,8 @@ public:
     Object& operator=(const Object&) = delete;
 
     int GetInstanceID() const { return id_; }
+    // Objects created so far (ids are handed out in order): a change marks a frame that made one.
+    static long CreatedCount();
     ObjectHandle* handle() const { return handle_; }
 
     // Deferred to the end of the frame (or after `delay` seconds of game time).

@@ -1,5 +1,6 @@
 #include "engine/coro/Routine.h"
 
+#include <cstring>
 #include <stdexcept>
 #include <utility>
 
@@ -19,9 +20,27 @@ struct RoutineRecord {
     RoutineScheduler* scheduler = nullptr;
     RoutineFrame root;
     const void* owner = nullptr;
-    std::string name;
     bool running = true;  // false once finished, failed or stopped
     bool stopRequested = false;
+
+    // Names up to kShortName characters are kept inline: starting a routine allocates nothing.
+    std::string_view name() const noexcept {
+        return longName_.empty() ? std::string_view(shortName_, shortLength_) : std::string_view(longName_);
+    }
+    void SetName(std::string_view n) {
+        if (n.size() <= kShortName) {
+            if (!n.empty()) std::memcpy(shortName_, n.data(), n.size());
+            shortLength_ = static_cast<uint8_t>(n.size());
+        } else {
+            longName_.assign(n);
+        }
+    }
+
+private:
+    static constexpr size_t kShortName = 47;
+    char shortName_[kShortName];
+    uint8_t shortLength_ = 0;
+    std::string longName_;
 };
 
 Routine RoutinePromise::get_return_object() noexcept {
@@ -157,11 +176,11 @@ CoroutineHandle RoutineScheduler::Start(Routine routine, const void* owner, std:
         h.destroy();
         return {};
     }
-    auto record = std::make_shared<RoutineRecord>();
+    auto record = std::allocate_shared<RoutineRecord>(detail::FrameAllocator<RoutineRecord>());
     record->scheduler = this;
     record->root = h;
     record->owner = owner;
-    record->name = std::string(name);
+    record->SetName(name);
     h.promise().record = record.get();
     records_.push_back(record);
     CoroutineHandle handle(record);
@@ -183,7 +202,7 @@ void RoutineScheduler::Stop(const CoroutineHandle& handle) {
 bool RoutineScheduler::StopByName(const void* owner, std::string_view name) {
     if (name.empty()) return false;
     for (auto& r : records_) {
-        if (r->running && r->owner == owner && r->name == name) {
+        if (r->running && r->owner == owner && r->name() == name) {
             MarkStopped(*r);
             if (depth_ == 0) Sweep();
             return true;
@@ -306,7 +325,7 @@ void RoutineScheduler::Finish(RoutineRecord& r) {
     ended_ = true;
     const auto& error = r.root.promise().error;
     if (!error) return;
-    std::string who = r.name.empty() ? std::string("Routine") : "Routine '" + r.name + "'";
+    std::string who = r.name().empty() ? std::string("Routine") : "Routine '" + std::string(r.name()) + "'";
     Log::Error(who + (wasRunning ? " failed: " : " failed while stopping: ") +
                detail::DescribeException(error));
 }

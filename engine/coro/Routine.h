@@ -49,6 +49,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/coro/FramePool.h"
 #include "engine/coro/Task.h"
 
 namespace vorn {
@@ -232,7 +233,7 @@ private:
     bool suspended_ = false;
 };
 
-struct RoutinePromise {
+struct RoutinePromise : PooledFrame {
     RoutineRecord* record = nullptr;  // set when started (root) or linked (child)
     RoutineFrame parent;
     RoutineFrame child;

@@ -33,6 +33,8 @@
 #include <variant>
 #include <vector>
 
+#include "engine/coro/FramePool.h"
+
 namespace vorn {
 
 template <class T = void>
@@ -46,7 +48,7 @@ struct TaskPromiseBase;
 // Returns the coroutine to transfer to (or noop).
 using TaskNotify = std::coroutine_handle<> (*)(void* ctx, TaskPromiseBase& finished);
 
-struct TaskPromiseBase {
+struct TaskPromiseBase : PooledFrame {
     std::coroutine_handle<> continuation;
     TaskNotify notify = nullptr;
     void* notifyCtx = nullptr;

@@ -32,6 +32,14 @@ void BoxBoosterSupport::OnTriggerEnter(Collider* other) {
     if (level::IsPlayer(other)) ActivePopupSupport();
 }
 
+namespace {
+// Built once: each is longer than a short string, and a trigger entry should not allocate.
+const std::string kOnOffBoosterJetpack = "On_Off_Booster_Jetpack";
+const std::string kTimeShowPopupJetpack = "Time_Show_Popup_Jetpack";
+const std::string kOnOffBoosterShield = "On_Off_Booster_Shield";
+const std::string kTimeShowPopupShield = "Time_Show_Popup_Shield";
+}  // namespace
+
 void BoxBoosterSupport::ActivePopupSupport() {
     MovementPlayer* mp = level::Movement();
     if (!mp || mp->IsPlayerDie() || ControllerGame::IsPause()) return;
@@ -39,16 +47,16 @@ void BoxBoosterSupport::ActivePopupSupport() {
     const float now = Time::time();
     switch (typeBooster) {
         case TypeBooster::Jetpack:
-            if (CanOffer(Remote<bool>("On_Off_Booster_Jetpack"), now, game ? game->TimeShowPopupJetpack() : 0,
-                         Remote<float>("Time_Show_Popup_Jetpack"), mp->isJetpack)) {
+            if (CanOffer(Remote<bool>(kOnOffBoosterJetpack), now, game ? game->TimeShowPopupJetpack() : 0,
+                         Remote<float>(kTimeShowPopupJetpack), mp->isJetpack)) {
                 LevelSeams::ShowPopupJetpack();
                 AnalyticFirebase::LogPopupJetpack(ControllerMap::CurrentCheckPoint(), ManagerGame::CurrentNameMode());
             }
             break;
         case TypeBooster::Shield: {
             const ControllerPlayer* cp = level::Controller();
-            if (CanOffer(Remote<bool>("On_Off_Booster_Shield"), now, game ? game->TimeShowPopupShield() : 0,
-                         Remote<float>("Time_Show_Popup_Shield"), cp && cp->IsShield())) {
+            if (CanOffer(Remote<bool>(kOnOffBoosterShield), now, game ? game->TimeShowPopupShield() : 0,
+                         Remote<float>(kTimeShowPopupShield), cp && cp->IsShield())) {
                 LevelSeams::ShowPopupShield();
                 AnalyticFirebase::LogPopupShield(ControllerMap::CurrentCheckPoint(), ManagerGame::CurrentNameMode());
             }

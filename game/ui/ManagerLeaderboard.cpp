@@ -35,6 +35,7 @@ void ManagerLeaderboard::OnEnable() {
         builtForScene_ = handle == 0 ? -1 : handle;
         InitLeaderboard();
         UpdateTMPRank();
+        candidates_.reserve(leaderboard.capacity());  // picked from in later frames
     }
     StopCoroutine(corUpdate);
     corUpdate = StartCoroutine(UpdateLoop(), "UpdateLeaderboard");
@@ -112,10 +113,16 @@ void ManagerLeaderboard::UpdateLeaderboard() {
     const auto player = std::find_if(leaderboard.begin(), leaderboard.end(), [](const PlayerRank& r) { return r.isRealPlayer; });
     const bool hasPlayer = player != leaderboard.end();
     const PlayerRank remembered = hasPlayer ? *player : PlayerRank(realPlayerName, 0, true, false);
-    std::stable_sort(leaderboard.begin(), leaderboard.end(), better);
+    // Stable insertion sort: a dozen rows, and std::stable_sort takes a heap buffer each time.
+    const auto sort = [&] {
+        for (size_t i = 1; i < leaderboard.size(); ++i)
+            for (size_t j = i; j > 0 && better(leaderboard[j], leaderboard[j - 1]); --j)
+                std::swap(leaderboard[j], leaderboard[j - 1]);
+    };
+    sort();
     if (!hasPlayer) {
         leaderboard.push_back(remembered);
-        std::stable_sort(leaderboard.begin(), leaderboard.end(), better);
+        sort();
     }
     const size_t keep = static_cast<size_t>(std::max(1, MaxPlayers));
     if (leaderboard.size() > keep) leaderboard.resize(keep);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/HeadlessRunner.h"
@@ -76,8 +77,9 @@ TEST(HeadlessAllocation, SteadyFramesOfTheSandboxAllocateNothing) {
 // frames are counted, not the driver's work between them. A frame is an event frame when it
 // wrote a log line (analytics events, deaths, popups, ads all do) or created, destroyed,
 // enabled or disabled an object (spawns, pooled objects coming back, traps switching); every
-// other frame is steady. A per-frame source allocates in nearly every steady frame; what may
-// remain is rare: a reused list growing past its largest size so far, a routine started.
+// other frame is steady. A per-frame source allocates in nearly every steady frame; routine
+// starts and event invocations allocate nothing; what may remain is rare: a reused list (physics
+// contacts, Bullet's own arrays, a path's corners) growing past its largest size so far.
 struct ModeCount {
     bool ran = false;
     long steady = 0;        // allocations in steady frames
@@ -89,12 +91,13 @@ struct ModeCount {
     std::string stacks;     // of the steady frames' allocations
 };
 
-// Objects alive and objects active: a change between frames is a lifecycle event.
-std::pair<size_t, size_t> ObjectCensus(Runtime& rt) {
+// Game objects alive and active, and objects of any kind created so far (components, assets such
+// as a clip decoded on its first play): a change between frames is a lifecycle event.
+std::tuple<size_t, size_t, long> ObjectCensus(Runtime& rt) {
     size_t active = 0;
     for (const auto& go : rt.allObjects())
         if (go && go->activeInHierarchy()) ++active;
-    return {rt.allObjects().size(), active};
+    return {rt.allObjects().size(), active, Object::CreatedCount()};
 }
 
 ModeCount CountMode(int mode) {
@@ -112,7 +115,7 @@ ModeCount CountMode(int mode) {
     long logLines = 0;
     const int sink = Log::AddSink([&logLines](LogLevel, std::string_view) { ++logLines; });
     int counted = 0, playing = 0;
-    std::pair<size_t, size_t> census;
+    std::tuple<size_t, size_t, long> census;
     DriverHost host;
     host.frameTime = cmd.frameTime;
     host.frame = [&](double dt) {
@@ -164,8 +167,8 @@ class ModeAllocation : public ::testing::TestWithParam<int> {};
 TEST_P(ModeAllocation, SteadyFramesWhilePlayingAllocateNothing) {
     if (!test::AllocationHookActive())
         GTEST_SKIP() << "the sanitizer's allocator intercepts malloc here, so the hook is left out";
-    // Rare growth only: one steady frame in twenty at most (a per-frame source is in nearly all).
-    constexpr int kMaxAllocatingFrames = kCountedFrames / 20;
+    // Rare growth only: one steady frame in forty at most (a per-frame source is in nearly all).
+    constexpr int kMaxAllocatingFrames = kCountedFrames / 40;
     const ModeCount c = CountMode(GetParam());
     ASSERT_TRUE(c.ran) << c.failure;
     RecordProperty("steady_allocations", static_cast<int>(c.steady));

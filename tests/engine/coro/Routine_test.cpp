@@ -722,6 +722,57 @@ TEST_F(CoroRoutineTest, WaitingRoutinesAllocateNothingPerFrame) {
     EXPECT_EQ(sched.RunningCount(), 120u);
 }
 
+Routine Step(int& n) {
+    ++n;
+    co_await nullptr;
+    ++n;
+}
+Task<int> Twice(int v) {
+    co_return v * 2;
+}
+Routine Jump(int& n, int depth) {
+    co_await WaitForSeconds(0.5);
+    if (depth > 0) co_await Jump(n, depth - 1);
+    co_await Step(n);
+    n += co_await Twice(1);
+}
+
+// Routines started in steady frames (a footstep, a jump) reuse the frames and records of routines
+// that ended before: after the first round nothing goes to the heap.
+TEST_F(CoroRoutineTest, StartingRoutinesAgainAllocatesNothing) {
+    int n = 0;
+    auto round = [&](bool count) {
+        t_allocations = 0;
+        t_countAllocations = count;
+        for (int i = 0; i < 40; ++i) {
+            CoroutineHandle h = sched.Start(Jump(n, i % 3), this, i % 2 ? "PerformJump" : "");
+            if (i % 5 == 0) sched.Stop(h);
+        }
+        for (int f = 0; f < 20; ++f) Frame();
+        t_countAllocations = false;
+        return t_allocations;
+    };
+    round(false);
+    EXPECT_EQ(sched.RunningCount(), 0u);
+    const int afterFirst = n;
+    EXPECT_EQ(round(true), 0);
+    EXPECT_EQ(n, 2 * afterFirst);
+    EXPECT_EQ(sched.RunningCount(), 0u);
+}
+
+TEST_F(CoroRoutineTest, LongRoutineNamesAreKept) {
+    const std::string name(80, 'n');
+    LogCapture cap;
+    sched.Start(Boom(true), this, name);
+    EXPECT_EQ(cap.Count("Routine '" + name + "' failed: kaboom"), 1);
+    int guards = 0;
+    std::vector<std::string> log;
+    Owner a{sched, guards, log};
+    sched.Start(a.Idle(), &a, name);
+    EXPECT_FALSE(sched.StopByName(&a, name.substr(1)));
+    EXPECT_TRUE(sched.StopByName(&a, name));
+}
+
 // ---- tasks inside routines ----------------------------------------------------------------
 
 class CoroRoutineTaskTest : public CoroRoutineTest {
