@@ -20,6 +20,54 @@ void Transform::MarkDirty() {
     ++localVersion_;
     ++s_worldWrites;
     InvalidateWorld();
+    if (watchedBelow_) NotifyWatches();
+}
+
+// ---- watches --------------------------------------------------------------------------------
+
+Transform::~Transform() {
+    for (TransformWatch* w = watches_; w; w = w->next) w->watched = nullptr;
+}
+
+// Counts below may run high (a removed watch lowers only its own transform's, so that removal
+// never walks parents that may be going too); each walk puts the walked subtree right.
+int Transform::NotifyWatches() {
+    int n = 0;
+    for (TransformWatch* w = watches_; w; w = w->next) {
+        ++n;
+        if (!w->pending) {
+            w->pending = true;
+            w->queue->push_back(w);
+        }
+    }
+    for (Transform* c : children_)
+        if (c->watchedBelow_) n += c->NotifyWatches();
+    watchedBelow_ = n;
+    return n;
+}
+
+void Transform::AddWatchedBelow(int n) {
+    for (Transform* t = this; t; t = t->parent_) t->watchedBelow_ += n;
+}
+
+void Transform::AddWatch(TransformWatch* w) {
+    if (w->watched) w->watched->RemoveWatch(w);
+    w->watched = this;
+    w->next = watches_;
+    watches_ = w;
+    AddWatchedBelow(1);
+}
+
+void Transform::RemoveWatch(TransformWatch* w) {
+    if (w->watched != this) return;
+    for (TransformWatch** p = &watches_; *p; p = &(*p)->next)
+        if (*p == w) {
+            *p = w->next;
+            break;
+        }
+    w->watched = nullptr;
+    w->next = nullptr;
+    --watchedBelow_;
 }
 
 void Transform::InvalidateWorld() {
@@ -175,6 +223,7 @@ void Transform::HierarchyChanged() {
 void Transform::Detach() {
     if (parent_) {
         parent_->HierarchyChanged();
+        if (watchedBelow_) parent_->AddWatchedBelow(-watchedBelow_);
         std::erase(parent_->children_, this);
         parent_ = nullptr;
     } else if (Scene* s = gameObject()->scene_) {
@@ -190,6 +239,7 @@ void Transform::AttachTo(Transform* parent, int index) {
         list.insert(list.begin() + index, this);
         parent_ = parent;
         parent->HierarchyChanged();
+        if (watchedBelow_) parent->AddWatchedBelow(watchedBelow_);
         Scene* scene = parent->gameObject()->scene_;
         auto setScene = [&](auto& self, Transform* t) -> void {
             t->gameObject()->scene_ = scene;

@@ -14,6 +14,20 @@ namespace vorn {
 
 enum class Space { World, Self };
 
+class Transform;
+
+// A mirror's note on one transform (the physics world keeps one per collider and body): the
+// first write to the transform or to any parent since the mirror last caught up (a placement,
+// scale, reparenting) sets `pending` and appends the note to `queue`, so the mirror's sync
+// visits only what changed. The mirror clears `pending` when it has read the transform.
+struct TransformWatch {
+    std::vector<TransformWatch*>* queue = nullptr;
+    void* owner = nullptr;
+    bool pending = false;
+    Transform* watched = nullptr;  // null once the transform is gone
+    TransformWatch* next = nullptr;
+};
+
 class Transform final : public Component {
 public:
     Vector3 position() const;
@@ -89,7 +103,17 @@ public:
     // runtime: mirrors of the scene (physics) skip their sync pass while it stands still.
     static uint64_t worldWrites() { return s_worldWrites; }
     // For other state such a mirror copies (layers, collider shapes, body kinds).
-    static void NoteWorldWrite() { ++s_worldWrites; }
+    static void NoteWorldWrite() {
+        ++s_worldWrites;
+        ++s_stateWrites;
+    }
+    // Grows only through NoteWorldWrite: what watches do not report.
+    static uint64_t stateWrites() { return s_stateWrites; }
+
+    // Watches on this transform (see TransformWatch); a watch is on one transform at a time.
+    void AddWatch(TransformWatch* w);
+    void RemoveWatch(TransformWatch* w);
+    ~Transform() override;
 
     static void Reflect(Reflector& r);
 
@@ -103,6 +127,8 @@ private:
     void AttachTo(Transform* parent, int index);
     void Detach();
     void HierarchyChanged();  // this transform and its parents
+    int NotifyWatches();      // the watches of this subtree; returns how many
+    void AddWatchedBelow(int n);  // this transform and its parents
 
     Vector3 localPosition_;
     Quaternion localRotation_;
@@ -116,7 +142,10 @@ private:
     mutable Vector3 worldScale_ = Vector3::one;
     uint32_t localVersion_ = 0;
     uint32_t hierarchyVersion_ = 0;
+    TransformWatch* watches_ = nullptr;
+    int watchedBelow_ = 0;  // watches on this transform and below, or more (see NotifyWatches)
     inline static uint64_t s_worldWrites = 0;
+    inline static uint64_t s_stateWrites = 0;
 };
 
 }  // namespace vorn

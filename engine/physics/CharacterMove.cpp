@@ -273,13 +273,16 @@ int World::Move(CharacterController* cc, const Vector3& motion) {
     world_->updateSingleAabb(obj);
     const btVector3 moved = end - start;
     Transform* tr = cc->transform();
-    const uint64_t writesBefore = Transform::worldWrites();
+    const bool wasQueued = rec->watch.pending;
     tr->SetPosition(tr->position() + FromBt(moved));
     tr->position();  // clean, so that a parent's next move bumps the version again
     rec->tfVersion = tr->version();
-    // Our own write is mirrored already; with nothing below us that could carry a collider,
-    // the world is still in sync.
-    if (syncedWrites_ == writesBefore && tr->childCount() == 0) syncedWrites_ = Transform::worldWrites();
+    // Our own write is mirrored already: when it queued us last and alone (nothing below us
+    // was queued after us), the next sync has nothing to do for it.
+    if (!wasQueued && !movedColliders_.empty() && movedColliders_.back() == &rec->watch) {
+        movedColliders_.pop_back();
+        rec->watch.pending = false;
+    }
     cc->SetMoveResult(flags, dt > 0 ? FromBt(moved) / dt : Vector3::zero);
 
     if (!hits.empty()) {

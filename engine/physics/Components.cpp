@@ -40,7 +40,7 @@ void Collider::SetCenter(const Vector3& c) {
 }
 void Collider::ShapeChanged() {
     ++shapeVersion_;
-    Transform::NoteWorldWrite();
+    if (rec_) World::ShapeChanged(*rec_);
 }
 
 void Collider::OnEnable() {
@@ -409,7 +409,6 @@ void Rigidbody::SetUseGravity(bool g) {
 void Rigidbody::SetIsKinematic(bool k) {
     if (isKinematic_ == k) return;
     isKinematic_ = k;
-    Transform::NoteWorldWrite();
     if (rec_) {
         // Keep the body where its transform says before switching.
         if (World* w = physics_detail::TryCurrent()) w->Sync();

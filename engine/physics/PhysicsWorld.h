@@ -24,6 +24,9 @@ public:
 
     // Number of steps run so far (tests, tools).
     long stepCount() const;
+    // Collider and body records the transform syncs have looked at so far (tests: a sync
+    // visits only what changed).
+    long syncVisits() const;
     // Colliders (character controllers included) and rigid bodies in the world (the inspector).
     int colliderCount() const;
     int rigidbodyCount() const;

@@ -90,6 +90,87 @@ struct ClosestRay : btCollisionWorld::RayResultCallback {
     }
 };
 
+// Bullet's walk of the broadphase for one ray, with boxes and spheres (nearly every collider of
+// a course) hit exactly by a slab or a quadratic instead of Bullet's iterative convex cast; other
+// shapes go through Bullet's own single-object test. Hits reach `cb` as Bullet's would.
+struct RayWalk : btBroadphaseRayCallback {
+    btCollisionWorld::RayResultCallback& cb;
+    btVector3 from, to;
+    btTransform fromT, toT;
+    RayWalk(const btVector3& a, const btVector3& b, btCollisionWorld::RayResultCallback& c)
+        : cb(c), from(a), to(b) {
+        fromT.setIdentity();
+        fromT.setOrigin(a);
+        toT.setIdentity();
+        toT.setOrigin(b);
+        const btVector3 dir = (b - a).normalized();
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0;
+        }
+        m_lambda_max = dir.dot(b - a);
+    }
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (cb.m_closestHitFraction == 0) return false;
+        if (!cb.needsCollision(const_cast<btBroadphaseProxy*>(proxy))) return true;
+        auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        const btCollisionShape* shape = obj->getCollisionShape();
+        switch (shape->getShapeType()) {
+            case BOX_SHAPE_PROXYTYPE:
+                Box(obj, static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin());
+                break;
+            case SPHERE_SHAPE_PROXYTYPE:
+                Sphere(obj, static_cast<const btSphereShape*>(shape)->getRadius());
+                break;
+            default:
+                btCollisionWorld::rayTestSingle(fromT, toT, obj, shape, obj->getWorldTransform(), cb);
+        }
+        return true;
+    }
+    void Report(const btCollisionObject* obj, const btVector3& normal, btScalar fraction) {
+        btCollisionWorld::LocalRayResult r(obj, nullptr, normal, fraction);
+        cb.addSingleResult(r, true);
+    }
+    // A ray that starts inside (or on) the box does not see it, as Bullet's cast does not.
+    void Box(const btCollisionObject* obj, const btVector3& h) {
+        const btTransform& t = obj->getWorldTransform();
+        const btVector3 a = t.invXform(from), d = t.invXform(to) - a;
+        btScalar enter = -BT_LARGE_FLOAT, exit = BT_LARGE_FLOAT;
+        int axis = -1;
+        for (int i = 0; i < 3; ++i) {
+            if (std::fabs(d[i]) < btScalar(1e-12)) {
+                if (a[i] < -h[i] || a[i] > h[i]) return;
+                continue;
+            }
+            const btScalar inv = 1 / d[i];
+            btScalar t0 = (-h[i] - a[i]) * inv, t1 = (h[i] - a[i]) * inv;
+            if (t0 > t1) std::swap(t0, t1);
+            if (t0 > enter) {
+                enter = t0;
+                axis = i;
+            }
+            exit = std::min(exit, t1);
+            if (enter > exit) return;
+        }
+        if (axis < 0 || enter <= 0 || enter >= cb.m_closestHitFraction) return;
+        btVector3 n(0, 0, 0);
+        n[axis] = d[axis] > 0 ? -1 : 1;
+        Report(obj, t.getBasis() * n, enter);
+    }
+    void Sphere(const btCollisionObject* obj, btScalar radius) {
+        const btVector3 m = from - obj->getWorldTransform().getOrigin(), d = to - from;
+        const btScalar c = m.length2() - radius * radius;
+        if (c <= 0) return;  // starts inside
+        const btScalar dd = d.length2(), b = m.dot(d);
+        if (b >= 0 || dd <= 0) return;  // heading away
+        const btScalar disc = b * b - dd * c;
+        if (disc < 0) return;
+        const btScalar f = (-b - std::sqrt(disc)) / dd;
+        if (f <= 0 || f >= cb.m_closestHitFraction) return;
+        Report(obj, (m + d * f).normalized(), f);
+    }
+};
+
 struct SphereSweepCb : btCollisionWorld::ClosestConvexResultCallback {
     int mask;
     bool triggers;
@@ -166,7 +247,8 @@ bool World::RayClosest(const Vector3& origin, const Vector3& dirIn, float maxDis
     const float len = std::min(maxDistance, kMaxQueryDistance);
     const btVector3 from = ToBt(origin), to = ToBt(origin + dir * len);
     ClosestRay cb(this, origin, mask, triggers);
-    world_->rayTest(from, to, cb);
+    RayWalk walk(from, to, cb);
+    broadphase_->rayTest(from, to, walk);
     if (!cb.collider) return false;
     const float d = cb.m_closestHitFraction * len;
     hit = {cb.collider, d, origin + dir * d, FromBt(cb.normal).normalized()};

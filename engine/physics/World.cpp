@@ -63,12 +63,29 @@ void SetContentIgnores(std::vector<std::pair<int, int>> pairs) {
     ContentIgnores() = std::move(pairs);
 }
 
+namespace {
+// The world last looked up and its runtime: every query asks, and a runtime's module list is a
+// search. A world clears it when it goes, so a runtime found here still owns that world.
+struct LastWorld {
+    Runtime* rt = nullptr;
+    World* w = nullptr;
+} g_last;
+}  // namespace
+
 World& Current() {
-    return PhysicsWorld::Current().impl();
+    Runtime* rt = Runtime::TryCurrent();
+    if (rt && rt == g_last.rt) return *g_last.w;
+    World& w = PhysicsWorld::Current().impl();
+    g_last = {rt, &w};
+    return w;
 }
 World* TryCurrent() {
+    Runtime* rt = Runtime::TryCurrent();
+    if (rt && rt == g_last.rt) return g_last.w;
     PhysicsWorld* w = PhysicsWorld::TryCurrent();
-    return w ? &w->impl() : nullptr;
+    if (!w) return nullptr;
+    g_last = {rt, &w->impl()};
+    return g_last.w;
 }
 
 bool World::Filter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
@@ -123,6 +140,7 @@ World::World() {
 }
 
 World::~World() {
+    if (g_last.w == this) g_last = {};
     if (Runtime* rt = runtime_) {
         rt->RemoveSystem(systemFixed_);
         rt->RemoveSystem(systemFrame_);
@@ -131,10 +149,14 @@ World::~World() {
         if (b->inWorld) world_->removeRigidBody(b->body.get());
     for (auto& c : colliders_)
         if (c->object) world_->removeCollisionObject(c->object.get());
-    for (auto& b : bodies_)
+    for (auto& b : bodies_) {
         if (b->rb) b->rb->SetRec(nullptr);
-    for (auto& c : colliders_)
+        if (b->watch.watched) b->watch.watched->RemoveWatch(&b->watch);
+    }
+    for (auto& c : colliders_) {
         if (c->collider) c->collider->SetRec(nullptr);
+        if (c->watch.watched) c->watch.watched->RemoveWatch(&c->watch);
+    }
     pairs_.clear();
 }
 
@@ -302,6 +324,7 @@ void World::AddOwnObject(ColliderRec& r) {
     if (r.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     r.object->setCollisionFlags(flags);
     if (flags & btCollisionObject::CF_KINEMATIC_OBJECT) r.object->setActivationState(DISABLE_DEACTIVATION);
+    ridersStale_ = true;
     r.object->setUserPointer(&r.entry);
     btTransform t = ColliderFrame(r);
     r.object->setWorldTransform(t);
@@ -314,11 +337,11 @@ void World::RemoveOwnObject(ColliderRec& r) {
     if (!r.object) return;
     world_->removeCollisionObject(r.object.get());
     r.object.reset();
+    ridersStale_ = true;
 }
 
 void World::AddCollider(Collider* c) {
     if (c->rec()) return;
-    Transform::NoteWorldWrite();  // the next sync places it
     auto rec = std::make_unique<ColliderRec>();
     ColliderRec& r = *rec;
     r.collider = c;
@@ -326,6 +349,9 @@ void World::AddCollider(Collider* c) {
     r.go = c->gameObject();
     r.ref = c;
     r.id = nextId_++;
+    r.watch.owner = &r;
+    r.watch.queue = &movedColliders_;
+    r.tr->AddWatch(&r.watch);
     colliders_.push_back(std::move(rec));
     c->SetRec(&r);
     ReaddCollider(r);
@@ -381,6 +407,7 @@ void World::Detach(ColliderRec& r) {
     ch.erase(std::remove(ch.begin(), ch.end(), &r), ch.end());
     r.body = nullptr;
     r.childIndex = -1;
+    ridersStale_ = true;
     if (wasChild) RebuildBody(b);
 }
 
@@ -392,6 +419,9 @@ void World::RemoveCollider(Collider* c) {
     RemoveOwnObject(*r);
     c->SetRec(nullptr);
     r->collider = nullptr;
+    Unqueue(r->watch);
+    if (r->watch.watched) r->watch.watched->RemoveWatch(&r->watch);
+    ridersStale_ = true;
     if (r->awakeListed) awakeColliders_.erase(std::find(awakeColliders_.begin(), awakeColliders_.end(), r));
     auto it = std::find_if(colliders_.begin(), colliders_.end(), [r](auto& p) { return p.get() == r; });
     if (it != colliders_.end()) colliders_.erase(it);
@@ -414,10 +444,13 @@ void World::ForgetPairs(int id) {
 
 void World::AddBody(Rigidbody* rb) {
     if (rb->rec()) return;
-    Transform::NoteWorldWrite();
     auto rec = std::make_unique<BodyRec>();
     BodyRec& b = *rec;
     b.rb = rb;
+    b.id = nextBodyId_++;
+    b.watch.owner = &b;
+    b.watch.queue = &movedBodies_;
+    rb->transform()->AddWatch(&b.watch);
     bodies_.push_back(std::move(rec));
     rb->SetRec(&b);
     b.entry.body = &b;
@@ -442,6 +475,9 @@ void World::RemoveBody(Rigidbody* rb) {
     if (b->inWorld) world_->removeRigidBody(b->body.get());
     b->inWorld = false;
     rb->SetRec(nullptr);
+    Unqueue(b->watch);
+    if (b->watch.watched) b->watch.watched->RemoveWatch(&b->watch);
+    ridersStale_ = true;
     std::vector<ColliderRec*> was = b->attached;
     b->children.clear();
     b->attached.clear();
@@ -467,6 +503,7 @@ void World::RebuildBody(BodyRec* bp) {
     b.inWorld = false;
     const btVector3 lin = body->getLinearVelocity(), ang = body->getAngularVelocity();
     const bool wasKinematic = b.kinematic;
+    ridersStale_ = true;
 
     b.kinematic = rb->isKinematic();
     b.layer = rb->gameObject()->layer();
@@ -547,64 +584,107 @@ void World::RebuildBody(BodyRec* bp) {
 
 // ---- sync -----------------------------------------------------------------------------------
 
+void World::Unqueue(TransformWatch& w) {
+    if (!w.pending) return;
+    w.pending = false;
+    std::erase(*w.queue, &w);
+}
+
 void World::Sync() {
-    // Nothing anywhere was placed, reparented or reshaped since the last pass.
-    const uint64_t writes = Transform::worldWrites();
-    if (writes == syncedWrites_) return;
-    syncedWrites_ = writes;
-    // Bodies first: their children's placement is relative to them.
-    for (size_t i = 0; i < bodies_.size(); ++i) {
-        BodyRec& b = *bodies_[i];
-        Rigidbody* rb = b.rb;
-        if (b.kinematic != rb->isKinematic() || b.layer != rb->gameObject()->layer()) {
-            RebuildBody(&b);
-            continue;
-        }
-        const uint32_t v = rb->transform()->version();
-        if (v == b.tfVersion) continue;
-        b.tfVersion = v;
-        const btTransform frame = BodyFrame(b);
-        b.motion.setWorldTransform(frame);
-        b.body->setWorldTransform(frame);
-        if (!b.kinematic) {
-            // Placed by code (a pool, a respawn): teleport.
-            b.body->setInterpolationWorldTransform(frame);
-            b.body->activate(true);
-        }
-        world_->updateSingleAabb(b.body.get());
-        Wake(b);
+    const uint64_t state = Transform::stateWrites();
+    if (state == syncedState_ && movedBodies_.empty() && movedColliders_.empty()) return;
+    if (state != syncedState_) {
+        syncedState_ = state;
+        CheckState();
     }
-    for (size_t i = 0; i < colliders_.size(); ++i) {
-        ColliderRec& r = *colliders_[i];
-        Collider* c = r.collider;
-        if (!c) continue;
-        Transform* tr = r.tr;
-        const uint32_t v = tr->version();
-        const bool moved = v != r.tfVersion;
-        bool rebuild = c->shapeVersion() != r.shapeVersion || r.go->layer() != r.layer;
-        if (!rebuild && moved) {
-            const Vector3 s = tr->lossyScale();
-            rebuild = (s - r.scale).sqrMagnitude() > 1e-10f;
-        }
-        if (rebuild) {
-            ReaddCollider(r);
-            continue;
-        }
-        if (!moved) continue;
-        r.tfVersion = v;
-        if (r.object) {
-            PlaceOwnObject(r);
-        } else if (r.body && r.childIndex >= 0) {
-            const btTransform local = BodyFrame(*r.body).inverse() * ColliderFrame(r);
-            if (!IsIdentity(r.local.inverse() * local)) {
-                if (!r.body->compound) {
-                    RebuildBody(r.body);  // no longer at the body's origin
-                } else {
-                    r.local = local;
-                    r.body->compound->updateChildTransform(r.childIndex, local, true);
-                    world_->updateSingleAabb(r.body->body.get());
-                    Wake(*r.body);
-                }
+    // In creation order, as a walk over every record would go. Bodies first: their children's
+    // placement is relative to them.
+    syncing_.swap(movedBodies_);
+    std::sort(syncing_.begin(), syncing_.end(), [](const TransformWatch* a, const TransformWatch* b) {
+        return static_cast<const BodyRec*>(a->owner)->id < static_cast<const BodyRec*>(b->owner)->id;
+    });
+    for (TransformWatch* w : syncing_) {
+        w->pending = false;
+        SyncBody(*static_cast<BodyRec*>(w->owner));
+    }
+    syncing_.clear();
+    syncing_.swap(movedColliders_);
+    std::sort(syncing_.begin(), syncing_.end(), [](const TransformWatch* a, const TransformWatch* b) {
+        return static_cast<const ColliderRec*>(a->owner)->id < static_cast<const ColliderRec*>(b->owner)->id;
+    });
+    for (TransformWatch* w : syncing_) {
+        w->pending = false;
+        SyncCollider(*static_cast<ColliderRec*>(w->owner));
+    }
+    syncing_.clear();
+}
+
+void World::CheckState() {
+    for (auto& bp : bodies_) {
+        BodyRec& b = *bp;
+        ++syncVisits_;
+        if (b.kinematic != b.rb->isKinematic() || b.layer != b.rb->gameObject()->layer()) RebuildBody(&b);
+    }
+    for (auto& rp : colliders_) {
+        ColliderRec& r = *rp;
+        if (!r.collider) continue;
+        ++syncVisits_;
+        if (r.collider->shapeVersion() != r.shapeVersion || r.go->layer() != r.layer) ReaddCollider(r);
+    }
+}
+
+void World::SyncBody(BodyRec& b) {
+    ++syncVisits_;
+    Rigidbody* rb = b.rb;
+    if (b.kinematic != rb->isKinematic() || b.layer != rb->gameObject()->layer()) {
+        RebuildBody(&b);
+        return;
+    }
+    const uint32_t v = rb->transform()->version();
+    if (v == b.tfVersion) return;  // written back by a step
+    b.tfVersion = v;
+    const btTransform frame = BodyFrame(b);
+    b.motion.setWorldTransform(frame);
+    b.body->setWorldTransform(frame);
+    if (!b.kinematic) {
+        // Placed by code (a pool, a respawn): teleport.
+        b.body->setInterpolationWorldTransform(frame);
+        b.body->activate(true);
+    }
+    world_->updateSingleAabb(b.body.get());
+    Wake(b);
+}
+
+void World::SyncCollider(ColliderRec& r) {
+    Collider* c = r.collider;
+    if (!c) return;
+    ++syncVisits_;
+    Transform* tr = r.tr;
+    const uint32_t v = tr->version();
+    const bool moved = v != r.tfVersion;
+    bool rebuild = c->shapeVersion() != r.shapeVersion || r.go->layer() != r.layer;
+    if (!rebuild && moved) {
+        const Vector3 s = tr->lossyScale();
+        rebuild = (s - r.scale).sqrMagnitude() > 1e-10f;
+    }
+    if (rebuild) {
+        ReaddCollider(r);
+        return;
+    }
+    if (!moved) return;
+    r.tfVersion = v;
+    if (r.object) {
+        PlaceOwnObject(r);
+    } else if (r.body && r.childIndex >= 0) {
+        const btTransform local = BodyFrame(*r.body).inverse() * ColliderFrame(r);
+        if (!IsIdentity(r.local.inverse() * local)) {
+            if (!r.body->compound) {
+                RebuildBody(r.body);  // no longer at the body's origin
+            } else {
+                r.local = local;
+                r.body->compound->updateChildTransform(r.childIndex, local, true);
+                world_->updateSingleAabb(r.body->body.get());
+                Wake(*r.body);
             }
         }
     }
@@ -634,11 +714,16 @@ void World::Step(float dt) {
             }
     }
     // Triggers riding dynamic bodies follow them now.
-    for (auto& r : colliders_)
-        if (r->object && r->body && !r->body->kinematic && r->collider) {
-            PlaceOwnObject(*r);  // reads the transform, leaving it clean
-            r->tfVersion = r->collider->transform()->version();
-        }
+    if (ridersStale_) {
+        riders_.clear();
+        for (auto& r : colliders_)
+            if (r->object && r->body && !r->body->kinematic && r->collider) riders_.push_back(r.get());
+        ridersStale_ = false;
+    }
+    for (ColliderRec* r : riders_) {
+        PlaceOwnObject(*r);  // reads the transform, leaving it clean
+        r->tfVersion = r->collider->transform()->version();
+    }
     ParkStill();
     DispatchEvents();
 }
@@ -950,6 +1035,9 @@ PhysicsWorld* PhysicsWorld::TryCurrent() {
 }
 long PhysicsWorld::stepCount() const {
     return impl_->steps();
+}
+long PhysicsWorld::syncVisits() const {
+    return impl_->syncVisits();
 }
 int PhysicsWorld::colliderCount() const {
     return impl_->colliderCount();

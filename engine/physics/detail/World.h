@@ -33,7 +33,8 @@ struct Entry {
 
 struct ColliderRec {
     Collider* collider = nullptr;
-    Transform* tr = nullptr;  // cached: Sync reads them for every collider
+    Transform* tr = nullptr;
+    TransformWatch watch;  // queued when the transform, a parent or the shape changes
     GameObject* go = nullptr;
     Ref<Collider> ref;
     int id = 0;  // creation order: stable pair keys and message order
@@ -59,6 +60,8 @@ struct ColliderRec {
 
 struct BodyRec {
     Rigidbody* rb = nullptr;
+    int id = 0;            // creation order, as colliders'
+    TransformWatch watch;  // queued when the transform or a parent changes
     std::unique_ptr<btRigidBody> body;
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btEmptyShape> empty;
@@ -131,8 +134,14 @@ public:
     void RemoveBody(Rigidbody* rb);
     void RebuildBody(BodyRec* b);  // mass, kinematic switch, gravity, shape list
 
-    // Transform and shape edits reach Bullet; a no-op while no transform anywhere was written.
+    // Transform and shape edits reach Bullet. Visits only what was queued since the last
+    // sync (see TransformWatch), plus every record's layer, shape and kind after one of
+    // those changed somewhere (Transform::stateWrites).
     void Sync();
+    // Records the syncs have visited so far (tests).
+    long syncVisits() const { return syncVisits_; }
+    // A changed collider shape reaches Bullet at the next sync.
+    static void ShapeChanged(ColliderRec& r) { Queue(r.watch); }
     void Step(float dt);
     long steps() const { return steps_; }
     int colliderCount() const { return static_cast<int>(colliders_.size()); }
@@ -194,6 +203,15 @@ private:
     void Wake(ColliderRec& r);
     void Wake(BodyRec& b);
     void ParkStill();
+    static void Queue(TransformWatch& w) {
+        if (w.pending) return;
+        w.pending = true;
+        w.queue->push_back(&w);
+    }
+    void Unqueue(TransformWatch& w);
+    void SyncBody(BodyRec& b);
+    void SyncCollider(ColliderRec& r);
+    void CheckState();  // layers, shapes and body kinds of every record
     btTransform BodyFrame(const BodyRec& b) const;
     btTransform ColliderFrame(const ColliderRec& r) const;
 
@@ -220,7 +238,13 @@ private:
     std::array<uint32_t, 32> rows_;
     int nextId_ = 1;
     long steps_ = 0;
-    uint64_t syncedWrites_ = ~0ull;  // Transform::worldWrites() at the last full sync
+    // Watches that fired since the last sync, and the list a sync works through.
+    std::vector<TransformWatch*> movedBodies_, movedColliders_, syncing_;
+    std::vector<ColliderRec*> riders_;  // triggers riding dynamic bodies, by id
+    bool ridersStale_ = true;
+    uint64_t syncedState_ = ~0ull;  // Transform::stateWrites() at the last sync
+    long syncVisits_ = 0;
+    int nextBodyId_ = 1;
     bool dispatching_ = false;
     Runtime* runtime_ = nullptr;  // the one whose frame runs our systems
     int systemFixed_ = 0, systemFrame_ = 0;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "support/EngineFixture.h"
 
 namespace vorn {
@@ -99,6 +102,61 @@ TEST_F(TransformTest, VersionChangesWhenAParentMoves) {
     v = c->version();
     c->SetParent(q);
     EXPECT_GT(c->version(), v);
+}
+
+// A watch fires once per catch-up for writes to its transform or any parent, wherever the
+// transform has been moved to, and never for writes elsewhere.
+TEST_F(TransformTest, WatchesHearOfTheirSubtreeOnly) {
+    Transform* a = GameObject::Create("A")->transform();
+    Transform* b = GameObject::Create("B")->transform();
+    Transform* mid = GameObject::Create("Mid", a)->transform();
+    Transform* leaf = GameObject::Create("Leaf", mid)->transform();
+    std::vector<TransformWatch*> queue;
+    TransformWatch w;
+    w.queue = &queue;
+    leaf->AddWatch(&w);
+    auto fired = [&] {
+        const bool f = w.pending;
+        EXPECT_EQ(queue.size(), f ? 1u : 0u);
+        queue.clear();
+        w.pending = false;
+        return f;
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> write;
+        bool fires;
+    };
+    const Step steps[] = {
+        {"grandparent moved", [&] { a->SetPosition({1, 0, 0}); }, true},
+        {"twice before the catch-up",
+         [&] {
+             mid->SetLocalPosition({0, 1, 0});
+             a->SetLocalScale({2, 2, 2});
+         },
+         true},
+        {"an unrelated root", [&] { b->SetPosition({0, 0, 3}); }, false},
+        {"a sibling subtree", [&] { GameObject::Create("Other", a)->transform()->SetPosition({5, 0, 0}); }, false},
+        {"reparented under B", [&] { mid->SetParent(b); }, true},
+        {"the old parent", [&] { a->SetPosition({9, 9, 9}); }, false},
+        {"the new parent", [&] { b->SetRotation(Quaternion::Euler(0, 90, 0)); }, true},
+        {"itself", [&] { leaf->SetLocalPosition({0, 0, 1}); }, true},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.write();
+        EXPECT_EQ(fired(), s.fires);
+    }
+    leaf->RemoveWatch(&w);
+    EXPECT_EQ(w.watched, nullptr);
+    b->SetPosition({0, 0, 0});
+    EXPECT_FALSE(fired());
+    // A transform that goes first leaves its watch pointing nowhere.
+    TransformWatch w2;
+    w2.queue = &queue;
+    mid->AddWatch(&w2);
+    Object::DestroyImmediate(mid->gameObject());
+    EXPECT_EQ(w2.watched, nullptr);
 }
 
 }  // namespace

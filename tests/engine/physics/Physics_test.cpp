@@ -331,6 +331,136 @@ TEST_F(PhysicsBodyTest, SimulationModes) {
     EXPECT_EQ(w.stepCount() - before, 2);
 }
 
+// Syncs visit only what changed: every way a collider's placement or settings can change must
+// still reach Bullet. Each case has its own lane along x: a door 0.2 m thick at z = 5 under a
+// hinge at z = 0, everything synced and at rest before the change; a ray along +z then measures it.
+class PhysicsSyncTest : public PhysicsTest {};
+
+struct SyncCase {
+    const char* name;
+    std::function<void(GameObject* hinge, GameObject* door)> change;
+    float distance;  // to the door's near face, or < 0 for no hit
+    int mask = Physics::DefaultRaycastLayers;
+    QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal;
+};
+
+TEST_F(PhysicsSyncTest, EveryKindOfChangeReachesTheWorld) {
+    const SyncCase cases[] = {
+        {"the parent moved", [](GameObject* h, GameObject*) { h->transform()->Translate({0, 0, -2}); }, 2.9f},
+        {"a grandparent moved",
+         [](GameObject* h, GameObject*) {
+             GameObject* root = GameObject::Create("Root");
+             root->transform()->SetPosition(h->transform()->position());
+             h->transform()->SetParent(root->transform());
+             root->transform()->Translate({0, 0, 1});
+         },
+         5.9f},
+        {"reparented",
+         [](GameObject* h, GameObject* d) {
+             GameObject* other = GameObject::Create("Other");
+             other->transform()->SetPosition(h->transform()->position() + Vector3(0, 0, 2));
+             d->transform()->SetParent(other->transform(), false);
+         },
+         6.9f},
+        {"the parent scaled", [](GameObject* h, GameObject*) { h->transform()->SetLocalScale({1, 1, 2}); }, 9.8f},
+        {"resized", [](GameObject*, GameObject* d) { d->GetComponent<BoxCollider>()->SetSize({2, 2, 1.2f}); }, 4.4f},
+        {"turned into a trigger the ray skips",
+         [](GameObject*, GameObject* d) { d->GetComponent<BoxCollider>()->SetIsTrigger(true); }, -1,
+         Physics::DefaultRaycastLayers, QueryTriggerInteraction::Ignore},
+        {"layer changed, old mask", [](GameObject*, GameObject* d) { d->SetLayer(9); }, -1,
+         LayerMask::GetMask("Default")},
+        {"layer changed, new mask", [](GameObject*, GameObject* d) { d->SetLayer(9); }, 4.9f,
+         LayerMask::GetMask("Ladder")},
+        {"re-enabled after the parent moved",
+         [this](GameObject* h, GameObject* d) {
+             d->GetComponent<BoxCollider>()->SetEnabled(false);
+             Steps(1);
+             h->transform()->Translate({0, 0, 1});
+             Steps(3);
+             d->GetComponent<BoxCollider>()->SetEnabled(true);
+         },
+         5.9f},
+        {"re-activated after moving while inactive",
+         [this](GameObject* h, GameObject*) {
+             h->SetActive(false);
+             h->transform()->Translate({0, 0, -1});
+             Steps(3);
+             h->SetActive(true);
+         },
+         3.9f},
+        {"carried by a kinematic body on its parent",
+         [this](GameObject* h, GameObject*) {
+             Body(h, true);
+             Steps(3);
+             h->transform()->Translate({0, 0, 2});
+         },
+         6.9f},
+    };
+    float x = 0;
+    for (const SyncCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        x += 10;
+        GameObject* hinge = GameObject::Create("Hinge");
+        hinge->transform()->SetPosition({x, 0, 0});
+        GameObject* door = Box("Door", {x, 0, 5}, {2, 2, 0.2f});
+        door->transform()->SetParent(hinge->transform());
+        Steps(3);  // synced, and at rest
+        c.change(hinge, door);
+        // Through a query's own sync, then again after steps.
+        for (int pass = 0; pass < 2; ++pass) {
+            RaycastHit hit;
+            const bool got = Physics::Raycast({x, 0, 0}, {0, 0, 1}, hit, 20, c.mask, c.q);
+            EXPECT_EQ(got, c.distance >= 0) << "pass " << pass;
+            if (got && c.distance >= 0) {
+                EXPECT_EQ(hit.collider->gameObject(), door) << "pass " << pass;
+                EXPECT_NEAR(hit.distance, c.distance, 1e-3f) << "pass " << pass;
+            }
+            Steps(3);
+        }
+    }
+}
+
+// A sync after a step in which nothing moved visits nothing; one that follows a move visits
+// what moved, not the rest of the world; a body asleep on a kinematic body wakes when a parent
+// moves the kinematic one.
+TEST_F(PhysicsSyncTest, SyncCostsWhatChanged) {
+    Floor();
+    for (int i = 0; i < 200; ++i) Box("Crate", {(i % 20) * 3.0f - 30, 0.5f, (i / 20) * 3.0f + 5}, {1, 1, 1});
+    GameObject* shelf = GameObject::Create("Shelf");
+    GameObject* plank = Box("Plank", {0, 1.5f, -5}, {2, 0.2f, 2});
+    plank->transform()->SetParent(shelf->transform());
+    Body(plank, true);
+    GameObject* crate = Box("Loose", {0, 2.1f, -5}, {0.5f, 0.5f, 0.5f});
+    Rigidbody* rb = Body(crate, false);
+    CharacterController* cc = Controller({-5, 0, -5});
+    Steps(200);  // everything settles; the crate falls asleep on the plank
+    ASSERT_TRUE(rb->IsSleeping());
+    auto& w = PhysicsWorld::Current();
+    long visits = w.syncVisits();
+    Steps(10);
+    RaycastHit hit;
+    EXPECT_TRUE(Physics::Raycast({5, 5, 20}, Vector3::down, hit, 10));
+    EXPECT_EQ(w.syncVisits(), visits) << "nothing moved";
+    // The controller's own moves are mirrored as it makes them.
+    for (int i = 0; i < 10; ++i) {
+        cc->Move({0.05f, -0.01f, 0});
+        Steps(1);
+    }
+    EXPECT_EQ(w.syncVisits(), visits) << "only the controller moved";
+    // The shelf lifts the plank under the sleeping crate: two records visited (the plank's body
+    // and its collider), and the crate wakes.
+    shelf->transform()->Translate({0, 0.02f, 0});
+    Steps(1);
+    EXPECT_EQ(w.syncVisits(), visits + 2);
+    EXPECT_FALSE(rb->IsSleeping());
+    for (int i = 1; i < 25; ++i) {
+        shelf->transform()->Translate({0, 0.02f, 0});
+        Steps(1);
+    }
+    Steps(60);
+    EXPECT_NEAR(crate->transform()->position().y, 2.35f, 0.05f);  // on the raised plank
+}
+
 class PhysicsGeometryTest : public PhysicsTest {};
 
 TEST_F(PhysicsGeometryTest, CollectStaticGeometry) {
