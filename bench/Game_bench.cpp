@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <string>
 
+#include <unistd.h>
+
 #include "app/HeadlessRunner.h"
 #include "app/driver/Autoplay.h"
 #include "app/driver/Driver.h"
@@ -47,7 +49,10 @@ CommandLine BenchCommandLine(const std::string& tag) {
     CommandLine cmd;
     cmd.headless = true;
     cmd.seed = 5;
-    cmd.dataDir = (std::filesystem::temp_directory_path() / ("vorn_game_bench_" + tag)).string();
+    // One folder per process: two runs at once would otherwise share (and wipe) saved data.
+    cmd.dataDir = (std::filesystem::temp_directory_path() /
+                   ("vorn_game_bench_" + std::to_string(::getpid()) + "_" + tag))
+                      .string();
     std::filesystem::remove_all(cmd.dataDir);
     return cmd;
 }
