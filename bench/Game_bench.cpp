@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include <unistd.h>
@@ -83,39 +84,51 @@ BENCHMARK_CAPTURE(BM_Mode, M0/direct, "M0");
 BENCHMARK_CAPTURE(BM_Mode, M1/direct, "M1");
 BENCHMARK_CAPTURE(BM_Mode, M2/direct, "M2");
 
-// From the menu into mode `mode` through its card, then `frames` frames timed; with `run`, the
-// joystick is held forward from the start of the run on.
+// A game booted to the menu and taken into mode `mode` through its card, 120 frames past the
+// start of the run; with `run`, the joystick is held forward from the start on.
+struct EnteredMode {
+    HeadlessSession session;
+    DriverHost host;
+    std::unique_ptr<Driver> driver;
+    std::unique_ptr<Autoplay> autoplay;
+
+    EnteredMode(const CommandLine& cmd, int mode, bool run) : session(cmd, "Start") {
+        if (!session.ok()) return;
+        RegisterGameStatics();
+        host.frameTime = kFrame;
+        host.frame = [this](double dt) { return session.Frame(dt); };
+        driver = std::make_unique<Driver>(host);
+        autoplay = std::make_unique<Autoplay>(*driver);
+        autoplay->PlayMode(mode, 0);  // to the start of the run only
+        if (run) driver->HoldJoystick(Vector2(0, 1));
+        driver->Step(120);
+    }
+    bool ok() const { return driver != nullptr; }
+};
+
+// From the menu into mode `mode` through its card, then frames timed one by one.
 void BM_ModeEntered(benchmark::State& state, int mode, bool run, bool castTable = true) {
     Log::SetMinimumLevel(LogLevel::Error);
     detail::componentCastTable = castTable;
     API::SetInitBlockSeconds(0);
     const CommandLine cmd = BenchCommandLine("M" + std::to_string(mode) + (run ? "run" : "idle"));
     {
-        HeadlessSession session(cmd, "Start");
-        if (!session.ok()) {
+        EnteredMode game(cmd, mode, run);
+        if (!game.ok()) {
             state.SkipWithError("the game did not boot");
             return;
         }
-        RegisterGameStatics();
-        DriverHost host;
-        host.frameTime = kFrame;
-        host.frame = [&](double dt) { return session.Frame(dt); };
-        Driver driver(host);
-        Autoplay autoplay(driver);
-        autoplay.PlayMode(mode, 0);  // to the start of the run only
-        if (run) driver.HoldJoystick(Vector2(0, 1));
-        driver.Step(120);
         long frames = 0;
         for (auto _ : state) {
-            if (!driver.Step(1)) {
+            if (!game.driver->Step(1)) {
                 state.SkipWithError("the game ended");
                 break;
             }
             ++frames;
         }
         state.counters["sim_per_wall"] = benchmark::Counter(frames * kFrame, benchmark::Counter::kIsRate);
-        state.counters["objects"] = static_cast<double>(session.runtime().allObjects().size());
-        session.Finish();
+        state.counters["objects"] = static_cast<double>(game.session.runtime().allObjects().size());
+        game.session.Finish();
     }
     API::Reset();
     std::filesystem::remove_all(cmd.dataDir);
@@ -141,20 +154,11 @@ void BM_ModeLookups(benchmark::State& state, int mode, bool run) {
     API::SetInitBlockSeconds(0);
     const CommandLine cmd = BenchCommandLine("M" + std::to_string(mode) + (run ? "runlookups" : "idlelookups"));
     {
-        HeadlessSession session(cmd, "Start");
-        if (!session.ok()) {
+        EnteredMode game(cmd, mode, run);
+        if (!game.ok()) {
             state.SkipWithError("the game did not boot");
             return;
         }
-        RegisterGameStatics();
-        DriverHost host;
-        host.frameTime = kFrame;
-        host.frame = [&](double dt) { return session.Frame(dt); };
-        Driver driver(host);
-        Autoplay autoplay(driver);
-        autoplay.PlayMode(mode, 0);
-        if (run) driver.HoldJoystick(Vector2(0, 1));
-        driver.Step(120);
         using Clock = std::chrono::steady_clock;
         double seconds[2] = {0, 0};
         long frames = 0;
@@ -162,7 +166,7 @@ void BM_ModeLookups(benchmark::State& state, int mode, bool run) {
             for (int table = 0; table < 2; ++table) {
                 detail::componentCastTable = table == 1;
                 const auto t0 = Clock::now();
-                const bool going = driver.Step(1);
+                const bool going = game.driver->Step(1);
                 seconds[table] += std::chrono::duration<double>(Clock::now() - t0).count();
                 if (!going) {
                     state.SkipWithError("the game ended");
@@ -177,7 +181,7 @@ void BM_ModeLookups(benchmark::State& state, int mode, bool run) {
             state.counters["dynamic_cast_us"] = seconds[0] / frames * 1e6;
             state.counters["table_ratio"] = seconds[1] / seconds[0];
         }
-        session.Finish();
+        game.session.Finish();
     }
     API::Reset();
     std::filesystem::remove_all(cmd.dataDir);
