@@ -27,13 +27,13 @@
 #include "services/API.h"
 #include "support/EngineFixture.h"
 #include "tests/window/FreshGameData.h"
+#include "tests/window/ShotGame.h"
 #include "tests/window/ShotWindow.h"
 #include "tests/window/UiPoints.h"
 
 namespace vorn {
 namespace {
 
-using test::CentreOf;
 
 // Share of the upper third of a frame (rows are read bottom up) in the arch's light green.
 float GlowShareAtTop(const std::vector<uint8_t>& px, int w, int h) {
@@ -56,26 +56,9 @@ TEST(ArchShotWindowTest, TheCameraPassesUnderACheckpointArch) {
     const std::string folder = keep ? keep : data.path();
     test::UseFreshGameData(data.path());
     {
-        Runtime rt;
-        bool draw = false;
-        rt.AddSystem(FramePhase::Render, 0, [&] {
-            if (draw) renderer.Render(RenderWorld::Get(), w, h);
-        });
-        auto frames = [&](int n) { rt.RunFrames(n, 1.0 / 60); };
-        auto until = [&](auto pred, int max) {
-            for (int i = 0; i < max && !pred(); ++i) frames(1);
-            return pred();
-        };
-        auto shown = [](BaseUI* p) { return p && p->gameObject()->activeInHierarchy(); };
-        ASSERT_TRUE(rt.Boot("Start"));
-        ASSERT_TRUE(until([&] { return shown(UIManager::Panel<MenuPanel>()); }, 60 * 40));
-        MenuPanel* menu = UIManager::Panel<MenuPanel>();
-        InputInjector::TouchEvent(9302, TouchPhase::Began, CentreOf(menu->listChooseMode[0].get()));
-        frames(1);
-        InputInjector::TouchEvent(9302, TouchPhase::Ended, CentreOf(menu->listChooseMode[0].get()));
-        ASSERT_TRUE(until(
-            [&] { return ControllerGame::State() == GameState::Playing && SceneManager::GetActiveScene()->name() == "M0"; },
-            900));
+        test::ShotGame game(renderer, w, h);
+        ASSERT_TRUE(game.BootToMenu());
+        ASSERT_TRUE(game.EnterMode(9302, 0));
         MovementPlayer* player = PlayerManager::GetPlayer<MovementPlayer>();
         ASSERT_NE(player, nullptr);
         UIManager::HidePanel<GamePlayPanel>();  // the course without the HUD
@@ -85,19 +68,19 @@ TEST(ArchShotWindowTest, TheCameraPassesUnderACheckpointArch) {
         // Walking, then a hop whose top comes as the camera reaches the bar.
         for (const bool hop : {false, true}) {
             player->transform()->SetPosition(arch->position() - 3.0f * fwd);
-            frames(90);
+            game.Frames(90);
             int shot = 0;
             const float marks[] = {-1.0f, -0.3f, 0.3f};  // camera before, at and past the bar
             for (float d = -3.0f; d < 14.0f && shot < 3; d += 6.0f / 60) {
                 const float k = (d - 1.6f - 4.5f) / 3.0f;
                 const float up = hop && std::fabs(k) < 1 ? 2.5f * (1 - k * k) : 0.0f;
                 player->transform()->SetPosition(arch->position() + d * fwd + Vector3(0, up, 0));
-                frames(1);
+                game.Frames(1);
                 const float along = Vector3::Dot(Camera::main()->transform()->position() - bar, fwd);
                 if (along < marks[shot]) continue;
-                draw = true;
-                rt.Frame(1.0 / 60);
-                draw = false;
+                game.draw = true;
+                game.rt.Frame(1.0 / 60);
+                game.draw = false;
                 ASSERT_TRUE(renderer.ReadPixels(w, h, px));
                 const std::string name = std::string("arch-") + (hop ? "hop-" : "walk-") + std::to_string(shot) + ".png";
                 ASSERT_TRUE(GlRenderer::WritePng(folder + "/" + name, w, h, px));
@@ -106,13 +89,9 @@ TEST(ArchShotWindowTest, TheCameraPassesUnderACheckpointArch) {
             }
             EXPECT_EQ(shot, 3) << (hop ? "hop" : "walk") << ": the camera never passed the arch";
         }
-        rt.Shutdown();
+        game.rt.Shutdown();
     }
-    API::SetInitBlockSeconds(0.25);
-    CryptoSettings::Set({});
-    PlayerPrefs::Close();
-    test::ResetStandIns();
-    Screen::SetResolution(Screen::kDefaultWidth, Screen::kDefaultHeight);
+    test::LeaveFreshGameData();
 }
 
 }  // namespace

@@ -19,13 +19,13 @@
 #include "services/API.h"
 #include "support/EngineFixture.h"
 #include "tests/window/FreshGameData.h"
+#include "tests/window/ShotGame.h"
 #include "tests/window/ShotWindow.h"
 #include "tests/window/UiPoints.h"
 
 namespace vorn {
 namespace {
 
-using test::CentreOf;
 
 class BatchingWindowTest : public ::testing::TestWithParam<int> {};
 
@@ -38,34 +38,14 @@ TEST_P(BatchingWindowTest, BatchedFrameMatchesTheUnbatchedOne) {
     test::TempDir data;
     test::UseFreshGameData(data.path());
     {
-        Runtime rt;
-        bool draw = false;  // batches form while drawing; the menu and loading need no pictures
-        rt.AddSystem(FramePhase::Render, 0, [&] {
-            if (draw) renderer.Render(RenderWorld::Get(), w, h);
-        });
-        auto frames = [&](int n) { rt.RunFrames(n, 1.0 / 60); };
-        auto until = [&](auto pred, int max) {
-            for (int i = 0; i < max && !pred(); ++i) frames(1);
-            return pred();
-        };
-        auto shown = [](BaseUI* p) { return p && p->gameObject()->activeInHierarchy(); };
-        ASSERT_TRUE(rt.Boot("Start"));
-        ASSERT_TRUE(until([&] { return shown(UIManager::Panel<MenuPanel>()); }, 60 * 40));
-        MenuPanel* menu = UIManager::Panel<MenuPanel>();
-        ASSERT_GT(menu->listChooseMode.size(), static_cast<size_t>(mode));
-        Component* card = menu->listChooseMode[mode].get();
-        InputInjector::TouchEvent(9303, TouchPhase::Began, CentreOf(card));
-        frames(1);
-        InputInjector::TouchEvent(9303, TouchPhase::Ended, CentreOf(card));
+        test::ShotGame game(renderer, w, h);  // batches form while drawing
+        ASSERT_TRUE(game.BootToMenu());
+        ASSERT_GT(UIManager::Panel<MenuPanel>()->listChooseMode.size(), static_cast<size_t>(mode));
+        ASSERT_TRUE(game.EnterMode(9303, mode));
         const std::string scene = "M" + std::to_string(mode);
-        ASSERT_TRUE(until(
-            [&] {
-                return ControllerGame::State() == GameState::Playing && SceneManager::GetActiveScene()->name() == scene;
-            },
-            900));
-        draw = true;
-        frames(StaticBatches::kSettleFrames * 3);
-        draw = false;
+        game.draw = true;
+        game.Frames(StaticBatches::kSettleFrames * 3);
+        game.draw = false;
 
         // The same moment twice: no game frame runs between the two pictures.
         std::vector<uint8_t> batched, alone;
@@ -93,13 +73,9 @@ TEST_P(BatchingWindowTest, BatchedFrameMatchesTheUnbatchedOne) {
             GlRenderer::WritePng(std::string(std::getenv("VORN_BATCH_SHOTS")) + "/batched-" + scene + ".png", w, h, batched);
             GlRenderer::WritePng(std::string(std::getenv("VORN_BATCH_SHOTS")) + "/alone-" + scene + ".png", w, h, alone);
         }
-        rt.Shutdown();
+        game.rt.Shutdown();
     }
-    API::SetInitBlockSeconds(0.25);
-    CryptoSettings::Set({});
-    PlayerPrefs::Close();
-    test::ResetStandIns();
-    Screen::SetResolution(Screen::kDefaultWidth, Screen::kDefaultHeight);
+    test::LeaveFreshGameData();
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, BatchingWindowTest, ::testing::Values(0, 1, 2),

@@ -5,6 +5,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "engine/render/Screen.h"
 #include "framework/data/CryptoSettings.h"
 #include "sdk/SdkTestSupport.h"
 #include "services/API.h"
@@ -19,6 +20,15 @@ inline void UseFreshGameData(const std::string& dir) {
     CryptoSettings::LoadFromFile(std::string(VORN_CONTENT_DIR) + "/resources/Settings/Crypto.json");
     API::SetInitBlockSeconds(0);
     API::Reset();
+}
+
+// Puts back what UseFreshGameData and a game run changed, for the tests that follow.
+inline void LeaveFreshGameData() {
+    API::SetInitBlockSeconds(0.25);
+    CryptoSettings::Set({});
+    PlayerPrefs::Close();
+    ResetStandIns();
+    Screen::SetResolution(Screen::kDefaultWidth, Screen::kDefaultHeight);
 }
 
 }  // namespace vorn::test

@@ -206,11 +206,7 @@ TEST(InspectorWindow, F1OpensItAndAnEditInTheInspectorReachesTheComponent) {
         EXPECT_FALSE(Profiler::enabled());
         rt.Shutdown();
     }
-    API::SetInitBlockSeconds(0.25);
-    CryptoSettings::Set({});
-    PlayerPrefs::Close();
-    test::ResetStandIns();
-    Screen::SetResolution(Screen::kDefaultWidth, Screen::kDefaultHeight);
+    test::LeaveFreshGameData();
 }
 
 }  // namespace

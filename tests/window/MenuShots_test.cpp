@@ -127,11 +127,7 @@ void ShootMenus(int w, int h) {
         shoot("settings-play");
         rt.Shutdown();
     }
-    API::SetInitBlockSeconds(0.25);
-    CryptoSettings::Set({});
-    PlayerPrefs::Close();
-    test::ResetStandIns();
-    Screen::SetResolution(Screen::kDefaultWidth, Screen::kDefaultHeight);
+    test::LeaveFreshGameData();
 }
 
 TEST(MenuShotsWindowTest, ScreensAt1920x1080) { ShootMenus(1920, 1080); }

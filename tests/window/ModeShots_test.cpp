@@ -152,11 +152,7 @@ void ShootMode(const ModeShot& shot) {
         }
         rt.Shutdown();
     }
-    API::SetInitBlockSeconds(0.25);
-    CryptoSettings::Set({});
-    PlayerPrefs::Close();
-    test::ResetStandIns();
-    Screen::SetResolution(Screen::kDefaultWidth, Screen::kDefaultHeight);
+    test::LeaveFreshGameData();
 }
 
 class ModeShotsWindowTest : public ::testing::TestWithParam<ModeShot> {};
