@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/ComponentCast.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -310,7 +311,7 @@ int World::Move(CharacterController* cc, const Vector3& motion) {
         auto& targets = scratch.mine.targets;
         targets.clear();
         for (const auto& comp : go->components())
-            if (auto* mb = dynamic_cast<Script*>(comp.get())) targets.emplace_back(mb);
+            if (auto* mb = detail::ComponentAs<Script>(comp.get())) targets.emplace_back(mb);
         auto& alive = scratch.mine.alive;
         alive.clear();
         for (const auto& e : out) alive.emplace_back(e.collider);

@@ -12,6 +12,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Startup.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/detail/ShapeOverlap.h"
 #include "engine/physics/detail/World.h"
 
 namespace vorn {
@@ -186,6 +187,45 @@ struct SphereSweepCb : btCollisionWorld::ClosestConvexResultCallback {
     }
 };
 
+// Bullet's walk of the broadphase for a sphere sweep, with spheres, boxes, capsules and compounds
+// of them swept exactly (ShapeOverlap.h) instead of Bullet's iterative convex cast; other shapes
+// go through Bullet's single-object sweep. Hits reach `cb` as Bullet's would.
+struct SphereWalk : btBroadphaseRayCallback {
+    SphereSweepCb& cb;
+    const btSphereShape& sphere;
+    btTransform fromT, toT;
+    SphereWalk(const btTransform& a, const btTransform& b, const btSphereShape& s, SphereSweepCb& c)
+        : cb(c), sphere(s), fromT(a), toT(b) {
+        const btVector3 run = b.getOrigin() - a.getOrigin();
+        const btVector3 dir = run.fuzzyZero() ? btVector3(0, 0, 0) : run.normalized();
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0;
+        }
+        m_lambda_max = dir.dot(run);
+    }
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (cb.m_closestHitFraction == 0) return false;
+        if (!cb.needsCollision(const_cast<btBroadphaseProxy*>(proxy))) return true;
+        auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        const btCollisionShape* shape = obj->getCollisionShape();
+        if (!SweepAnswered(shape)) {
+            btCollisionWorld::objectQuerySingle(&sphere, fromT, toT, obj, shape, obj->getWorldTransform(), cb, 0);
+            return true;
+        }
+        SweepHit h;
+        if (SweepSphere(sphere.getRadius(), fromT.getOrigin(), toT.getOrigin(), shape, obj->getWorldTransform(),
+                        cb.m_closestHitFraction, h)) {
+            btCollisionWorld::LocalShapeInfo info;
+            info.m_shapePart = -1;
+            info.m_triangleIndex = h.child;
+            btCollisionWorld::LocalConvexResult r(obj, h.child >= 0 ? &info : nullptr, h.normal, h.point, h.fraction);
+            cb.addSingleResult(r, true);
+        }
+        return true;
+    }
+};
+
 struct OverlapCb : btCollisionWorld::ContactResultCallback {
     const btCollisionObject* probe;
     int mask;
@@ -208,6 +248,33 @@ struct OverlapCb : btCollisionWorld::ContactResultCallback {
         if (c && std::find(found.begin(), found.end(), c) == found.end()) found.push_back(c);
         return 0;
     }
+};
+
+// The broadphase's candidates for a sphere, each tested exactly (ShapeOverlap.h); shapes not
+// answered there (meshes) go through Bullet's contact test of that one pair.
+struct SphereProbe : btBroadphaseAabbCallback {
+    btCollisionWorld& world;
+    btCollisionObject& probe;
+    OverlapCb& cb;
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (cb.firstOnly && !cb.found.empty()) return false;
+        if (!QueryWants(proxy, cb.mask, cb.triggers)) return true;
+        auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        constexpr int kCap = 16;
+        int touch[2 * kCap];
+        const int n = ChildOverlaps(probe.getCollisionShape(), probe.getWorldTransform(), obj->getCollisionShape(),
+                                    obj->getWorldTransform(), true, touch, kCap);
+        if (n < 0 || n == kCap) {
+            world.contactPairTest(&probe, obj, cb);
+            return true;
+        }
+        for (int k = 0; k < n; ++k) {
+            Collider* c = cb.w->ColliderOf(obj, touch[2 * k + 1]);
+            if (c && std::find(cb.found.begin(), cb.found.end(), c) == cb.found.end()) cb.found.push_back(c);
+        }
+        return true;
+    }
+    SphereProbe(btCollisionWorld& wd, btCollisionObject& p, OverlapCb& c) : world(wd), probe(p), cb(c) {}
 };
 
 }  // namespace
@@ -270,7 +337,9 @@ bool World::SphereSweep(const Vector3& origin, float radius, const Vector3& dirI
     a.setOrigin(ToBt(origin));
     b.setOrigin(ToBt(origin + dir * len));
     SphereSweepCb cb(a.getOrigin(), b.getOrigin(), mask, triggers);
-    world_->convexSweepTest(&sphere, a, b, cb, 0);
+    SphereWalk walk(a, b, sphere, cb);
+    const btVector3 reach(radius, radius, radius);
+    broadphase_->rayTest(a.getOrigin(), b.getOrigin(), walk, -reach, reach);
     if (!cb.hasHit()) return false;
     Collider* c = ColliderOf(cb.m_hitCollisionObject, cb.child);
     if (!c) return false;
@@ -296,7 +365,10 @@ void World::Overlap(const Vector3& pos, float radius, int mask, bool triggers, b
     OverlapCb cb(&probe, mask, triggers, firstOnly, this, found);
     cb.m_collisionFilterGroup = -1;
     cb.m_collisionFilterMask = -1;
-    world_->contactTest(&probe, cb);
+    btVector3 lo, hi;
+    sphere.getAabb(t, lo, hi);
+    SphereProbe walk(*world_, probe, cb);
+    broadphase_->aabbTest(lo, hi, walk);
 }
 
 bool World::AnyOverlap(const Vector3& pos, float radius, int mask, bool triggers) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/ComponentCast.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -33,7 +34,7 @@ void SendToBehaviours(GameObject* go, Fn fn) {
     static ScratchVectors<Ref<Script>> scratch;
     auto targets = scratch.Borrow();
     for (const auto& c : go->components())
-        if (auto* mb = dynamic_cast<Script*>(c.get())) targets->emplace_back(mb);
+        if (auto* mb = detail::ComponentAs<Script>(c.get())) targets->emplace_back(mb);
     for (auto& t : *targets) {
         Script* mb = t.get();
         if (!mb || !go->activeInHierarchy()) continue;
@@ -47,7 +48,7 @@ void SendToBehaviours(GameObject* go, Fn fn) {
 
 bool HasBehaviours(GameObject* go) {
     for (const auto& c : go->components())
-        if (dynamic_cast<Script*>(c.get())) return true;
+        if (detail::ComponentAs<Script>(c.get())) return true;
     return false;
 }
 
@@ -115,7 +116,7 @@ bool World::PairWanted(const Entry& a, const Entry& b) const {
 
 World::World() {
     config_ = std::make_unique<btDefaultCollisionConfiguration>();
-    dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
+    dispatcher_ = std::make_unique<TriggerDispatcher>(config_.get());
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
     world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
@@ -792,6 +793,12 @@ Collider* World::ColliderOf(const btCollisionObject* o, int childIndex) const {
 void World::DispatchEvents() {
     // Every touching point as (pair key, point); grouped by key after one sort.
     raw_.clear();
+    using K = Entry::Kind;
+    // Resting bodies keep their pairs but send no Stay: two dynamic bodies Bullet put to
+    // sleep (objects at rest by ParkStill still report theirs).
+    auto sleeping = [](const Entry* e, const btCollisionObject* o) {
+        return e->kind == K::Dynamic && e->body && !o->isActive();
+    };
     const int n = dispatcher_->getNumManifolds();
     for (int i = 0; i < n; ++i) {
         btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
@@ -800,14 +807,8 @@ void World::DispatchEvents() {
         auto* e0 = static_cast<const Entry*>(m->getBody0()->getUserPointer());
         auto* e1 = static_cast<const Entry*>(m->getBody1()->getUserPointer());
         if (!e0 || !e1) continue;
-        using K = Entry::Kind;
         const bool controller = e0->kind == K::Controller || e1->kind == K::Controller;
         const bool dynamic = e0->kind == K::Dynamic || e1->kind == K::Dynamic;
-        // Resting bodies keep their pairs but send no Stay: two dynamic bodies Bullet put to
-        // sleep (objects at rest by ParkStill still report theirs).
-        auto sleeping = [](const Entry* e, const btCollisionObject* o) {
-            return e->kind == K::Dynamic && e->body && !o->isActive();
-        };
         const bool asleep = sleeping(e0, m->getBody0()) && sleeping(e1, m->getBody1());
         for (int k = 0; k < np; ++k) {
             const btManifoldPoint& p = m->getContactPoint(k);
@@ -826,11 +827,31 @@ void World::DispatchEvents() {
             raw_.push_back({PairKey(c0->rec()->id, c1->rec()->id), i, k, c0, c1, trig, asleep});
         }
     }
+    // Trigger pairs: the child pairs their overlap test found (no manifold, no points).
+    const auto& triggerPairs = dispatcher_->triggerPairs();
+    for (size_t t = 0; t < triggerPairs.size(); ++t) {
+        const TriggerPairAlgorithm& tp = *triggerPairs[t];
+        if (tp.touchCount() == 0) continue;
+        const btCollisionObject* o0 = tp.object0();
+        const btCollisionObject* o1 = tp.object1();
+        auto* e0 = static_cast<const Entry*>(o0->getUserPointer());
+        auto* e1 = static_cast<const Entry*>(o1->getUserPointer());
+        if (!e0 || !e1) continue;
+        const bool asleep = sleeping(e0, o0) && sleeping(e1, o1);
+        const int* touch = tp.touches();
+        for (int k = 0; k < tp.touchCount(); ++k) {
+            Collider* c0 = ColliderOf(o0, touch[2 * k]);
+            Collider* c1 = ColliderOf(o1, touch[2 * k + 1]);
+            if (!c0 || !c1 || c0 == c1 || !c0->rec() || !c1->rec()) continue;
+            if (!c0->isTrigger() && !c1->isTrigger()) continue;
+            raw_.push_back({PairKey(c0->rec()->id, c1->rec()->id), n + static_cast<int>(t), k, c0, c1, true, asleep});
+        }
+    }
     std::sort(raw_.begin(), raw_.end());
     auto hasReceivers = [](Collider* c) {
         GameObject* go = MessageTarget(c);
         for (const auto& comp : go->components())
-            if (dynamic_cast<Script*>(comp.get())) return true;
+            if (detail::ComponentAs<Script>(comp.get())) return true;
         return false;
     };
     // The lists of the last step are reused: steady contact frames allocate nothing here.

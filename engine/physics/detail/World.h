@@ -13,6 +13,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Script.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/detail/TriggerPairs.h"
 
 namespace vorn {
 class Runtime;
@@ -216,7 +217,7 @@ private:
     btTransform ColliderFrame(const ColliderRec& r) const;
 
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
-    std::unique_ptr<btCollisionDispatcher> dispatcher_;
+    std::unique_ptr<TriggerDispatcher> dispatcher_;  // trigger pairs test overlap only
     std::unique_ptr<btDbvtBroadphase> broadphase_;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
     std::unique_ptr<btDiscreteDynamicsWorld> world_;
