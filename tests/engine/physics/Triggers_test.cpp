@@ -1,6 +1,8 @@
 // Trigger and collision messages: which pairs report, enter/stay/exit counts, and what
 // activation, deactivation and layer rules do to them.
 #include <functional>
+#include <map>
+#include <string>
 
 #include "PhysicsFixture.h"
 
@@ -224,6 +226,63 @@ TEST_F(TriggerTest, BallRollsDownARampIntoACatchBox) {
     Body(ball, false, 2);
     for (int i = 0; i < 400 && rec->Count("enter:Ball") == 0; ++i) Steps(1);
     EXPECT_EQ(rec->Count("enter:Ball"), 1);
+}
+
+// A kinematic body of three parts (a box in front, a sphere behind, a small sphere high up)
+// crosses a round zone: each part enters and leaves on its own step, the high one never, and
+// the body's object hears of each part. Rotated and scaled bodies keep their parts' places.
+TEST_F(TriggerTest, EachPartOfAMovingBodyEntersAndLeavesOnItsOwnStep) {
+    struct Case {
+        const char* name;
+        float yaw, scale;
+        int frontIn, frontOut, backIn, backOut;  // steps, counted from 1
+    };
+    const Case cases[] = {
+        {"as built", 0, 1, 20, 45, 36, 62},
+        {"turned round", 180, 1, 36, 61, 19, 45},
+        {"twice the size", 0, 2, 10, 40, 42, 74},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Runtime rt;
+        Time::SetFixedDeltaTime(kStep);
+        GameObject* zone = GameObject::Create("Zone");
+        zone->transform()->SetPosition({0, 1, 0});
+        auto* ball = zone->AddComponent<SphereCollider>();
+        ball->SetRadius(1);
+        ball->SetIsTrigger(true);
+        auto* zoneRec = zone->AddComponent<Recorder>();
+        GameObject* root = GameObject::Create("Monster");
+        root->transform()->SetPosition({-4.03f, 1, 0});
+        root->transform()->SetRotation(Quaternion::Euler(0, c.yaw, 0));
+        root->transform()->SetLocalScale(Vector3::one * c.scale);
+        Body(root, true);
+        auto* rootRec = root->AddComponent<Recorder>();
+        auto part = [&](const char* name, const Vector3& at) {
+            GameObject* go = GameObject::Create(name);
+            go->transform()->SetParent(root->transform(), false);
+            go->transform()->SetLocalPosition(at);
+            return go;
+        };
+        part("Front", {0.8f, 0, 0})->AddComponent<BoxCollider>()->SetSize({0.5f, 0.5f, 0.5f});
+        part("Back", {-0.85f, 0, 0})->AddComponent<SphereCollider>()->SetRadius(0.3f);
+        part("High", {0, 1.5f, 0})->AddComponent<SphereCollider>()->SetRadius(0.2f);
+        std::map<std::string, int> first;
+        for (int step = 1; step <= 80; ++step) {
+            root->transform()->Translate({0.1f, 0, 0}, Space::World);
+            Steps(1);
+            for (const std::string& k : zoneRec->order) first.emplace(k, step);
+        }
+        EXPECT_EQ(first["enter:Front"], c.frontIn);
+        EXPECT_EQ(first["exit:Front"], c.frontOut);
+        EXPECT_EQ(first["enter:Back"], c.backIn);
+        EXPECT_EQ(first["exit:Back"], c.backOut);
+        EXPECT_EQ(zoneRec->Count("enter:High"), 0);
+        EXPECT_EQ(zoneRec->Count("stay:Front"), c.frontOut - c.frontIn - 1);
+        EXPECT_EQ(zoneRec->Count("stay:Back"), c.backOut - c.backIn - 1);
+        EXPECT_EQ(rootRec->Count("enter:Zone"), 2);
+        EXPECT_EQ(rootRec->Count("exit:Zone"), 2);
+    }
 }
 
 }  // namespace
