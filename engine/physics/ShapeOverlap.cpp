@@ -169,6 +169,24 @@ bool OvLeaves(const btCollisionShape* a, const btTransform& ta, const btCollisio
         OvCapsuleEnds(cb, tb, p2, q2);
         const btScalar r = ca->getRadius() + cb->getRadius();
         return OvWithin(OvSegmentSegment2(p1, q1, p2, q2), r * r, touch);
+    } else if (ka == CAPSULE_SHAPE_PROXYTYPE && kb == BOX_SHAPE_PROXYTYPE) {
+        // Against the rounded core as well. A point of the segment near enough (an end, or the
+        // one nearest the box's centre) settles an overlap, separated bounding boxes a miss;
+        // only what is left needs GJK.
+        auto* cap = static_cast<const btCapsuleShape*>(a);
+        auto* box = static_cast<const btBoxShape*>(b);
+        btVector3 p, q, mid;
+        OvCapsuleEnds(cap, ta, p, q);
+        const btVector3 lp = tb.invXform(p), lq = tb.invXform(q);
+        const btVector3& core = box->getHalfExtentsWithoutMargin();
+        const btScalar r = cap->getRadius() + box->getMargin(), r2 = r * r;
+        OvPointSegment2(btVector3(0, 0, 0), lp, lq, &mid);
+        if (OvWithin(OvPointBox2(lp, core), r2, touch) || OvWithin(OvPointBox2(lq, core), r2, touch) ||
+            OvWithin(OvPointBox2(mid, core), r2, touch))
+            return true;
+        btVector3 capHalf(cap->getRadius(), cap->getRadius(), cap->getRadius());
+        capHalf[cap->getUpAxis()] += cap->getHalfHeight();
+        if (!OvBoxBox(capHalf, ta, box->getHalfExtentsWithMargin(), tb, true)) return false;
     } else if (ka == BOX_SHAPE_PROXYTYPE && kb == BOX_SHAPE_PROXYTYPE) {
         return OvBoxBox(static_cast<const btBoxShape*>(a)->getHalfExtentsWithMargin(), ta,
                         static_cast<const btBoxShape*>(b)->getHalfExtentsWithMargin(), tb, touch);

@@ -178,6 +178,16 @@ std::vector<OverlapCase> OverlapCases() {
         {"TiltedCapsuleIntoBox", capsule(0.4f, 1), box(1, 0.5f, 1), S::At(0, 1.3f, 0, 0, 0.4f), S::At(0, 0, 0), yes},
         {"CapsuleOffBoxTop", capsule(0.4f, 1), box(1, 0.5f, 1), S::At(0.3f, 1.4f + kGap, 0), S::At(0, 0, 0), no},
         {"CapsuleIntoBoxTop", capsule(0.4f, 1), box(1, 0.5f, 1), S::At(0.3f, 1.4f - kGap, 0), S::At(0, 0, 0), yes},
+        // Along a box's top edge: into its rounding, and just off it where a sharp edge would reach.
+        {"CapsuleIntoRoundedEdge", capsule(0.3f, 1), box(1, 0.5f, 1), S::At(0, 0.69f, 1.19f, 0, SIMD_HALF_PI),
+         S::At(0, 0, 0), yes},
+        {"CapsuleByRoundedEdge", capsule(0.3f, 1), box(1, 0.5f, 1), S::At(0, 0.705f, 1.205f, 0, SIMD_HALF_PI),
+         S::At(0, 0, 0), no},
+        // Skew over a bar: neither end nor the point nearest the bar's centre is close; GJK decides.
+        {"CapsuleSkewOverABar", capsule(0.2f, 1), box(2, 0.1f, 0.1f), S::At(1.5f, 0.29f, 0, q, SIMD_HALF_PI),
+         S::At(0, 0, 0), yes},
+        {"CapsuleSkewAboveABar", capsule(0.2f, 1), box(2, 0.1f, 0.1f), S::At(1.5f, 0.31f, 0, q, SIMD_HALF_PI),
+         S::At(0, 0, 0), no},
         {"HullIntoBox", wedge, box(1, 0.5f, 1), S::At(0, 0.5f - 0.01f, 0), S::At(0, 0, 0), yes},
         {"HullSlopeOffSphere", wedge, sphere(0.3f), S::At(0, 0, 0), S::At(0.2f, 0.75f, 0), no},
         {"HullSlopeIntoSphere", wedge, sphere(0.35f), S::At(0, 0, 0), S::At(0.2f, 0.75f, 0), yes},
