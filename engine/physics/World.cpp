@@ -699,6 +699,14 @@ void World::Step(float dt) {
     for (auto& b : bodies_) b->stepVelocity = b->body->getLinearVelocity();
     world_->stepSimulation(dt, 0);
     ++steps_;
+    // Bullet's broadphase trees grow leaf by leaf as a course loads, and every query walks them:
+    // balance them once the new objects have settled into the tree of resting ones (a few steps).
+    const int objects = world_->getNumCollisionObjects();
+    if (objects > balancedCount_ + balancedCount_ / 4 + 16) {
+        balancedCount_ = objects;
+        balanceAt_ = steps_ + 3;
+    }
+    if (steps_ == balanceAt_) broadphase_->optimize();
     for (size_t i = 0; i < bodies_.size(); ++i) {
         BodyRec& b = *bodies_[i];
         if (b.kinematic || !b.inWorld || !b.body->isActive()) continue;  // resting bodies did not move

@@ -246,6 +246,8 @@ private:
     uint64_t syncedState_ = ~0ull;  // Transform::stateWrites() at the last sync
     long syncVisits_ = 0;
     int nextBodyId_ = 1;
+    int balancedCount_ = 0;  // objects in the world when the broadphase was last balanced
+    long balanceAt_ = -1;    // the step that balances it next
     bool dispatching_ = false;
     Runtime* runtime_ = nullptr;  // the one whose frame runs our systems
     int systemFixed_ = 0, systemFrame_ = 0;
