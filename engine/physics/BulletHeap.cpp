@@ -185,11 +185,12 @@ void* BulletHeap::CutFromSlab(std::size_t blockBytes) {
     return p;
 }
 
-void BulletHeap::Free(void* block) noexcept {
-    if (!block) return;
+std::size_t BulletHeap::Free(void* block) noexcept {
     Lock();
-    FreeLocked(block);
+    if (block) FreeLocked(block);
+    const std::size_t live = live_;
     Unlock();
+    return live;
 }
 
 void BulletHeap::FreeLocked(void* block) noexcept {
@@ -278,16 +279,16 @@ void* BulletHeapAlloc(size_t size, int alignment) {
 }
 
 void BulletHeapRelease(void* block) {
-    g_sharedHeap.Free(block);
     // The last world has ended and this was its last block: give the memory back.
-    if (g_worlds.load(std::memory_order_relaxed) == 0 && g_sharedHeap.Stats().liveBlocks == 0)
-        g_sharedHeap.Release();
+    if (g_sharedHeap.Free(block) == 0 && g_worlds.load(std::memory_order_relaxed) == 0) g_sharedHeap.Release();
 }
 
-// At process end nothing more is kept; Bullet blocks freed later go straight to malloc.
-struct SharedHeapCloser {
-    ~SharedHeapCloser() { g_sharedHeap.Close(); }
-} g_closer;
+// Installed before main; at process end nothing more is kept (Bullet blocks freed later go
+// straight to malloc).
+struct SharedHeapInstaller {
+    SharedHeapInstaller() { InstallBulletHeap(); }
+    ~SharedHeapInstaller() { g_sharedHeap.Close(); }
+} g_installer;
 
 }  // namespace
 

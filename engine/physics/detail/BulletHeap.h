@@ -56,7 +56,8 @@ public:
     void* Allocate(std::size_t size, std::size_t alignment = 16);
     void* AllocateUninitialised(std::size_t size, std::size_t alignment = 16);
     // Also takes blocks made by Bullet's own default allocator (installed before this heap).
-    void Free(void* block) noexcept;
+    // Returns how many blocks are still out.
+    std::size_t Free(void* block) noexcept;
     // Makes sure `bytes` of slab are ready to cut, taking a new slab now if not: called when
     // objects join a world, so growth in the frames after needs no malloc. The old slab's rest
     // is cut into blocks for the free lists.
@@ -115,6 +116,7 @@ using HeapList = std::vector<T, BulletHeapAllocator<T>>;
 // The heap Bullet allocates from once InstallBulletHeap has run.
 BulletHeap& SharedBulletHeap() noexcept;
 // Routes Bullet's allocations to the shared heap (once per process; later calls do nothing).
+// Done at start-up, so raw Bullet code (benchmarks' baselines) and worlds share one allocator.
 void InstallBulletHeap() noexcept;
 // Worlds count themselves in and out: when the last one has ended, the shared heap is released
 // as soon as no Bullet block is out any more.
