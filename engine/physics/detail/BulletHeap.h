@@ -8,8 +8,8 @@
 //   heap.Free(p);                          // back on its class's list for the next request
 //
 // Small blocks (up to kSlabClassLimit) are cut from slabs of kSlabBytes, so even a block of a
-// size never seen before rarely calls malloc; what the small classes keep is bounded by the peak
-// of Bullet's live small memory. Larger blocks up to kPooledLimit come from malloc one by one
+// size never seen before rarely calls malloc; the slabs taken are bounded by the peak of the
+// live small blocks (plus the rest of a slab left behind by Reserve). Larger blocks up to kPooledLimit come from malloc one by one
 // and up to kKeepLargeBytes of each class are kept; bigger ones go to malloc and back. All of it
 // goes back to malloc on Release(), which the shared heap does when the last world has ended and
 // no block is out, and at process end.
