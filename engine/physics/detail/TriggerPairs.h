@@ -8,6 +8,8 @@
 
 #include <vector>
 
+#include "engine/physics/detail/BulletHeap.h"
+
 namespace vorn::physics_detail {
 
 class TriggerPairAlgorithm;
@@ -18,11 +20,11 @@ public:
     btCollisionAlgorithm* findAlgorithm(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b,
                                         btPersistentManifold* shared, ebtDispatcherQueryType type) override;
     // Every live trigger pair, in no particular order.
-    const std::vector<TriggerPairAlgorithm*>& triggerPairs() const { return live_; }
+    const HeapList<TriggerPairAlgorithm*>& triggerPairs() const { return live_; }
 
 private:
     friend class TriggerPairAlgorithm;
-    std::vector<TriggerPairAlgorithm*> live_;
+    HeapList<TriggerPairAlgorithm*> live_;
 };
 
 class TriggerPairAlgorithm : public btCollisionAlgorithm {
@@ -53,7 +55,7 @@ private:
     const btCollisionObject* obj1_ = nullptr;
     int count_ = 0;
     int inline_[2 * kInline];
-    std::vector<int> more_;  // when more child pairs touch than fit inline
+    HeapList<int> more_;  // when more child pairs touch than fit inline
     btCollisionAlgorithm* fallback_ = nullptr;  // Bullet's own, once a shape turned out unanswered
 };
 
