@@ -702,6 +702,8 @@ void GlRenderer::Render(RenderWorld& world, int width, int height) {
             }
             }
             glDisable(GL_POLYGON_OFFSET_FILL);
+        } else {
+            I.farSlice.Forget();  // what the map held is not this moment's once shadows are back
         }
 
         const Rect pr = cam->pixelRect();
