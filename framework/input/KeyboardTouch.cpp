@@ -41,7 +41,7 @@ bool KeyboardTouch::KeyFromName(std::string_view name, KeyCode& out) {
 }
 
 Vector2 KeyboardTouch::Centre() {
-    if (const uint64_t cw = ComponentWrites(); cw != rectComponents_) {
+    if (const uint64_t cw = ComponentWrites(); cw != rectComponents_ || !detail::keyboardTouchCaches) {
         rect_ = GetComponent<RectTransform>();
         rectComponents_ = cw;
     }
@@ -52,7 +52,7 @@ Vector2 KeyboardTouch::Centre() {
 }
 
 void KeyboardTouch::ResolveNames() {
-    if (namesRead_ && keys == keyNames_ && gamepadButtons == padNames_) return;
+    if (namesRead_ && detail::keyboardTouchCaches && keys == keyNames_ && gamepadButtons == padNames_) return;
     namesRead_ = true;
     keyNames_ = keys;
     padNames_ = gamepadButtons;
@@ -110,7 +110,10 @@ void KeyboardTouch::OnUpdate() {
         held = PadButtonHeld() || KeyHeld();
     }
     // Nothing held and no touch down: nothing to send, so the place is not worked out.
-    if (!held && !active_) return;
+    if (!held && !active_) {
+        if (!detail::keyboardTouchCaches) (void)Centre();
+        return;
+    }
     const long contact = GetInstanceID();
     const Vector2 centre = Centre();
     if (mode == KeyboardTouchMode::Turn) {

@@ -21,6 +21,12 @@ namespace vorn {
 
 enum class KeyboardTouchMode { Button, Stick, Turn };
 
+namespace detail {
+// Off only in benchmarks: names read and the place worked out every frame, the baseline in the
+// same run.
+inline bool keyboardTouchCaches = true;
+}  // namespace detail
+
 }  // namespace vorn
 VORN_ENUM_NAMES(vorn::KeyboardTouchMode, {"Button", vorn::KeyboardTouchMode::Button},
                 {"Stick", vorn::KeyboardTouchMode::Stick}, {"Turn", vorn::KeyboardTouchMode::Turn})

@@ -1,6 +1,7 @@
 #include "game/player/AnimBehaviorPlayer.h"
 
 #include "game/player/AnimControllerPlayer.h"
+#include "game/player/ColliderReach.h"
 #include "game/player/StateMachinePlayer.h"
 
 namespace vorn {
@@ -32,7 +33,7 @@ void AnimBehaviorPlayer::PlayerSit() { ToState<PlayerSitState>(); }
 
 void AnimBehaviorPlayer::SetPlayerState(vorn::PlayerState state) {
     PlayerState = state;
-    if (own_ && StateMachine.get() == own_.get()) {
+    if (own_ && StateMachine.get() == own_.get() && detail::playerFrameCaches) {
         FSM::IState* s = own_->StateFor(state);
         if (!s || (s == own_->CurrentState() && !own_->HasSelfTransition())) return;
         const std::shared_ptr<StateMachinePlayer> machine = own_;  // a hook may replace it

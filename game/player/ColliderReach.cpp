@@ -57,7 +57,7 @@ bool ColliderReach::AnyWithin(const Vector3& point, float distance) {
             continue;
         }
         const uint32_t v = c->transform()->version(), shape = c->shapeVersion();
-        if (!k.known || k.version != v || k.shape != shape) {
+        if (!k.known || k.version != v || k.shape != shape || !detail::playerFrameCaches) {
             k.bounds = c->bounds();
             k.version = v;
             k.shape = shape;

@@ -18,6 +18,12 @@
 
 namespace vorn {
 
+namespace detail {
+// Off only in benchmarks: the player's per-frame work without its kept answers (collider boxes,
+// the state in force, the look written), the baseline in the same run.
+inline bool playerFrameCaches = true;
+}  // namespace detail
+
 class ColliderReach {
 public:
     static ColliderReach Tagged(std::string tag);

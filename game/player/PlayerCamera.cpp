@@ -4,6 +4,7 @@
 #include "framework/ui/UIManager.h"
 #include "game/flow/DataManager.h"
 #include "game/flow/PlayerManager.h"
+#include "game/player/ColliderReach.h"
 #include "game/player/ControllerMainCam.h"
 #include "game/ui/GamePlayPanel.h"
 
@@ -54,7 +55,7 @@ void PlayerCamera::PlayerRotation(Vector2 input) {
         // and parents would write the same rotation again.
         const Vector2 look = tempCamTarget;
         if (t != writtenTarget_.get() || t->version() != writtenVersion_ || look.x != writtenLook_.x ||
-            look.y != writtenLook_.y) {
+            look.y != writtenLook_.y || !detail::playerFrameCaches) {
             t->SetRotation(Quaternion::Euler(look.x, look.y, 0));
             writtenTarget_ = t;
             writtenVersion_ = t->version();
