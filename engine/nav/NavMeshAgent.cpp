@@ -13,6 +13,11 @@ namespace vorn {
 namespace {
 
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
+// A destination set again and again (a chase, a route point) slides the end of the kept path
+// while it stays this close to the target of the last full plan, which is made again at least
+// this often: the corridor then follows the mesh as a new search would, without the search.
+constexpr float kRetargetDistance = 0.25f;
+constexpr float kReplanInterval = 0.25f;
 
 float Dist2D(const Vector3& a, const Vector3& b) {
     const float dx = a.x - b.x, dz = a.z - b.z;
@@ -103,6 +108,7 @@ void NavMeshAgent::Unbind() {
     s.bound = false;
     s.pendingBind = false;
     s.hasPath = false;
+    s.retargetable = false;
     s.status = NavMeshPathStatus::PathComplete;
     s.remaining = 0;
     s.linkAhead = false;
@@ -138,7 +144,39 @@ bool NavMeshAgent::SetDestination(const Vector3& target) {
             "\"SetDestination\" can only be called on an active agent that has been placed on a NavMesh.");
         return false;
     }
-    return PlanTo(target);
+    return Retarget(target) || PlanTo(target);
+}
+
+bool NavMeshAgent::Retarget(const Vector3& target) {
+    NavAgentState& s = *state_;
+    if (!s.retargetable || !s.hasPath || s.onLink || s.status != NavMeshPathStatus::PathComplete ||
+        s.sincePlan >= kReplanInterval ||
+        (target - s.plannedFor).sqrMagnitude() > kRetargetDistance * kRetargetDistance)
+        return false;
+    if (target == s.requested) return true;  // the path already leads there
+    NavWorldImpl& w = NavWorld::Current().impl();
+    const dtQueryFilter f = w.Filter(areaMask_);
+    float t[3];
+    ToDt(target, t);
+    // A target that cannot be reached over the mesh from the old one (a wall, another floor)
+    // needs the search.
+    if (!s.corridor.moveTargetPosition(t, w.query, &f)) return false;
+    float end[3] = {s.corridor.getTarget()[0], s.corridor.getTarget()[1], s.corridor.getTarget()[2]};
+    if (Dist2D(FromDt(end), target) > 1e-3f) return false;
+    const int n = s.corridor.getPathCount();
+    float h = 0;
+    if (dtStatusFailed(w.query->getPolyHeight(s.corridor.getPath()[n - 1], end, &h)) ||
+        std::fabs(h - target.y) > NavMesh::kEndPointExtents.y)
+        return false;
+    end[1] = h;  // the height agents walk at, as a plan's end has it
+    std::vector<dtPolyRef>& polys = w.corridorScratch;
+    polys.assign(s.corridor.getPath(), s.corridor.getPath() + n);
+    s.corridor.setCorridor(end, polys.data(), n);
+    s.requested = target;
+    s.destination = FromDt(end);
+    s.ncorners = 0;
+    UpdateRemaining();
+    return true;
 }
 
 bool NavMeshAgent::PlanTo(const Vector3& target) {
@@ -146,13 +184,14 @@ bool NavMeshAgent::PlanTo(const Vector3& target) {
     NavWorldImpl& w = NavWorld::Current().impl();
     const dtQueryFilter f = w.Filter(areaMask_);
     s.destination = target;
+    s.retargetable = false;
     s.ncorners = 0;
     Vector3 end;
     const dtPolyRef endRef = w.Nearest(target, NavMesh::kEndPointExtents, f, &end);
     NavMeshPath& p = w.planScratch;
     const dtPolyRef startRef = s.corridor.getFirstPoly();
     if (!endRef || !w.mesh->isValidPolyRef(startRef) ||
-        !w.PathBetween(startRef, FromDt(s.corridor.getPos()), endRef, end, f, p)) {
+        !w.PathBetween(startRef, FromDt(s.corridor.getPos()), endRef, end, f, p, false)) {
         s.hasPath = false;
         s.status = NavMeshPathStatus::PathInvalid;
         s.remaining = 0;
@@ -167,6 +206,9 @@ bool NavMeshAgent::PlanTo(const Vector3& target) {
     s.destination = end;
     s.hasPath = true;
     s.status = p.status_;
+    s.retargetable = true;
+    s.plannedFor = s.requested = target;
+    s.sincePlan = 0;
     UpdateRemaining();
     return true;
 }
@@ -179,6 +221,7 @@ void NavMeshAgent::ResetPath() {
     NavAgentState& s = *state_;
     if (!isLive() || !s.bound) return;
     s.hasPath = false;
+    s.retargetable = false;
     s.status = NavMeshPathStatus::PathComplete;
     s.remaining = 0;
     s.linkAhead = false;
@@ -268,6 +311,7 @@ bool NavMeshAgent::SetPath(const NavMeshPath& p) {
     ToDt(p.target_, t);
     s.corridor.setCorridor(t, p.polys_.data(), static_cast<int>(p.polys_.size()));
     s.destination = p.target_;
+    s.retargetable = false;
     s.hasPath = true;
     s.status = p.status_;
     s.ncorners = 0;
@@ -524,6 +568,7 @@ void NavMeshAgent::FinishOffMeshLink() {
     s.onLink = false;
     s.link = OffMeshLinkData{};
     s.vel = s.dvel = Vector3::zero;
+    s.retargetable = false;
     UpdateRemaining();
 }
 
@@ -575,6 +620,7 @@ void NavMeshAgent::Simulate(float dt) {
         }
     }
     if (dt <= 0) return;
+    s.sincePlan += dt;
     if (s.onLink) {
         StepOffMeshLink(dt);
         if (!waitingOnLink) WriteTransform();

@@ -150,7 +150,7 @@ dtPolyRef NavWorldImpl::Nearest(const Vector3& p, const Vector3& extents, const 
 }
 
 bool NavWorldImpl::PathBetween(dtPolyRef startRef, const Vector3& start, dtPolyRef endRef, const Vector3& end,
-                               const dtQueryFilter& f, NavMeshPath& path) const {
+                               const dtQueryFilter& f, NavMeshPath& path, bool corners) const {
     path.ClearCorners();
     path.meshVersion_ = version;
     float s[3], e[3];
@@ -166,21 +166,24 @@ bool NavWorldImpl::PathBetween(dtPolyRef startRef, const Vector3& start, dtPolyR
     // The height agents walk at (their moves use it), so arrival reads as zero distance left.
     float h = 0;
     if (dtStatusSucceed(query->getPolyHeight(polys[n - 1], endPt, &h))) endPt[1] = h;
+    if (path.polys_.capacity() < static_cast<size_t>(n)) path.polys_.reserve(std::max(n, 256));
+    path.polys_.assign(polys, polys + n);
+    path.target_ = FromDt(endPt);
+    path.status_ = partial ? NavMeshPathStatus::PathPartial : NavMeshPathStatus::PathComplete;
+    if (!corners) return true;
     constexpr int kMaxStraight = 256;
     float straight[kMaxStraight * 3];
     int ns = 0;
     if (dtStatusFailed(
             query->findStraightPath(s, endPt, polys, n, straight, nullptr, nullptr, &ns, kMaxStraight)) ||
-        ns == 0)
+        ns == 0) {
+        path.ClearCorners();
         return false;
+    }
     // Kept paths are re-planned every few frames: grow them in large steps, so a path a little
     // longer than the last one does not allocate again.
     if (path.corners_.capacity() < static_cast<size_t>(ns)) path.corners_.reserve(std::max(ns, 64));
     for (int i = 0; i < ns; ++i) path.corners_.push_back(FromDt(&straight[i * 3]));
-    if (path.polys_.capacity() < static_cast<size_t>(n)) path.polys_.reserve(std::max(n, 256));
-    path.polys_.assign(polys, polys + n);
-    path.target_ = FromDt(endPt);
-    path.status_ = partial ? NavMeshPathStatus::PathPartial : NavMeshPathStatus::PathComplete;
     return true;
 }
 

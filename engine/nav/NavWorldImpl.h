@@ -78,6 +78,7 @@ struct NavWorldImpl {
     uint32_t version = 0;
     int sceneHandle = -1;  // the scene the mesh was made for; -1 without a scene
     NavMeshPath planScratch;  // agents' re-planning, kept so a new plan reuses its lists
+    std::vector<dtPolyRef> corridorScratch;  // a corridor's polygons while it is set again
 
     ~NavWorldImpl();
     void FreeMesh();
@@ -86,9 +87,10 @@ struct NavWorldImpl {
     dtQueryFilter Filter(int areaMask) const;
     // Nearest polygon within `extents` (half sizes); 0 when none.
     dtPolyRef Nearest(const Vector3& p, const Vector3& extents, const dtQueryFilter& f, Vector3* pt) const;
-    // Fills `path` from (startRef, start) to (endRef, end).
+    // Fills `path` from (startRef, start) to (endRef, end); without `corners` only its polygons,
+    // target and status (an agent's plan walks its corners itself).
     bool PathBetween(dtPolyRef startRef, const Vector3& start, dtPolyRef endRef, const Vector3& end,
-                     const dtQueryFilter& f, NavMeshPath& path) const;
+                     const dtQueryFilter& f, NavMeshPath& path, bool corners = true) const;
     NavMeshLink* LinkOf(dtPolyRef ref) const;
 };
 
@@ -120,6 +122,12 @@ struct NavAgentState {
     // Last transform position written, to notice moves made by code.
     Vector3 written;
     bool hasWritten = false;
+    // A complete plan a new destination nearby may slide the end of (retargetable), the target
+    // it was planned for, the last target asked for and the seconds simulated since the plan.
+    bool retargetable = false;
+    Vector3 plannedFor;
+    Vector3 requested;
+    float sincePlan = 0;
 
     NavAgentState() { corridor.init(kMaxPathPolys); }
 };
