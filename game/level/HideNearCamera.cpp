@@ -39,6 +39,9 @@ void HideNearCamera::OnLateUpdate() {
         DropWatches();
         entries_.clear();
         Collect(gameObject());
+        effects_.clear();
+        for (size_t i = 0; i < entries_.size(); ++i)
+            if (!entries_[i].plain) effects_.push_back(i);
         hasUnion_ = false;
     }
     const bool quiet = hasUnion_ && moved_.empty() && ++sinceCheck_ < kFramesBetweenBoxChecks &&
@@ -47,13 +50,19 @@ void HideNearCamera::OnLateUpdate() {
         CheckAll(eye);
         return;
     }
-    // Every plain box lies in the union, out of the camera's reach: all of them are shown.
-    for (Entry& e : entries_) {
-        Renderer* r = e.renderer.get();
+    // Every plain box lies in the union, out of the camera's reach: all of them are shown, and
+    // still are unless some behaviour was switched since they were.
+    if (Behaviour::enabledWrites() != enabledWrites_) {
+        for (Entry& e : entries_)
+            if (Renderer* r = e.renderer.get(); r && e.plain && !r->enabled()) r->SetEnabled(true);
+    }
+    for (size_t i : effects_) {
+        Renderer* r = entries_[i].renderer.get();
         if (!r) continue;
-        const bool show = e.plain || !Hides(r->bounds(), eye, radius);
+        const bool show = !Hides(r->bounds(), eye, radius);
         if (r->enabled() != show) r->SetEnabled(show);
     }
+    enabledWrites_ = Behaviour::enabledWrites();
 }
 
 void HideNearCamera::CheckAll(const Vector3& eye) {
@@ -90,6 +99,7 @@ void HideNearCamera::CheckAll(const Vector3& eye) {
     // A little larger than the union (its corners are rounded when it grows), so a box on its
     // edge is never left outside.
     if (hasUnion_) plainUnion_.Expand(0.01f);
+    enabledWrites_ = ~0ull;  // some plain ones may be hidden
 }
 
 void HideNearCamera::Collect(const GameObject* go) {

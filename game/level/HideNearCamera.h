@@ -51,6 +51,8 @@ private:
     // boxes, the plain renderers are all shown without looking at each box; every so many
     // frames the boxes are looked at anyway (a mesh swapped under a transform that stood still).
     std::vector<TransformWatch*> moved_;
+    std::vector<size_t> effects_;  // entries that are not plain
+    uint64_t enabledWrites_ = ~0ull;  // Behaviour::enabledWrites() once all plain ones were shown
     Bounds plainUnion_;
     bool hasUnion_ = false;
     int sinceCheck_ = 0;
