@@ -155,7 +155,7 @@ bool NavMeshAgent::Retarget(const Vector3& target) {
         return false;
     if (target == s.requested) return true;  // the path already leads there
     NavWorldImpl& w = NavWorld::Current().impl();
-    const dtQueryFilter f = w.Filter(areaMask_);
+    const dtQueryFilter f = NavWorldImpl::PassFilter(areaMask_);
     float t[3];
     ToDt(target, t);
     // A target that cannot be reached over the mesh from the old one (a wall, another floor)
@@ -388,7 +388,7 @@ void NavMeshAgent::SetNextPosition(const Vector3& p) {
 void NavMeshAgent::ApplyMove(const Vector3& to, float dt) {
     NavAgentState& s = *state_;
     NavWorldImpl& w = NavWorld::Current().impl();
-    const dtQueryFilter f = w.Filter(areaMask_);
+    const dtQueryFilter f = NavWorldImpl::PassFilter(areaMask_);
     float p[3];
     ToDt(to, p);
     const Vector3 before = s.pos;
@@ -423,7 +423,7 @@ void NavMeshAgent::Decelerate(float dt) {
 void NavMeshAgent::FollowPath(float dt) {
     NavAgentState& s = *state_;
     NavWorldImpl& w = NavWorld::Current().impl();
-    const dtQueryFilter f = w.Filter(areaMask_);
+    const dtQueryFilter f = NavWorldImpl::PassFilter(areaMask_);
     s.ncorners = s.corridor.findCorners(s.corners, s.cornerFlags, s.cornerPolys, kMaxCorners, w.query, &f);
     if (s.ncorners == 0) {
         // Corners this close to the end are dropped: settle on the end itself.

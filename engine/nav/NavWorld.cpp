@@ -137,6 +137,13 @@ dtQueryFilter NavWorldImpl::Filter(int areaMask) const {
     return f;
 }
 
+dtQueryFilter NavWorldImpl::PassFilter(int areaMask) {
+    dtQueryFilter f;
+    f.setIncludeFlags(static_cast<unsigned short>(areaMask & 0xffff));
+    f.setExcludeFlags(0);
+    return f;
+}
+
 dtPolyRef NavWorldImpl::Nearest(const Vector3& p, const Vector3& extents, const dtQueryFilter& f,
                                 Vector3* pt) const {
     if (!query) return 0;

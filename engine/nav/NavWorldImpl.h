@@ -85,6 +85,8 @@ struct NavWorldImpl {
     // Detour mesh from the kept polygon mesh and the live links.
     bool CreateRuntimeMesh();
     dtQueryFilter Filter(int areaMask) const;
+    // Only which polygons may be walked, without the costs (moves along the surface, corners).
+    static dtQueryFilter PassFilter(int areaMask);
     // Nearest polygon within `extents` (half sizes); 0 when none.
     dtPolyRef Nearest(const Vector3& p, const Vector3& extents, const dtQueryFilter& f, Vector3* pt) const;
     // Fills `path` from (startRef, start) to (endRef, end); without `corners` only its polygons,
