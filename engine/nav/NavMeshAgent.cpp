@@ -111,6 +111,7 @@ void NavMeshAgent::Unbind() {
     s.retargetable = false;
     s.status = NavMeshPathStatus::PathComplete;
     s.remaining = 0;
+    s.remainingDue = false;
     s.linkAhead = false;
     s.onLink = false;
     s.link = OffMeshLinkData{};
@@ -195,6 +196,7 @@ bool NavMeshAgent::PlanTo(const Vector3& target) {
         s.hasPath = false;
         s.status = NavMeshPathStatus::PathInvalid;
         s.remaining = 0;
+        s.remainingDue = false;
         float pos[3];
         ToDt(s.onLink ? FromDt(s.corridor.getPos()) : s.pos, pos);
         if (w.mesh->isValidPolyRef(startRef)) s.corridor.reset(startRef, pos);
@@ -224,6 +226,7 @@ void NavMeshAgent::ResetPath() {
     s.retargetable = false;
     s.status = NavMeshPathStatus::PathComplete;
     s.remaining = 0;
+    s.remainingDue = false;
     s.linkAhead = false;
     s.ncorners = 0;
     if (!s.onLink) {
@@ -244,11 +247,17 @@ NavMeshPathStatus NavMeshAgent::pathStatus() const {
 
 float NavMeshAgent::remainingDistance() const {
     if (!isLive() || !state_->bound || !state_->hasPath) return 0;
+    if (state_->remainingDue) ComputeRemaining();
     return state_->remaining;
 }
 
-void NavMeshAgent::UpdateRemaining() {
+// Worked out when asked for: most agents' games never ask, and every step would walk the path.
+// The state it reads changes only where this is called again or the distance is set outright.
+void NavMeshAgent::UpdateRemaining() { state_->remainingDue = true; }
+
+void NavMeshAgent::ComputeRemaining() const {
     NavAgentState& s = *state_;
+    s.remainingDue = false;
     if (!s.hasPath) {
         s.remaining = 0;
         s.linkAhead = false;
@@ -539,6 +548,7 @@ void NavMeshAgent::EnterOffMeshLink(uint32_t linkRef) {
     s.vel = s.dvel = Vector3::zero;
     s.ncorners = 0;
     s.remaining = kInfinity;
+    s.remainingDue = false;
 }
 
 void NavMeshAgent::StepOffMeshLink(float dt) {

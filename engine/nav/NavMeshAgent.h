@@ -138,6 +138,7 @@ private:
     // is due.
     bool Retarget(const Vector3& target);
     void UpdateRemaining();
+    void ComputeRemaining() const;
     void WriteTransform();
     void FollowPath(float dt);
     void StepOffMeshLink(float dt);

@@ -110,6 +110,7 @@ struct NavAgentState {
     bool hasPath = false;
     NavMeshPathStatus status = NavMeshPathStatus::PathComplete;
     float remaining = 0;
+    bool remainingDue = false;  // `remaining` is to be worked out again before it is read
     bool linkAhead = false;
     float corners[kMaxCorners * 3] = {};
     unsigned char cornerFlags[kMaxCorners] = {};
