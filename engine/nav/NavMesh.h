@@ -49,6 +49,9 @@ enum class NavMeshPathStatus { PathComplete = 0, PathPartial = 1, PathInvalid = 
 // A computed path: corners from start to end (the closest reachable point when partial).
 class NavMeshPath {
 public:
+    // Made while a mesh is loaded (a component's kept path), it is sized for that mesh's longest
+    // path at once; otherwise at its first plan.
+    NavMeshPath();
     const std::vector<Vector3>& corners() const { return corners_; }
     NavMeshPathStatus status() const { return status_; }
     void ClearCorners();
@@ -57,6 +60,7 @@ private:
     friend class NavWorld;
     friend class NavMeshAgent;
     friend struct NavWorldImpl;
+    void Fit(const NavWorldImpl& w);
     std::vector<Vector3> corners_;
     NavMeshPathStatus status_ = NavMeshPathStatus::PathInvalid;
     std::vector<uint32_t> polys_;  // mesh polygons along the path, for SetPath

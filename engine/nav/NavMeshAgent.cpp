@@ -1,5 +1,6 @@
 #include "engine/nav/NavMeshAgent.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -170,9 +171,9 @@ bool NavMeshAgent::Retarget(const Vector3& target) {
         std::fabs(h - target.y) > NavMesh::kEndPointExtents.y)
         return false;
     end[1] = h;  // the height agents walk at, as a plan's end has it
-    std::vector<dtPolyRef>& polys = w.corridorScratch;
-    polys.assign(s.corridor.getPath(), s.corridor.getPath() + n);
-    s.corridor.setCorridor(end, polys.data(), n);
+    dtPolyRef polys[kMaxPathPolys];  // setCorridor copies into its own list
+    std::copy(s.corridor.getPath(), s.corridor.getPath() + n, polys);
+    s.corridor.setCorridor(end, polys, n);
     s.requested = target;
     s.destination = FromDt(end);
     s.ncorners = 0;

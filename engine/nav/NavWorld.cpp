@@ -105,6 +105,15 @@ constexpr uint32_t kNavPipelineVersion = 1;
 
 }  // namespace
 
+NavMeshPath::NavMeshPath() {
+    if (NavWorld* w = NavWorld::TryCurrent()) Fit(w->impl());
+}
+
+void NavMeshPath::Fit(const NavWorldImpl& w) {
+    if (corners_.capacity() < static_cast<size_t>(w.pathCornerCap)) corners_.reserve(w.pathCornerCap);
+    if (polys_.capacity() < static_cast<size_t>(w.pathPolyCap)) polys_.reserve(w.pathPolyCap);
+}
+
 void NavMeshPath::ClearCorners() {
     corners_.clear();
     polys_.clear();
@@ -173,23 +182,21 @@ bool NavWorldImpl::PathBetween(dtPolyRef startRef, const Vector3& start, dtPolyR
     // The height agents walk at (their moves use it), so arrival reads as zero distance left.
     float h = 0;
     if (dtStatusSucceed(query->getPolyHeight(polys[n - 1], endPt, &h))) endPt[1] = h;
-    if (path.polys_.capacity() < static_cast<size_t>(n)) path.polys_.reserve(std::max(n, 256));
+    if (path.polys_.capacity() < static_cast<size_t>(n)) path.Fit(*this);
     path.polys_.assign(polys, polys + n);
     path.target_ = FromDt(endPt);
     path.status_ = partial ? NavMeshPathStatus::PathPartial : NavMeshPathStatus::PathComplete;
     if (!corners) return true;
-    constexpr int kMaxStraight = 256;
-    float straight[kMaxStraight * 3];
+    float straight[kMaxStraightCorners * 3];
     int ns = 0;
-    if (dtStatusFailed(
-            query->findStraightPath(s, endPt, polys, n, straight, nullptr, nullptr, &ns, kMaxStraight)) ||
+    if (dtStatusFailed(query->findStraightPath(s, endPt, polys, n, straight, nullptr, nullptr, &ns,
+                                               kMaxStraightCorners)) ||
         ns == 0) {
         path.ClearCorners();
         return false;
     }
-    // Kept paths are re-planned every few frames: grow them in large steps, so a path a little
-    // longer than the last one does not allocate again.
-    if (path.corners_.capacity() < static_cast<size_t>(ns)) path.corners_.reserve(std::max(ns, 64));
+    // Kept paths are re-planned every few frames: sized once for the longest path this mesh has.
+    if (path.corners_.capacity() < static_cast<size_t>(ns)) path.Fit(*this);
     for (int i = 0; i < ns; ++i) path.corners_.push_back(FromDt(&straight[i * 3]));
     return true;
 }
@@ -285,6 +292,10 @@ bool NavWorldImpl::CreateRuntimeMesh() {
         FreeMesh();
         return false;
     }
+    // A path crosses each polygon and link at most once; its corners are at most its portals.
+    pathPolyCap = std::min(kMaxPathPolys, pm.npolys + static_cast<int>(conIds.size()));
+    pathCornerCap = std::min(kMaxStraightCorners, 2 * pathPolyCap + 2);
+    planScratch.Fit(*this);
     ++version;
     return true;
 }

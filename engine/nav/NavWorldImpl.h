@@ -15,6 +15,7 @@
 namespace vorn {
 
 constexpr int kMaxPathPolys = 1024;
+constexpr int kMaxStraightCorners = 256;
 constexpr int kMaxQueryNodes = 8192;
 constexpr unsigned short kWalkFlag = 1;  // area 0 "Walkable"
 
@@ -78,7 +79,8 @@ struct NavWorldImpl {
     uint32_t version = 0;
     int sceneHandle = -1;  // the scene the mesh was made for; -1 without a scene
     NavMeshPath planScratch;  // agents' re-planning, kept so a new plan reuses its lists
-    std::vector<dtPolyRef> corridorScratch;  // a corridor's polygons while it is set again
+    // The most a path on this mesh can hold, so a kept path is sized once, at its first plan.
+    int pathPolyCap = 0, pathCornerCap = 0;
 
     ~NavWorldImpl();
     void FreeMesh();

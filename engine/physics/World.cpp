@@ -9,6 +9,7 @@
 #include "engine/core/ScratchVectors.h"
 #include "engine/core/Time.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/detail/BulletHeap.h"
 
 namespace vorn {
 namespace physics_detail {
@@ -114,6 +115,7 @@ bool World::PairWanted(const Entry& a, const Entry& b) const {
 }
 
 World::World() {
+    BulletHeapWorldStarted();  // before Bullet's first allocation for this world
     config_ = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
     broadphase_ = std::make_unique<btDbvtBroadphase>();
@@ -157,6 +159,7 @@ World::~World() {
         if (c->collider) c->collider->SetRec(nullptr);
         if (c->watch.watched) c->watch.watched->RemoveWatch(&c->watch);
     }
+    BulletHeapWorldEnded();  // its memory goes back once the members below have freed theirs
     pairs_.clear();
 }
 
@@ -353,6 +356,7 @@ void World::AddCollider(Collider* c) {
     r.watch.queue = &movedColliders_;
     r.tr->AddWatch(&r.watch);
     colliders_.push_back(std::move(rec));
+    ReserveForObjects();
     c->SetRec(&r);
     ReaddCollider(r);
 }
@@ -452,6 +456,7 @@ void World::AddBody(Rigidbody* rb) {
     b.watch.queue = &movedBodies_;
     rb->transform()->AddWatch(&b.watch);
     bodies_.push_back(std::move(rec));
+    ReserveForObjects();
     rb->SetRec(&b);
     b.entry.body = &b;
     b.entry.owner = nullptr;
@@ -789,6 +794,25 @@ Collider* World::ColliderOf(const btCollisionObject* o, int childIndex) const {
     return nullptr;
 }
 
+// Each waiting watch is queued once and each object is listed once, so these lists never need
+// more than the object count: sized here, in the frame an object joins, with room to spare.
+// Bullet's heap gets room for the growth of pairs and contacts the newcomer may bring.
+void World::ReserveForObjects() {
+    const size_t n = colliders_.size() + bodies_.size();
+    const size_t room = n + n / 2 + 16;
+    auto fit = [&](auto& list) {
+        if (list.capacity() < n) list.reserve(room);
+    };
+    fit(movedBodies_);
+    fit(movedColliders_);
+    fit(syncing_);
+    fit(riders_);
+    fit(awakeColliders_);
+    fit(awakeBodies_);
+    fit(overlapScratch_);
+    SharedBulletHeap().Reserve(kSlabBytes / 4);
+}
+
 void World::DispatchEvents() {
     // Every touching point as (pair key, point); grouped by key after one sort.
     raw_.clear();
@@ -834,7 +858,7 @@ void World::DispatchEvents() {
         return false;
     };
     // The lists of the last step are reused: steady contact frames allocate nothing here.
-    std::vector<PairState> now;
+    HeapList<PairState> now;
     now.swap(pairSpare_);
     now.clear();
     for (size_t i = 0; i < raw_.size();) {
@@ -875,11 +899,11 @@ void World::DispatchEvents() {
     }
 
     using Event = PairEvent;
-    std::vector<Event>& trig = trigEvents_;
-    std::vector<Event>& coll = collEvents_;
+    HeapList<Event>& trig = trigEvents_;
+    HeapList<Event>& coll = collEvents_;
     trig.clear();
     coll.clear();
-    std::vector<PairState> prev = std::move(pairs_);
+    HeapList<PairState> prev = std::move(pairs_);
     size_t i = 0, j = 0;
     while (i < prev.size() || j < now.size()) {
         if (j >= now.size() || (i < prev.size() && prev[i].key < now[j].key)) {

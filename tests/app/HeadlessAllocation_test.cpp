@@ -77,9 +77,12 @@ TEST(HeadlessAllocation, SteadyFramesOfTheSandboxAllocateNothing) {
 // frames are counted, not the driver's work between them. A frame is an event frame when it
 // wrote a log line (analytics events, deaths, popups, ads all do) or created, destroyed,
 // enabled or disabled an object (spawns, pooled objects coming back, traps switching); every
-// other frame is steady. A per-frame source allocates in nearly every steady frame; routine
-// starts and event invocations allocate nothing; what may remain is rare: a reused list (physics
-// contacts, Bullet's own arrays, a path's corners) growing past its largest size so far.
+// other frame is steady and allocates nothing at all: lists that grow (Bullet's arrays, contact
+// lists, kept paths) take their memory from pools and reserves made when objects arrived.
+enum EventKind { kLogLine, kCreated, kDestroyed, kSwitched, kEventKinds };
+constexpr const char* kEventNames[kEventKinds] = {"a log line", "an object created", "an object destroyed",
+                                                  "an object enabled or disabled"};
+
 struct ModeCount {
     bool ran = false;
     long steady = 0;        // allocations in steady frames
@@ -87,6 +90,8 @@ struct ModeCount {
     long events = 0;        // allocations in event frames
     int eventFrames = 0;
     long worstEventFrame = 0;
+    int framesOf[kEventKinds] = {};  // event frames with each kind (a frame may have several)
+    long allocationsOf[kEventKinds] = {};
     std::string failure;
     std::string stacks;     // of the steady frames' allocations
 };
@@ -132,12 +137,20 @@ ModeCount CountMode(int mode) {
         const long n = test::Allocations() - before;
         test::StopRecordingAllocations();
         const auto now = ObjectCensus(session.runtime());
-        const bool event = lines != logLines || now != census;
+        const bool kinds[kEventKinds] = {
+            lines != logLines,
+            std::get<2>(now) != std::get<2>(census),
+            std::get<0>(now) < std::get<0>(census),
+            std::get<1>(now) != std::get<1>(census),
+        };
         census = now;
+        const bool event = std::find(std::begin(kinds), std::end(kinds), true) != std::end(kinds);
         if (event) {
             out.events += n;
             ++out.eventFrames;
             out.worstEventFrame = std::max(out.worstEventFrame, n);
+            for (int k = 0; k < kEventKinds; ++k)
+                if (kinds[k]) ++out.framesOf[k], out.allocationsOf[k] += n;
             test::DropRecordedAllocations(counted);
         } else {
             out.steady += n;
@@ -167,8 +180,6 @@ class ModeAllocation : public ::testing::TestWithParam<int> {};
 TEST_P(ModeAllocation, SteadyFramesWhilePlayingAllocateNothing) {
     if (!test::AllocationHookActive())
         GTEST_SKIP() << "the sanitizer's allocator intercepts malloc here, so the hook is left out";
-    // Rare growth only: one steady frame in forty at most (a per-frame source is in nearly all).
-    constexpr int kMaxAllocatingFrames = kCountedFrames / 40;
     const ModeCount c = CountMode(GetParam());
     ASSERT_TRUE(c.ran) << c.failure;
     RecordProperty("steady_allocations", static_cast<int>(c.steady));
@@ -179,8 +190,12 @@ TEST_P(ModeAllocation, SteadyFramesWhilePlayingAllocateNothing) {
                  "M%d: %ld allocations in %d of %d steady frames; %ld in %d event frames (at most %ld in one)\n",
                  GetParam(), c.steady, c.steadyAllocating, kCountedFrames - c.eventFrames, c.events, c.eventFrames,
                  c.worstEventFrame);
-    EXPECT_LE(c.steadyAllocating, kMaxAllocatingFrames) << "where they came from:\n" << c.stacks;
-    if (c.steady) std::fprintf(stderr, "where the steady frames' allocations came from:\n%s", c.stacks.c_str());
+    for (int k = 0; k < kEventKinds; ++k)
+        std::fprintf(stderr, "  event frames with %s: %d, %ld allocations\n", kEventNames[k], c.framesOf[k],
+                     c.allocationsOf[k]);
+    EXPECT_EQ(c.steady, 0) << c.steadyAllocating << " steady frames allocated; where they came from:\n" << c.stacks;
+    // Most frames are steady: a classification that called every frame an event would hide all.
+    EXPECT_GT(kCountedFrames - c.eventFrames, kCountedFrames * 9 / 10);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ModeAllocation, ::testing::Values(0, 1, 2),

@@ -13,6 +13,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Script.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/detail/BulletHeap.h"
 
 namespace vorn {
 class Runtime;
@@ -100,7 +101,7 @@ struct PairState {
     Ref<Collider> a, b;
     bool trigger = false;
     bool asleep = false;                 // both sides at rest: no Stay
-    std::vector<ContactPoint> contacts;  // from a's side
+    HeapList<ContactPoint> contacts;  // from a's side
     bool operator<(const PairState& o) const { return key < o.key; }
 };
 
@@ -195,6 +196,7 @@ private:
     void PlaceOwnObject(ColliderRec& r);
     void RefreshAll();
     void DispatchEvents();
+    void ReserveForObjects();  // lists bounded by the object count, sized as objects join
     void ForgetPairs(int id);
     // Objects that do not move by themselves (static colliders, kinematic bodies and the
     // triggers riding them) are put to rest after two steps without a placement, so Bullet
@@ -224,13 +226,15 @@ private:
 
     std::vector<std::unique_ptr<ColliderRec>> colliders_;
     std::vector<std::unique_ptr<BodyRec>> bodies_;
-    std::vector<PairState> pairs_;  // overlapping at the last step, sorted by key
-    std::vector<RawPoint> raw_;     // scratch of DispatchEvents
+    // DispatchEvents' lists grow as pairs and contacts do: from Bullet's heap, so a list past its
+    // largest size takes a block another list or Bullet gave back, not malloc.
+    HeapList<PairState> pairs_;  // overlapping at the last step, sorted by key
+    HeapList<RawPoint> raw_;     // scratch of DispatchEvents
     std::vector<int> forgotten_;    // colliders that left while messages were going out
     MoveScratch moveScratch_;
-    std::vector<PairState> pairSpare_;           // the step before last's pairs, for reuse
-    std::vector<PairEvent> trigEvents_, collEvents_;
-    std::vector<std::vector<ContactPoint>> contactSpare_;  // contact lists of gone pairs, for reuse
+    HeapList<PairState> pairSpare_;           // the step before last's pairs, for reuse
+    HeapList<PairEvent> trigEvents_, collEvents_;
+    HeapList<HeapList<ContactPoint>> contactSpare_;  // contact lists of gone pairs, for reuse
     Collision collisionScratch_;                           // the collision message being sent
     std::vector<Collider*> overlapScratch_;                // CheckSphere's answer
     std::vector<ColliderRec*> awakeColliders_;             // woken still-kinds, see ParkStill
