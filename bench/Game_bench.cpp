@@ -8,6 +8,8 @@
 //   BM_ModeLookups/..: entered modes, frames alternating between the two kinds of lookup.
 //   BM_ModePlayed/Mn:  the autoplay running the course (bots, monsters, traps, checkpoints all
 //                      act); only the game's frames are timed, not the driver's work between them.
+//   BM_ModeScriptCaches/..: entered modes, frames alternating with and without the player's and
+//                      the on-screen keys' kept answers (BM_ModePlayedCaches: the same, autoplayed).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -22,6 +24,8 @@
 #include "app/driver/Driver.h"
 #include "app/driver/Session.h"
 #include "engine/core/Core.h"
+#include "framework/input/KeyboardTouch.h"
+#include "game/player/ColliderReach.h"
 #include "services/API.h"
 
 namespace vorn {
@@ -193,13 +197,66 @@ BENCHMARK_CAPTURE(BM_ModeLookups, Run/M0, 0, true);
 BENCHMARK_CAPTURE(BM_ModeLookups, Run/M1, 1, true);
 BENCHMARK_CAPTURE(BM_ModeLookups, Run/M2, 2, true);
 
+void SetScriptCaches(bool on) {
+    detail::keyboardTouchCaches = on;
+    detail::playerFrameCaches = on;
+}
+
+// The player's and the keys' kept answers on and off, frame by frame alternately in one session
+// (the machine's load falls on both alike): counters cached_us and uncached_us a frame.
+void BM_ModeScriptCaches(benchmark::State& state, int mode, bool run) {
+    Log::SetMinimumLevel(LogLevel::Error);
+    API::SetInitBlockSeconds(0);
+    const CommandLine cmd = BenchCommandLine("M" + std::to_string(mode) + (run ? "runcaches" : "idlecaches"));
+    {
+        EnteredMode game(cmd, mode, run);
+        if (!game.ok()) {
+            state.SkipWithError("the game did not boot");
+            return;
+        }
+        using Clock = std::chrono::steady_clock;
+        double seconds[2] = {0, 0};
+        long frames = 0;
+        for (auto _ : state) {
+            for (int cached = 0; cached < 2; ++cached) {
+                SetScriptCaches(cached == 1);
+                const auto t0 = Clock::now();
+                const bool going = game.driver->Step(1);
+                seconds[cached] += std::chrono::duration<double>(Clock::now() - t0).count();
+                if (!going) {
+                    state.SkipWithError("the game ended");
+                    break;
+                }
+            }
+            ++frames;
+        }
+        SetScriptCaches(true);
+        if (frames) {
+            state.counters["cached_us"] = seconds[1] / frames * 1e6;
+            state.counters["uncached_us"] = seconds[0] / frames * 1e6;
+            state.counters["cached_ratio"] = seconds[1] / seconds[0];
+        }
+        game.session.Finish();
+    }
+    API::Reset();
+    std::filesystem::remove_all(cmd.dataDir);
+}
+BENCHMARK_CAPTURE(BM_ModeScriptCaches, Idle/M0, 0, false);
+BENCHMARK_CAPTURE(BM_ModeScriptCaches, Idle/M1, 1, false);
+BENCHMARK_CAPTURE(BM_ModeScriptCaches, Idle/M2, 2, false);
+BENCHMARK_CAPTURE(BM_ModeScriptCaches, Run/M0, 0, true);
+BENCHMARK_CAPTURE(BM_ModeScriptCaches, Run/M1, 1, true);
+BENCHMARK_CAPTURE(BM_ModeScriptCaches, Run/M2, 2, true);
+
 // The autoplay playing the mode for up to 60 simulated seconds a run; each iteration is one run
 // from the menu, its time the sum of the run's frames.
-void BM_ModePlayed(benchmark::State& state, int mode) {
+void BM_ModePlayed(benchmark::State& state, int mode, bool alternate = false) {
     Log::SetMinimumLevel(LogLevel::Error);
     API::SetInitBlockSeconds(0);
     long frames = 0;
     double wall = 0;
+    double split[2] = {0, 0};  // with alternate: wall of the frames without and with the caches
+    long splitFrames[2] = {0, 0};
     for (auto _ : state) {
         const CommandLine cmd = BenchCommandLine("M" + std::to_string(mode) + "played");
         {
@@ -214,10 +271,15 @@ void BM_ModePlayed(benchmark::State& state, int mode) {
             DriverHost host;
             host.frameTime = kFrame;
             host.frame = [&](double dt) {
+                const int cached = alternate ? static_cast<int>(frames & 1) : 1;
+                if (alternate) SetScriptCaches(cached == 1);
                 const auto t0 = std::chrono::steady_clock::now();
                 const bool going = session.Frame(dt);
                 if (playing) {
-                    runWall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+                    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+                    runWall += s;
+                    split[cached] += s;
+                    ++splitFrames[cached];
                     ++frames;
                 }
                 return going;
@@ -236,10 +298,20 @@ void BM_ModePlayed(benchmark::State& state, int mode) {
     }
     state.counters["sim_per_wall"] = wall > 0 ? frames * kFrame / wall : 0;
     state.counters["frames"] = static_cast<double>(frames);
+    if (alternate) SetScriptCaches(true);
+    if (alternate && splitFrames[0] && splitFrames[1]) {
+        const double on = split[1] / splitFrames[1], off = split[0] / splitFrames[0];
+        state.counters["cached_us"] = on * 1e6;
+        state.counters["uncached_us"] = off * 1e6;
+        state.counters["cached_ratio"] = on / off;
+    }
 }
 BENCHMARK_CAPTURE(BM_ModePlayed, M0, 0)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ModePlayed, M1, 1)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ModePlayed, M2, 2)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ModePlayed, M0/caches_alternating, 0, true)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ModePlayed, M1/caches_alternating, 1, true)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ModePlayed, M2/caches_alternating, 2, true)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vorn

@@ -8,6 +8,7 @@ namespace vorn {
 void Behaviour::SetEnabled(bool value) {
     if (enabled_ == value) return;
     enabled_ = value;
+    ++s_enabledWrites;
     GameObject* go = gameObject();
     if (!go || go->isTemplate() || !go->activeInHierarchy() || go->destroying_) return;
     Runtime::Current().ComponentLive(this, value);

@@ -1,5 +1,6 @@
 #include "engine/nav/NavMeshAgent.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -13,6 +14,11 @@ namespace vorn {
 namespace {
 
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
+// A destination set again and again (a chase, a route point) slides the end of the kept path
+// while it stays this close to the target of the last full plan, which is made again at least
+// this often: the corridor then follows the mesh as a new search would, without the search.
+constexpr float kRetargetDistance = 0.25f;
+constexpr float kReplanInterval = 0.25f;
 
 float Dist2D(const Vector3& a, const Vector3& b) {
     const float dx = a.x - b.x, dz = a.z - b.z;
@@ -103,8 +109,10 @@ void NavMeshAgent::Unbind() {
     s.bound = false;
     s.pendingBind = false;
     s.hasPath = false;
+    s.retargetable = false;
     s.status = NavMeshPathStatus::PathComplete;
     s.remaining = 0;
+    s.remainingDue = false;
     s.linkAhead = false;
     s.onLink = false;
     s.link = OffMeshLinkData{};
@@ -138,7 +146,39 @@ bool NavMeshAgent::SetDestination(const Vector3& target) {
             "\"SetDestination\" can only be called on an active agent that has been placed on a NavMesh.");
         return false;
     }
-    return PlanTo(target);
+    return Retarget(target) || PlanTo(target);
+}
+
+bool NavMeshAgent::Retarget(const Vector3& target) {
+    NavAgentState& s = *state_;
+    if (!s.retargetable || !s.hasPath || s.onLink || s.status != NavMeshPathStatus::PathComplete ||
+        s.sincePlan >= kReplanInterval ||
+        (target - s.plannedFor).sqrMagnitude() > kRetargetDistance * kRetargetDistance)
+        return false;
+    if (target == s.requested) return true;  // the path already leads there
+    NavWorldImpl& w = NavWorld::Current().impl();
+    const dtQueryFilter f = NavWorldImpl::PassFilter(areaMask_);
+    float t[3];
+    ToDt(target, t);
+    // A target that cannot be reached over the mesh from the old one (a wall, another floor)
+    // needs the search.
+    if (!s.corridor.moveTargetPosition(t, w.query, &f)) return false;
+    float end[3] = {s.corridor.getTarget()[0], s.corridor.getTarget()[1], s.corridor.getTarget()[2]};
+    if (Dist2D(FromDt(end), target) > 1e-3f) return false;
+    const int n = s.corridor.getPathCount();
+    float h = 0;
+    if (dtStatusFailed(w.query->getPolyHeight(s.corridor.getPath()[n - 1], end, &h)) ||
+        std::fabs(h - target.y) > NavMesh::kEndPointExtents.y)
+        return false;
+    end[1] = h;  // the height agents walk at, as a plan's end has it
+    dtPolyRef polys[kMaxPathPolys];  // setCorridor copies into its own list
+    std::copy(s.corridor.getPath(), s.corridor.getPath() + n, polys);
+    s.corridor.setCorridor(end, polys, n);
+    s.requested = target;
+    s.destination = FromDt(end);
+    s.ncorners = 0;
+    UpdateRemaining();
+    return true;
 }
 
 bool NavMeshAgent::PlanTo(const Vector3& target) {
@@ -146,16 +186,18 @@ bool NavMeshAgent::PlanTo(const Vector3& target) {
     NavWorldImpl& w = NavWorld::Current().impl();
     const dtQueryFilter f = w.Filter(areaMask_);
     s.destination = target;
+    s.retargetable = false;
     s.ncorners = 0;
     Vector3 end;
     const dtPolyRef endRef = w.Nearest(target, NavMesh::kEndPointExtents, f, &end);
     NavMeshPath& p = w.planScratch;
     const dtPolyRef startRef = s.corridor.getFirstPoly();
     if (!endRef || !w.mesh->isValidPolyRef(startRef) ||
-        !w.PathBetween(startRef, FromDt(s.corridor.getPos()), endRef, end, f, p)) {
+        !w.PathBetween(startRef, FromDt(s.corridor.getPos()), endRef, end, f, p, false)) {
         s.hasPath = false;
         s.status = NavMeshPathStatus::PathInvalid;
         s.remaining = 0;
+        s.remainingDue = false;
         float pos[3];
         ToDt(s.onLink ? FromDt(s.corridor.getPos()) : s.pos, pos);
         if (w.mesh->isValidPolyRef(startRef)) s.corridor.reset(startRef, pos);
@@ -167,6 +209,9 @@ bool NavMeshAgent::PlanTo(const Vector3& target) {
     s.destination = end;
     s.hasPath = true;
     s.status = p.status_;
+    s.retargetable = true;
+    s.plannedFor = s.requested = target;
+    s.sincePlan = 0;
     UpdateRemaining();
     return true;
 }
@@ -179,8 +224,10 @@ void NavMeshAgent::ResetPath() {
     NavAgentState& s = *state_;
     if (!isLive() || !s.bound) return;
     s.hasPath = false;
+    s.retargetable = false;
     s.status = NavMeshPathStatus::PathComplete;
     s.remaining = 0;
+    s.remainingDue = false;
     s.linkAhead = false;
     s.ncorners = 0;
     if (!s.onLink) {
@@ -201,11 +248,17 @@ NavMeshPathStatus NavMeshAgent::pathStatus() const {
 
 float NavMeshAgent::remainingDistance() const {
     if (!isLive() || !state_->bound || !state_->hasPath) return 0;
+    if (state_->remainingDue) ComputeRemaining();
     return state_->remaining;
 }
 
-void NavMeshAgent::UpdateRemaining() {
+// Worked out when asked for: most agents' games never ask, and every step would walk the path.
+// The state it reads changes only where this is called again or the distance is set outright.
+void NavMeshAgent::UpdateRemaining() { state_->remainingDue = true; }
+
+void NavMeshAgent::ComputeRemaining() const {
     NavAgentState& s = *state_;
+    s.remainingDue = false;
     if (!s.hasPath) {
         s.remaining = 0;
         s.linkAhead = false;
@@ -268,6 +321,7 @@ bool NavMeshAgent::SetPath(const NavMeshPath& p) {
     ToDt(p.target_, t);
     s.corridor.setCorridor(t, p.polys_.data(), static_cast<int>(p.polys_.size()));
     s.destination = p.target_;
+    s.retargetable = false;
     s.hasPath = true;
     s.status = p.status_;
     s.ncorners = 0;
@@ -344,7 +398,7 @@ void NavMeshAgent::SetNextPosition(const Vector3& p) {
 void NavMeshAgent::ApplyMove(const Vector3& to, float dt) {
     NavAgentState& s = *state_;
     NavWorldImpl& w = NavWorld::Current().impl();
-    const dtQueryFilter f = w.Filter(areaMask_);
+    const dtQueryFilter f = NavWorldImpl::PassFilter(areaMask_);
     float p[3];
     ToDt(to, p);
     const Vector3 before = s.pos;
@@ -379,7 +433,7 @@ void NavMeshAgent::Decelerate(float dt) {
 void NavMeshAgent::FollowPath(float dt) {
     NavAgentState& s = *state_;
     NavWorldImpl& w = NavWorld::Current().impl();
-    const dtQueryFilter f = w.Filter(areaMask_);
+    const dtQueryFilter f = NavWorldImpl::PassFilter(areaMask_);
     s.ncorners = s.corridor.findCorners(s.corners, s.cornerFlags, s.cornerPolys, kMaxCorners, w.query, &f);
     if (s.ncorners == 0) {
         // Corners this close to the end are dropped: settle on the end itself.
@@ -495,6 +549,7 @@ void NavMeshAgent::EnterOffMeshLink(uint32_t linkRef) {
     s.vel = s.dvel = Vector3::zero;
     s.ncorners = 0;
     s.remaining = kInfinity;
+    s.remainingDue = false;
 }
 
 void NavMeshAgent::StepOffMeshLink(float dt) {
@@ -524,6 +579,7 @@ void NavMeshAgent::FinishOffMeshLink() {
     s.onLink = false;
     s.link = OffMeshLinkData{};
     s.vel = s.dvel = Vector3::zero;
+    s.retargetable = false;
     UpdateRemaining();
 }
 
@@ -575,6 +631,7 @@ void NavMeshAgent::Simulate(float dt) {
         }
     }
     if (dt <= 0) return;
+    s.sincePlan += dt;
     if (s.onLink) {
         StepOffMeshLink(dt);
         if (!waitingOnLink) WriteTransform();

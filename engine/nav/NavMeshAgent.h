@@ -134,7 +134,11 @@ private:
     bool Bind(const Vector3& position, bool logFailure);
     void Unbind();
     bool PlanTo(const Vector3& target);
+    // Slides the end of the kept path to a target near the last plan's; false when a new plan
+    // is due.
+    bool Retarget(const Vector3& target);
     void UpdateRemaining();
+    void ComputeRemaining() const;
     void WriteTransform();
     void FollowPath(float dt);
     void StepOffMeshLink(float dt);

@@ -146,6 +146,13 @@ dtQueryFilter NavWorldImpl::Filter(int areaMask) const {
     return f;
 }
 
+dtQueryFilter NavWorldImpl::PassFilter(int areaMask) {
+    dtQueryFilter f;
+    f.setIncludeFlags(static_cast<unsigned short>(areaMask & 0xffff));
+    f.setExcludeFlags(0);
+    return f;
+}
+
 dtPolyRef NavWorldImpl::Nearest(const Vector3& p, const Vector3& extents, const dtQueryFilter& f,
                                 Vector3* pt) const {
     if (!query) return 0;
@@ -159,7 +166,7 @@ dtPolyRef NavWorldImpl::Nearest(const Vector3& p, const Vector3& extents, const 
 }
 
 bool NavWorldImpl::PathBetween(dtPolyRef startRef, const Vector3& start, dtPolyRef endRef, const Vector3& end,
-                               const dtQueryFilter& f, NavMeshPath& path) const {
+                               const dtQueryFilter& f, NavMeshPath& path, bool corners) const {
     path.ClearCorners();
     path.meshVersion_ = version;
     float s[3], e[3];
@@ -175,19 +182,22 @@ bool NavWorldImpl::PathBetween(dtPolyRef startRef, const Vector3& start, dtPolyR
     // The height agents walk at (their moves use it), so arrival reads as zero distance left.
     float h = 0;
     if (dtStatusSucceed(query->getPolyHeight(polys[n - 1], endPt, &h))) endPt[1] = h;
+    if (path.polys_.capacity() < static_cast<size_t>(n)) path.Fit(*this);
+    path.polys_.assign(polys, polys + n);
+    path.target_ = FromDt(endPt);
+    path.status_ = partial ? NavMeshPathStatus::PathPartial : NavMeshPathStatus::PathComplete;
+    if (!corners) return true;
     float straight[kMaxStraightCorners * 3];
     int ns = 0;
     if (dtStatusFailed(query->findStraightPath(s, endPt, polys, n, straight, nullptr, nullptr, &ns,
                                                kMaxStraightCorners)) ||
-        ns == 0)
+        ns == 0) {
+        path.ClearCorners();
         return false;
+    }
     // Kept paths are re-planned every few frames: sized once for the longest path this mesh has.
-    if (path.corners_.capacity() < static_cast<size_t>(ns) || path.polys_.capacity() < static_cast<size_t>(n))
-        path.Fit(*this);
+    if (path.corners_.capacity() < static_cast<size_t>(ns)) path.Fit(*this);
     for (int i = 0; i < ns; ++i) path.corners_.push_back(FromDt(&straight[i * 3]));
-    path.polys_.assign(polys, polys + n);
-    path.target_ = FromDt(endPt);
-    path.status_ = partial ? NavMeshPathStatus::PathPartial : NavMeshPathStatus::PathComplete;
     return true;
 }
 

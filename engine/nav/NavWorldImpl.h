@@ -87,11 +87,14 @@ struct NavWorldImpl {
     // Detour mesh from the kept polygon mesh and the live links.
     bool CreateRuntimeMesh();
     dtQueryFilter Filter(int areaMask) const;
+    // Only which polygons may be walked, without the costs (moves along the surface, corners).
+    static dtQueryFilter PassFilter(int areaMask);
     // Nearest polygon within `extents` (half sizes); 0 when none.
     dtPolyRef Nearest(const Vector3& p, const Vector3& extents, const dtQueryFilter& f, Vector3* pt) const;
-    // Fills `path` from (startRef, start) to (endRef, end).
+    // Fills `path` from (startRef, start) to (endRef, end); without `corners` only its polygons,
+    // target and status (an agent's plan walks its corners itself).
     bool PathBetween(dtPolyRef startRef, const Vector3& start, dtPolyRef endRef, const Vector3& end,
-                     const dtQueryFilter& f, NavMeshPath& path) const;
+                     const dtQueryFilter& f, NavMeshPath& path, bool corners = true) const;
     NavMeshLink* LinkOf(dtPolyRef ref) const;
 };
 
@@ -109,6 +112,7 @@ struct NavAgentState {
     bool hasPath = false;
     NavMeshPathStatus status = NavMeshPathStatus::PathComplete;
     float remaining = 0;
+    bool remainingDue = false;  // `remaining` is to be worked out again before it is read
     bool linkAhead = false;
     float corners[kMaxCorners * 3] = {};
     unsigned char cornerFlags[kMaxCorners] = {};
@@ -123,6 +127,12 @@ struct NavAgentState {
     // Last transform position written, to notice moves made by code.
     Vector3 written;
     bool hasWritten = false;
+    // A complete plan a new destination nearby may slide the end of (retargetable), the target
+    // it was planned for, the last target asked for and the seconds simulated since the plan.
+    bool retargetable = false;
+    Vector3 plannedFor;
+    Vector3 requested;
+    float sincePlan = 0;
 
     NavAgentState() { corridor.init(kMaxPathPolys); }
 };

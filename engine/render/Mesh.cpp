@@ -11,8 +11,8 @@
 namespace vorn {
 
 namespace shapes_detail {
-// Shapes.cpp; `detail` 2 builds half the segments each way.
-bool Build(Mesh& m, PrimitiveType type, const ShapeParams& p, int detail = 1);
+// Shapes.cpp; `detail` is the level: 0 full, 1 half the segments each way, 2 the coarsest.
+bool Build(Mesh& m, PrimitiveType type, const ShapeParams& p, int detail = 0);
 }
 
 VORN_ASSET(Mesh)
@@ -212,7 +212,9 @@ std::vector<ProfilePoint> SphereProfile(float radius, float halfStraight, int ri
 std::unique_ptr<Mesh> Make(PrimitiveType type, int detail) {
     auto m = std::make_unique<Mesh>();
     MeshBuilder b{m.get()};
-    const int seg = 24 / detail, rings = 16 / detail;
+    // Segments round and rings along per level of detail: multiples of four keep the extremes.
+    constexpr int kSegments[3] = {24, 12, 8}, kRings[3] = {16, 8, 4};
+    const int seg = kSegments[detail], rings = kRings[detail];
     switch (type) {
         case PrimitiveType::Cube:
             m->SetName("Cube");
@@ -286,13 +288,24 @@ Mesh* Mesh::MakeShared(PrimitiveType type, const ShapeParams& shape) {
         if (!shapes_detail::Build(*m, type, shape, detail)) return nullptr;
         return m;
     };
-    std::unique_ptr<Mesh> m = build(1);
+    std::unique_ptr<Mesh> m = build(0);
     if (!m) return nullptr;
     if (HasCoarse(type)) {
-        m->coarse_ = build(2).release();
+        for (int level = 1; level <= kCoarseLevels; ++level) m->coarse_[level - 1] = build(level).release();
         m->coarseVersion_ = m->version_;
     }
     return m.release();
+}
+
+const Mesh* Mesh::Coarse(int level) const {
+    if (level <= 0) return this;
+    if (coarseVersion_ != version_) return nullptr;
+    return coarse_[std::min(level, kCoarseLevels) - 1];
+}
+
+int Mesh::DetailLevel(float size) {
+    if (!(size >= kCoarseBelow)) return size >= kCoarsestBelow ? 1 : 2;  // NaN: the coarsest
+    return 0;
 }
 
 Mesh* Mesh::Primitive(PrimitiveType type) {

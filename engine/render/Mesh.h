@@ -65,10 +65,16 @@ public:
     static Mesh* Primitive(PrimitiveType type);
     // The same with sizes (level shapes only; the others ignore them), shared per distinct sizes.
     static Mesh* Primitive(PrimitiveType type, const ShapeParams& shape);
-    // Rounded primitives (sphere, capsule, cylinder, cone, torus, rounded box) keep a version
-    // with half the segments for things drawn small on screen; null for every other mesh, and
-    // once this one is edited.
-    const Mesh* coarse() const { return coarse_ && coarseVersion_ == version_ ? coarse_ : nullptr; }
+    // Rounded primitives (sphere, capsule, cylinder, cone, torus, rounded box) keep coarser
+    // versions for things drawn small: level 1 with half the segments, level 2 with eight round
+    // a circle. Coarse(0) is this mesh; null for every other mesh, and once this one is edited.
+    static constexpr int kCoarseLevels = 2;
+    const Mesh* Coarse(int level) const;
+    const Mesh* coarse() const { return Coarse(1); }
+    // The level for a mesh whose bounds span `size` pixels (or shadow-map texels) across: each
+    // level's outline stays within about a pixel of the round shape.
+    static constexpr float kCoarseBelow = 64, kCoarsestBelow = 24;
+    static int DetailLevel(float size);
 
     static void Reflect(Reflector& r);
 
@@ -76,7 +82,7 @@ private:
     mutable Bounds bounds_;
     mutable bool boundsValid_ = false;
     uint32_t version_ = 1;
-    const Mesh* coarse_ = nullptr;  // shared and never destroyed, like the primitive itself
+    const Mesh* coarse_[kCoarseLevels] = {};  // shared and never destroyed, like the primitive itself
     uint32_t coarseVersion_ = 0;
     // A new shared primitive with its coarse version.
     static Mesh* MakeShared(PrimitiveType type, const ShapeParams& shape);

@@ -22,6 +22,23 @@ int PowerOfTwoAtLeast(int n) {
     return p;
 }
 
+// The eight corners of the camera's view between two view depths.
+void SliceCorners(const Camera& camera, float nearD, float farD, Vector3 out[8]) {
+    const Transform* ct = camera.transform();
+    const Vector3 pos = ct->position(), fwd = ct->forward(), right = ct->right(), cup = ct->up();
+    for (int i = 0; i < 8; ++i) {
+        const float d = (i & 4) ? farD : nearD;
+        float hh = camera.orthographic ? camera.orthographicSize : d * std::tan(camera.fieldOfView * 0.5f * Mathf::Deg2Rad);
+        float hw = hh * camera.aspect();
+        out[i] = pos + fwd * d + right * ((i & 1) ? hw : -hw) + cup * ((i & 2) ? hh : -hh);
+    }
+}
+
+float SliceNear(const Camera& camera, float from) { return std::max({camera.nearClipPlane, 0.01f, from}); }
+float SliceFar(const Camera& camera, float nearD, float to) {
+    return std::clamp(to, nearD + 0.1f, std::max(camera.farClipPlane, nearD + 0.1f));
+}
+
 }  // namespace
 
 int ShadowMapSize(int width, int height, int setting) {
@@ -34,8 +51,8 @@ int ShadowMapSize(int width, int height, int setting) {
 ShadowView FitShadowView(const Camera& camera, const Vector3& lightDir, float from, float to, int mapSize) {
     ShadowView out;
     const Transform* ct = camera.transform();
-    const float nearD = std::max({camera.nearClipPlane, 0.01f, from});
-    const float farD = std::clamp(to, nearD + 0.1f, std::max(camera.farClipPlane, nearD + 0.1f));
+    const float nearD = SliceNear(camera, from);
+    const float farD = SliceFar(camera, nearD, to);
     out.distance = farD;
 
     // The light looks along lightDir with its up along the camera's heading.
@@ -51,13 +68,10 @@ ShadowView FitShadowView(const Camera& camera, const Vector3& lightDir, float fr
     const glm::mat4 view = glm::lookAt(glm::vec3(0), f, glm::normalize(up));
 
     // The eight corners of the camera's view between its near plane and `farD`.
-    const Vector3 pos = ct->position(), fwd = ct->forward(), right = ct->right(), cup = ct->up();
+    Vector3 corners[8];
+    SliceCorners(camera, nearD, farD, corners);
     glm::vec3 lo(1e30f), hi(-1e30f);
-    for (int i = 0; i < 8; ++i) {
-        const float d = (i & 4) ? farD : nearD;
-        float hh = camera.orthographic ? camera.orthographicSize : d * std::tan(camera.fieldOfView * 0.5f * Mathf::Deg2Rad);
-        float hw = hh * camera.aspect();
-        const Vector3 w = pos + fwd * d + right * ((i & 1) ? hw : -hw) + cup * ((i & 2) ? hh : -hh);
+    for (const Vector3& w : corners) {
         const glm::vec3 v = glm::vec3(view * glm::vec4(w.x, w.y, w.z, 1.0f));
         lo = glm::min(lo, v);
         hi = glm::max(hi, v);
@@ -76,6 +90,35 @@ ShadowView FitShadowView(const Camera& camera, const Vector3& lightDir, float fr
     out.viewProj = Matrix4x4(proj * view);
     out.depthRange = farZ - nearZ;
     return out;
+}
+
+bool ShadowViewHolds(const ShadowView& box, const Camera& camera, float from, float to) {
+    const float nearD = SliceNear(camera, from);
+    Vector3 corners[8];
+    SliceCorners(camera, nearD, SliceFar(camera, nearD, to), corners);
+    for (const Vector3& w : corners) {
+        const Vector3 c = box.viewProj.MultiplyPoint(w);
+        if (!(std::fabs(c.x) <= 1.0f && std::fabs(c.y) <= 1.0f && std::fabs(c.z) <= 1.0f)) return false;
+    }
+    return true;
+}
+
+bool FarSliceCadence::Keep(const Camera& camera, const Vector3& lightDir, float from, float to, int mapSize,
+                           int casters) const {
+    return valid_ && kept_ < kMaxKept && camera_ == &camera && mapSize_ == mapSize && casters_ == casters &&
+           light_ == lightDir && std::fabs(box_.distance - SliceFar(camera, SliceNear(camera, from), to)) < 1e-4f &&
+           ShadowViewHolds(box_, camera, from, to);
+}
+
+void FarSliceCadence::Drawn(const ShadowView& box, const Camera& camera, const Vector3& lightDir, int mapSize,
+                            int casters) {
+    box_ = box;
+    camera_ = &camera;
+    light_ = lightDir;
+    mapSize_ = mapSize;
+    casters_ = casters;
+    kept_ = 0;
+    valid_ = true;
 }
 
 }  // namespace vorn

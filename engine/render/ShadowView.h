@@ -29,4 +29,31 @@ int ShadowMapSize(int width, int height, int setting = 0);
 // `from` (at least the near plane) to `to`.
 ShadowView FitShadowView(const Camera& camera, const Vector3& lightDir, float from, float to, int mapSize);
 
+// True when `box` still holds the camera's view between the two depths (every corner of that
+// part of the view inside it), so a map drawn with it still shades all of that part.
+bool ShadowViewHolds(const ShadowView& box, const Camera& camera, float from, float to);
+
+// Whether the far slice of the shadow map is drawn again this frame or keeps the picture of the
+// last one. Its casters are 12 m and more away, so a picture one frame old does not show; it is
+// kept for at most `kMaxKept` frames in a row, and only while the box it was drawn with still
+// holds the slice of the view, the light, the map size, the camera and the set of casters are
+// the same. Samplers then use the box the picture was drawn with.
+class FarSliceCadence {
+public:
+    static constexpr int kMaxKept = 1;
+    // `casters` names the caster set (a change of it, such as batching turned off, redraws).
+    bool Keep(const Camera& camera, const Vector3& lightDir, float from, float to, int mapSize, int casters) const;
+    void Drawn(const ShadowView& box, const Camera& camera, const Vector3& lightDir, int mapSize, int casters);
+    void Kept() { ++kept_; }
+    void Forget() { valid_ = false; }
+    const ShadowView& box() const { return box_; }
+
+private:
+    ShadowView box_;
+    const Camera* camera_ = nullptr;
+    Vector3 light_;
+    int mapSize_ = 0, casters_ = 0, kept_ = 0;
+    bool valid_ = false;
+};
+
 }  // namespace vorn

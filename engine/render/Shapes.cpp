@@ -138,8 +138,13 @@ void BuildStairs(Gen& g, const ShapeParams& p) {
     }
 }
 
+// Segments per level of detail (0 full, 1 coarse, 2 coarsest); counts stay multiples of four so
+// the extremes, and with them the bounds, are kept.
+constexpr int kTorusRing[3] = {40, 20, 8}, kTorusTube[3] = {16, 8, 4};
+constexpr int kRoundedArc[3] = {4, 2, 1};
+
 void BuildTorus(Gen& g, const ShapeParams& p, int detail) {
-    const int kRing = 40 / detail, kTube = 16 / detail;
+    const int kRing = kTorusRing[detail], kTube = kTorusTube[detail];
     const int base = static_cast<int>(g.m.vertices.size());
     for (int i = 0; i <= kRing; ++i) {
         const float u = i / static_cast<float>(kRing) * 2 * Mathf::PI;
@@ -165,7 +170,7 @@ void BuildRoundedBox(Gen& g, const ShapeParams& p, int detail) {
     const Vector3 half(p.width / 2, p.height / 2, p.depth / 2);
     const float r = std::clamp(p.cornerRadius, 0.0f, std::min({half.x, half.y, half.z}));
     const Vector3 inner = half - Vector3::one * r;
-    const int kArc = 4 / detail;  // per 45 degrees: eight segments round each edge (coarse: four)
+    const int kArc = kRoundedArc[detail];  // per 45 degrees: eight segments round each edge (coarse: four, two)
     auto samples = [&](float h, float e) {
         std::vector<float> s;
         if (r <= 1e-5f) return std::vector<float>{-h, h};
@@ -226,6 +231,7 @@ ShapeParams Sanitised(PrimitiveType type, const ShapeParams& in) {
 namespace shapes_detail {
 // The shapes with sizes; false for the other primitives.
 bool Build(Mesh& m, PrimitiveType type, const ShapeParams& in, int detail) {
+    detail = std::clamp(detail, 0, 2);
     Gen g{m};
     const ShapeParams p = Sanitised(type, in);
     switch (type) {

@@ -243,8 +243,6 @@ struct FxProgram {
     unsigned pass = 0;
 };
 
-// Below this diameter on screen (pixels) a rounded primitive draws its coarse version.
-constexpr float kCoarseBelowPixels = 64;
 // Share of the shadow distance the near slice of the shadow map covers.
 constexpr float kNearShadowShare = 0.3f;
 // Depth range (metres) the shader's shadow bias was tuned for; other boxes scale it to match.
@@ -298,6 +296,7 @@ struct GlRenderer::Impl {
     GLuint shadowFbo = 0, shadowTex = 0;
     int shadowSize = 1024;
     StaticBatches batches;
+    FarSliceCadence farSlice;
     std::unordered_map<int, GpuMesh> meshes;
     std::unordered_map<int, GpuTexture> textures;
     std::unordered_map<int, GpuTarget> targets;
@@ -625,20 +624,23 @@ void GlRenderer::Render(RenderWorld& world, int width, int height) {
 
     bool windowCleared = false;
     for (Camera* cam : cams) {
-        // Rounded primitives drawn small take their coarse version (half the segments,
-        // the same outline at that size): vertices and triangle set-up are the serial part of a
+        // Rounded primitives drawn small take a coarser version (Mesh::DetailLevel: the outline
+        // stays within about a pixel): vertices and triangle set-up are the serial part of a
         // frame on software GL. Sized by the bounds' diameter in pixels of this view.
         const float viewHeight = cam->pixelRect().height;
         const Vector3 eye = cam->transform()->position();
         const float pixelsPerMetre =
             cam->orthographic ? viewHeight / std::max(2.0f * cam->orthographicSize, 1e-3f)
                               : viewHeight / std::max(2.0f * std::tan(cam->fieldOfView * 0.5f * Mathf::Deg2Rad), 1e-3f);
+        auto coarsened = [](const Mesh* m, float size) {
+            const Mesh* c = m->Coarse(Mesh::DetailLevel(size));
+            return c ? c : m;
+        };
         auto detail = [&](const Mesh* m, const Bounds& b) {
-            const Mesh* coarse = m->coarse();
-            if (!coarse) return m;
+            if (!m->coarse()) return m;
             float size = 2.0f * b.extents.magnitude() * pixelsPerMetre;
             if (!cam->orthographic) size /= std::max((b.center - eye).magnitude(), 1e-3f);
-            return size < kCoarseBelowPixels ? coarse : m;
+            return coarsened(m, size);
         };
         // Shadow map over the part of this camera's view that shows shadows, in two slices (near
         // and far) side by side; only casters inside a slice's box are drawn into it (the rest
@@ -649,18 +651,32 @@ void GlRenderer::Render(RenderWorld& world, int width, int height) {
         if (shadows) {
             I.ShadowMapSize(vorn::ShadowMapSize(width, height, shadowResolution));
             glBindFramebuffer(GL_FRAMEBUFFER, I.shadowFbo);
+            split = shadowDistance * kNearShadowShare;
+            // The far slice's picture may serve two frames (FarSliceCadence); only what is redrawn
+            // is cleared.
+            const int casterSet = staticBatching ? 1 : 2;
+            const bool keepFar = I.farSlice.Keep(*cam, lightDir, split, shadowDistance, I.shadowSize, casterSet);
             glViewport(0, 0, I.shadowSize * 2, I.shadowSize);
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(0, 0, I.shadowSize * (keepFar ? 1 : 2), I.shadowSize);
             glClear(GL_DEPTH_BUFFER_BIT);
+            glDisable(GL_SCISSOR_TEST);
             glUseProgram(I.depth);
             glEnable(GL_POLYGON_OFFSET_FILL);
             glPolygonOffset(1.5f, 3.0f);
-            split = shadowDistance * kNearShadowShare;
             for (int slice = 0; slice < 2; ++slice) {
+            const bool kept = slice == 1 && keepFar;
             const ShadowView sv = slice == 0 ? FitShadowView(*cam, lightDir, 0, split, I.shadowSize)
+                                  : kept     ? I.farSlice.box()
                                              : FitShadowView(*cam, lightDir, split, shadowDistance, I.shadowSize);
             lightVP[slice] = sv.viewProj;
             if (slice == 1) shadowReach = sv.distance;
             biasScale[slice] = kBiasDepthRange / std::max(sv.depthRange, 1.0f);
+            if (kept) {
+                I.farSlice.Kept();
+                continue;
+            }
+            if (slice == 1) I.farSlice.Drawn(sv, *cam, lightDir, I.shadowSize, casterSet);
             glViewport(slice * I.shadowSize, 0, I.shadowSize, I.shadowSize);
             glUniformMatrix4fv(I.depthLightViewProj, 1, GL_FALSE, &sv.viewProj.m[0][0]);
             const auto lightPlanes = GeometryUtility::CalculateFrustumPlanes(sv.viewProj);
@@ -679,10 +695,15 @@ void GlRenderer::Render(RenderWorld& world, int width, int height) {
                 if (!m || !r->castShadows || m->vertices.empty()) continue;
                 const Bounds b = r->bounds();
                 if (!GeometryUtility::TestPlanesAABB(lightPlanes, b)) continue;
-                cast(detail(m, b), r->transform()->localToWorldMatrix(), nullptr);
+                // Casters are cut by their size in the map's texels: its slices are coarser
+                // than the screen, so a caster needs no finer outline than its shadow shows.
+                const Mesh* lod = m->coarse() ? coarsened(m, 2.0f * b.extents.magnitude() / std::max(sv.texel, 1e-6f)) : m;
+                cast(lod, r->transform()->localToWorldMatrix(), nullptr);
             }
             }
             glDisable(GL_POLYGON_OFFSET_FILL);
+        } else {
+            I.farSlice.Forget();  // what the map held is not this moment's once shadows are back
         }
 
         const Rect pr = cam->pixelRect();
@@ -801,6 +822,14 @@ void GlRenderer::Render(RenderWorld& world, int width, int height) {
         glBindTexture(GL_TEXTURE_2D, I.shadowTex);
         glActiveTexture(GL_TEXTURE0);
 
+        // Wholly past the shadows' reach, a draw's shadow weight is zero on every pixel: the
+        // variant without the map draws the same picture without its tap.
+        auto withinShadows = [&](const Bounds& b) {
+            const float nearest = Vector3::Dot(b.center - camPos, camForward) -
+                                  (std::fabs(camForward.x) * b.extents.x + std::fabs(camForward.y) * b.extents.y +
+                                   std::fabs(camForward.z) * b.extents.z);
+            return nearest < shadowReach;
+        };
         static const Material fallback;
         // The texture a material draws with: none (0) for plain colours.
         auto textureOf = [&](const Material* mat) -> GLuint {
@@ -848,7 +877,7 @@ void GlRenderer::Render(RenderWorld& world, int width, int height) {
             if (d.batch) {
                 const Mesh* m = d.batch->mesh.get();
                 GpuMesh* g = I.Upload(m, &d.batch->colors);
-                LitProgram* p = useLit(tex != 0, d.batch->receiveShadows);
+                LitProgram* p = useLit(tex != 0, d.batch->receiveShadows && withinShadows(d.batch->bounds));
                 bindMaterial(p->emission, p->uv, mat, tex, false);
                 drawLit(p, Matrix4x4::identity, mat->color(), g, m->GetSubMesh(0));
                 continue;
@@ -878,9 +907,10 @@ void GlRenderer::Render(RenderWorld& world, int width, int height) {
                 ++drawCalls_;
                 continue;
             }
-            const Mesh* m = detail(r->mesh(), r->bounds());
+            const Bounds bounds = r->bounds();
+            const Mesh* m = detail(r->mesh(), bounds);
             GpuMesh* g = I.Upload(m);
-            LitProgram* p = useLit(tex != 0, r->receiveShadows);
+            LitProgram* p = useLit(tex != 0, r->receiveShadows && withinShadows(bounds));
             bindMaterial(p->emission, p->uv, mat, tex, false);
             drawLit(p, r->transform()->localToWorldMatrix(), mat->color(), g, m->GetSubMesh(d.subMesh));
         }

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "engine/core/Application.h"
@@ -33,7 +34,7 @@ struct Vertex {
     float halfW, halfH, radius, pad;         // rounded rectangles: half size and corner radius, local units
 };
 
-const char* kVertex = R"(#version 330 core
+const char* kVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
@@ -56,7 +57,13 @@ void main() {
 }
 )";
 
-const char* kFragment = R"(#version 330 core
+// One fragment shader per kind of quad, the choices made by the preprocessor: software GL
+// runs every branch of a shader for every pixel, so one shader for all shapes paid for two
+// texture reads, the rounded corners, the ring and the radial fill on every pixel of the UI.
+//   SHAPE: 0 rect, 1 circle, 2 rounded rect, 3 ring, 4 triangle, 5 glyph (atlas coverage),
+//          6 image (its own texture; fills do not apply)
+//   FILL: the fill modes (horizontal, vertical, radial); CLIP: a mask's rectangle is in force.
+const char* kFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
 flat in vec4 vShape;
@@ -66,35 +73,36 @@ uniform sampler2D uAtlas;
 out vec4 outColor;
 const float PI = 3.14159265;
 void main() {
+#if CLIP
     if (gl_FragCoord.x < vClip.x || gl_FragCoord.y < vClip.y || gl_FragCoord.x > vClip.z || gl_FragCoord.y > vClip.w)
         discard;
-    float shape = vShape.x;
+#endif
+#if SHAPE == 6
+    outColor = vColor * texture(uAtlas, vUv);
+#else
     float cover = 1.0;
     vec2 p = vUv * 2.0 - 1.0;
+#if SHAPE == 5
+    cover = texture(uAtlas, vUv).r;
+#elif SHAPE == 4
+    cover = step(abs(p.x), (p.y + 1.0) * 0.5);
+#elif SHAPE == 3
     float aa = fwidth(length(p)) + 1e-4;
-    if (shape > 5.5) {
-        vec4 t = texture(uAtlas, vUv);
-        outColor = vColor * t;
-        if (outColor.a <= 0.002) discard;
-        return;
-    } else if (shape > 4.5) {
-        cover = texture(uAtlas, vUv).r;
-    } else if (shape > 3.5) {
-        cover = step(abs(p.x), (p.y + 1.0) * 0.5);
-    } else if (shape > 2.5) {
-        float d = length(p);
-        cover = smoothstep(1.0, 1.0 - aa, d) * smoothstep(0.7 - aa, 0.7, d);
-    } else if (shape > 1.5) {
-        // Corners of a fixed radius in the rectangle's own units, whatever its proportions.
-        vec2 hs = max(vExtra.xy, vec2(1e-4));
-        float r = min(vExtra.z, min(hs.x, hs.y));
-        vec2 q = abs(p * hs) - (hs - vec2(r));
-        float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
-        float w = fwidth(d) + 1e-4;
-        cover = smoothstep(w * 0.5, -w * 0.5, d);
-    } else if (shape > 0.5) {
-        cover = smoothstep(1.0, 1.0 - aa, length(p));
-    }
+    float d = length(p);
+    cover = smoothstep(1.0, 1.0 - aa, d) * smoothstep(0.7 - aa, 0.7, d);
+#elif SHAPE == 2
+    // Corners of a fixed radius in the rectangle's own units, whatever its proportions.
+    vec2 hs = max(vExtra.xy, vec2(1e-4));
+    float r = min(vExtra.z, min(hs.x, hs.y));
+    vec2 q = abs(p * hs) - (hs - vec2(r));
+    float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+    float w = fwidth(d) + 1e-4;
+    cover = smoothstep(w * 0.5, -w * 0.5, d);
+#elif SHAPE == 1
+    float aa = fwidth(length(p)) + 1e-4;
+    cover = smoothstep(1.0, 1.0 - aa, length(p));
+#endif
+#if FILL
     float mode = vShape.y, amount = vShape.z, origin = vShape.w;
     if (mode > 2.5) {
         // Radial fill clockwise from the origin side (0 bottom, 1 right, 2 top, 3 left).
@@ -104,14 +112,22 @@ void main() {
     } else if (mode > 1.5) {
         float t = origin < 0.5 ? vUv.y : 1.0 - vUv.y;
         if (t > amount) discard;
-    } else if (mode > 0.5) {
+    } else {
         float t = origin < 0.5 ? vUv.x : 1.0 - vUv.x;
         if (t > amount) discard;
     }
+#endif
     outColor = vec4(vColor.rgb, vColor.a * cover);
+#endif
     if (outColor.a <= 0.002) discard;
 }
 )";
+
+// Program variants: 5 shapes with and without a fill, glyphs and images without; each with and
+// without a clip.
+constexpr int kUiShapes = 7;
+constexpr int kUiVariants = kUiShapes * 2 * 2;
+int UiVariant(int shape, bool fill, bool clip) { return (shape * 2 + (fill && shape < 5 ? 1 : 0)) * 2 + (clip ? 1 : 0); }
 
 float ShapeOf(const Sprite* s) {
     if (!s) return 0;
@@ -125,17 +141,24 @@ float ShapeOf(const Sprite* s) {
 }  // namespace
 
 struct UiRenderer::Impl {
-    GLuint program = 0, vao = 0, vbo = 0, atlas = 0;
-    GLint viewProjLoc = -1, atlasLoc = -1;
+    struct Program {
+        GLuint id = 0;
+        GLint viewProj = -1, atlas = -1;
+    };
+    Program programs[kUiVariants];
+    bool ready = false;
+    GLuint vao = 0, vbo = 0, atlas = 0;
     static constexpr float kCornerRadius = 24;
     std::vector<Vertex> vertices;
     int quads = 0, draws = 0;
-    // Runs of vertices that share one texture (the glyph atlas or an image's own).
+    // Runs of vertices that share one texture (the glyph atlas or an image's own) and program.
     struct Batch {
         GLuint texture;
+        int variant;
         size_t first, count;
     };
     std::vector<Batch> batches;
+    unsigned submits = 0;
     GLuint current = 0;
     std::function<unsigned(const Texture*)>* textureName = nullptr;
     std::map<std::string, GLuint> sprites;  // PNG sprites by resource path; 0 = failed
@@ -165,8 +188,9 @@ struct UiRenderer::Impl {
         return tex;
     }
 
-    void Use(GLuint texture) {
-        if (batches.empty() || batches.back().texture != texture) batches.push_back({texture, vertices.size(), 0});
+    void Use(GLuint texture, int variant) {
+        if (batches.empty() || batches.back().texture != texture || batches.back().variant != variant)
+            batches.push_back({texture, variant, vertices.size(), 0});
     }
 
     // Glyph atlas: one R8 page, shelves of glyphs keyed by (pixel size, code point).
@@ -190,7 +214,8 @@ struct UiRenderer::Impl {
         if (vbo) glDeleteBuffers(1, &vbo);
         if (vao) glDeleteVertexArrays(1, &vao);
         if (atlas) glDeleteTextures(1, &atlas);
-        if (program) glDeleteProgram(program);
+        for (const Program& p : programs)
+            if (p.id) glDeleteProgram(p.id);
     }
 
     // The same faces the layout measured (vorn::Font), rasterised by SDL2_ttf.
@@ -255,7 +280,9 @@ struct UiRenderer::Impl {
               float origin, const Vector4& extra = Vector4()) {
         // Corners: bottom-left, top-left, top-right, bottom-right.
         const int order[6] = {0, 1, 2, 0, 2, 3};
-        Use(shape > 5.5f ? current : atlas);
+        // Masks clip overlay canvases only; an unclipped quad takes the variant without the test.
+        const bool clipped = !world && clip.xMin() > -1e8f;
+        Use(shape > 5.5f ? current : atlas, UiVariant(static_cast<int>(shape + 0.5f), mode > 0.5f, clipped));
         batches.back().count += 6;
         for (int i : order)
             vertices.push_back({c[i].x, c[i].y, world ? c[i].z : 0.0f, uv[i].x, uv[i].y, col.r, col.g, col.b, col.a, shape,
@@ -382,15 +409,24 @@ struct UiRenderer::Impl {
 
     void Submit(const Matrix4x4& viewProj) {
         if (vertices.empty()) return;
-        glUseProgram(program);
-        glUniformMatrix4fv(viewProjLoc, 1, GL_FALSE, &viewProj.m[0][0]);
         glActiveTexture(GL_TEXTURE0);
-        glUniform1i(atlasLoc, 0);
         glBindVertexArray(vao);
         glBindBuffer(GL_ARRAY_BUFFER, vbo);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)), vertices.data(),
                      GL_STREAM_DRAW);
+        unsigned used[kUiVariants] = {};  // set up once per submit
+        ++submits;
+        int program = -1;
         for (const Batch& b : batches) {
+            Program& p = programs[b.variant];
+            if (b.variant != program) {
+                glUseProgram(p.id);
+                program = b.variant;
+            }
+            if (used[b.variant] != submits) {
+                used[b.variant] = submits;
+                glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, &viewProj.m[0][0]);
+            }
             glBindTexture(GL_TEXTURE_2D, b.texture);
             glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first), static_cast<GLsizei>(b.count));
             ++draws;
@@ -408,13 +444,24 @@ int UiRenderer::drawCalls() const { return impl_->draws; }
 bool UiRenderer::Init(std::string* error) {
     Impl& m = *impl_;
     std::string log;
-    m.program = LinkProgram(kVertex, kFragment, log);
-    if (!m.program) {
-        if (error) *error = "UI shaders: " + log;
-        return false;
-    }
-    m.viewProjLoc = glGetUniformLocation(m.program, "uViewProj");
-    m.atlasLoc = glGetUniformLocation(m.program, "uAtlas");
+    // Every variant up front: a broken one shows here, not mid-game.
+    for (int shape = 0; shape < kUiShapes; ++shape)
+        for (int fill = 0; fill < (shape < 5 ? 2 : 1); ++fill)
+            for (int clip = 0; clip < 2; ++clip) {
+                Impl::Program& p = m.programs[UiVariant(shape, fill, clip)];
+                const std::string head = "#version 330 core\n#define SHAPE " + std::to_string(shape) + "\n#define FILL " +
+                                         std::to_string(fill) + "\n#define CLIP " + std::to_string(clip) + "\n";
+                p.id = LinkProgram((head + kVertex).c_str(), (head + kFragment).c_str(), log);
+                if (!p.id) {
+                    if (error) *error = "UI shaders: " + log;
+                    return false;
+                }
+                p.viewProj = glGetUniformLocation(p.id, "uViewProj");
+                p.atlas = glGetUniformLocation(p.id, "uAtlas");
+                glUseProgram(p.id);
+                glUniform1i(p.atlas, 0);
+            }
+    m.ready = true;
     glGenVertexArrays(1, &m.vao);
     glGenBuffers(1, &m.vbo);
     glBindVertexArray(m.vao);
@@ -455,7 +502,7 @@ void UiRenderer::Draw(int width, int height) {
     m.quads = m.draws = 0;
     m.textureName = &textureName;
     m.world = false;
-    if (!ui || !m.program || width <= 0 || height <= 0) return;
+    if (!ui || !m.ready || width <= 0 || height <= 0) return;
     ui->LayoutAll();
     for (Canvas* c : ui->CanvasesInDrawOrder()) m.WalkCanvas(c);
     if (m.vertices.empty()) return;
@@ -483,7 +530,7 @@ void UiRenderer::DrawWorld(const Camera& camera) {
     m.batches.clear();
     m.textureName = &textureName;
     m.world = true;
-    if (!ui || !m.program) return;
+    if (!ui || !m.ready) return;
     ui->LayoutAll();
     for (Canvas* c : ui->WorldCanvasesInDrawOrder())
         if ((camera.cullingMask >> c->gameObject()->layer()) & 1) m.WalkCanvas(c);

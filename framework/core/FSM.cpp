@@ -52,10 +52,10 @@ void StateMachine::AddTransition(const std::shared_ptr<IState>& from, const std:
 
 void StateMachine::ToState(IState* state) {
     if (!state) return;
-    // Hooks may rebuild the owner's machine and so drop this one: hold it until the end.
-    const std::shared_ptr<StateMachine> self = weak_from_this().lock();
     if (!_currentState) {
+        // Hooks may rebuild the owner's machine and so drop this one: hold it until the end.
         // The first entry needs no transition; the state is its own predecessor.
+        const std::shared_ptr<StateMachine> self = weak_from_this().lock();
         _prevState = nullptr;
         _currentState = state;
         state->OnEnter(state);
@@ -63,8 +63,10 @@ void StateMachine::ToState(IState* state) {
     }
     for (const auto& t : _transitions) {
         if (t->From().get() != _currentState || t->To().get() != state) continue;
-        // Hooks may add transitions (the list can move): the transition is held here, and with
-        // it both of its states, across the two hooks.
+        // Held only for a change (most calls ask for the state the machine is in). Hooks may
+        // add transitions (the list can move): the transition is held here, and with it both of
+        // its states, across the two hooks.
+        const std::shared_ptr<StateMachine> self = weak_from_this().lock();
         const std::shared_ptr<ITransition> used = t;
         IState* leaving = _currentState;
         IState* from = used->From().get();

@@ -1,5 +1,6 @@
 #include "framework/input/KeyboardTouch.h"
 
+#include "engine/core/ComponentWrites.h"
 #include "engine/text/Format.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
@@ -39,23 +40,47 @@ bool KeyboardTouch::KeyFromName(std::string_view name, KeyCode& out) {
     return false;
 }
 
-Vector2 KeyboardTouch::Centre() const {
-    auto* rt = GetComponent<RectTransform>();
+Vector2 KeyboardTouch::Centre() {
+    if (const uint64_t cw = ComponentWrites(); cw != rectComponents_ || !detail::keyboardTouchCaches) {
+        rect_ = GetComponent<RectTransform>();
+        rectComponents_ = cw;
+    }
+    RectTransform* rt = rect_.get();
     if (!rt) return Vector2(transform()->position());
     const Rect r = rt->rect();
     return Vector2(transform()->TransformPoint(Vector3(r.center().x, r.center().y, 0)));
 }
 
-bool KeyboardTouch::PadButtonHeld() const {
+void KeyboardTouch::ResolveNames() {
+    if (namesRead_ && detail::keyboardTouchCaches && keys == keyNames_ && gamepadButtons == padNames_) return;
+    namesRead_ = true;
+    keyNames_ = keys;
+    padNames_ = gamepadButtons;
+    keyCodes_.clear();
+    for (const auto& name : keys)
+        if (KeyCode k; KeyFromName(name, k)) keyCodes_.push_back(k);
+    pads_.clear();
     for (const auto& name : gamepadButtons) {
+        PadInput in;
         if (EqualsIgnoreCase(name, "LeftTrigger") || EqualsIgnoreCase(name, "RightTrigger")) {
-            const GamepadAxis a = EqualsIgnoreCase(name, "LeftTrigger") ? GamepadAxis::LeftTrigger : GamepadAxis::RightTrigger;
-            if (Input::GetGamepadAxis(a) > 0.5f) return true;
+            in.trigger = true;
+            in.axis = EqualsIgnoreCase(name, "LeftTrigger") ? GamepadAxis::LeftTrigger : GamepadAxis::RightTrigger;
+        } else if (!Input::GamepadButtonFromName(name, in.button)) {
             continue;
         }
-        GamepadButton b;
-        if (Input::GamepadButtonFromName(name, b) && Input::GetGamepadButton(b)) return true;
+        pads_.push_back(in);
     }
+}
+
+bool KeyboardTouch::PadButtonHeld() const {
+    for (const PadInput& in : pads_)
+        if (in.trigger ? Input::GetGamepadAxis(in.axis) > 0.5f : Input::GetGamepadButton(in.button)) return true;
+    return false;
+}
+
+bool KeyboardTouch::KeyHeld() const {
+    for (KeyCode k : keyCodes_)
+        if (Input::GetKey(k)) return true;
     return false;
 }
 
@@ -71,13 +96,27 @@ Vector2 StickValue(GamepadAxis x, GamepadAxis y) {
 }  // namespace
 
 void KeyboardTouch::OnUpdate() {
+    bool held = false;
+    Vector2 turn, dir;
+    if (mode == KeyboardTouchMode::Turn) {
+        turn = StickValue(GamepadAxis::RightX, GamepadAxis::RightY);
+        held = turn.sqrMagnitude() > 0;
+    } else if (mode == KeyboardTouchMode::Stick) {
+        dir = Vector2(Input::GetAxisRaw("Horizontal"), Input::GetAxisRaw("Vertical"));
+        dir = dir.sqrMagnitude() > 0 ? dir.normalized() : StickValue(GamepadAxis::LeftX, GamepadAxis::LeftY);
+        held = dir.sqrMagnitude() > 0;
+    } else {
+        ResolveNames();
+        held = PadButtonHeld() || KeyHeld();
+    }
+    // Nothing held and no touch down: nothing to send, so the place is not worked out.
+    if (!held && !active_) {
+        if (!detail::keyboardTouchCaches) (void)Centre();
+        return;
+    }
     const long contact = GetInstanceID();
     const Vector2 centre = Centre();
-    Vector2 target = centre;
-    bool held = false;
     if (mode == KeyboardTouchMode::Turn) {
-        const Vector2 turn = StickValue(GamepadAxis::RightX, GamepadAxis::RightY);
-        held = turn.sqrMagnitude() > 0;
         if (held && !active_) {
             finger_ = centre;
             InputInjector::VirtualTouchEvent(contact, TouchPhase::Began, centre);
@@ -93,26 +132,14 @@ void KeyboardTouch::OnUpdate() {
                 return;
             }
             InputInjector::VirtualTouchEvent(contact, TouchPhase::Moved, finger_);
+            return;
         }
-        if (!held && active_) {
-            InputInjector::VirtualTouchEvent(contact, TouchPhase::Ended, finger_);
-            active_ = false;
-        }
+        InputInjector::VirtualTouchEvent(contact, TouchPhase::Ended, finger_);
+        active_ = false;
         return;
     }
-    if (mode == KeyboardTouchMode::Stick) {
-        Vector2 dir(Input::GetAxisRaw("Horizontal"), Input::GetAxisRaw("Vertical"));
-        dir = dir.sqrMagnitude() > 0 ? dir.normalized() : StickValue(GamepadAxis::LeftX, GamepadAxis::LeftY);
-        held = dir.sqrMagnitude() > 0;
-        const float scale = transform()->lossyScale().x;
-        target = centre + dir * radius * scale;
-    } else {
-        held = PadButtonHeld();
-        for (const auto& name : keys) {
-            KeyCode k;
-            if (KeyFromName(name, k) && Input::GetKey(k)) held = true;
-        }
-    }
+    Vector2 target = centre;
+    if (mode == KeyboardTouchMode::Stick) target = centre + dir * radius * transform()->lossyScale().x;
     if (held && !active_) {
         // A control covered by another screen (the shop over the HUD) is not pressed: the touch
         // would land on whatever covers it.

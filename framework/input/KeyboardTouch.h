@@ -21,6 +21,12 @@ namespace vorn {
 
 enum class KeyboardTouchMode { Button, Stick, Turn };
 
+namespace detail {
+// Off only in benchmarks: names read and the place worked out every frame, the baseline in the
+// same run.
+inline bool keyboardTouchCaches = true;
+}  // namespace detail
+
 }  // namespace vorn
 VORN_ENUM_NAMES(vorn::KeyboardTouchMode, {"Button", vorn::KeyboardTouchMode::Button},
                 {"Stick", vorn::KeyboardTouchMode::Stick}, {"Turn", vorn::KeyboardTouchMode::Turn})
@@ -41,10 +47,25 @@ public:
     static void Reflect(Reflector& r);
 
 private:
-    Vector2 Centre() const;
+    // A gamepad name read once: a trigger (pressed past half way) or a button.
+    struct PadInput {
+        bool trigger = false;
+        GamepadAxis axis = GamepadAxis::LeftTrigger;
+        GamepadButton button = GamepadButton::South;
+    };
+    Vector2 Centre();
     bool PadButtonHeld() const;
+    bool KeyHeld() const;
+    // Reads the key and button names again when either list differs from what was read.
+    void ResolveNames();
     bool active_ = false;
     Vector2 finger_;  // where the turn's touch is
+    std::vector<std::string> keyNames_, padNames_;
+    std::vector<KeyCode> keyCodes_;
+    std::vector<PadInput> pads_;
+    bool namesRead_ = false;
+    Ref<RectTransform> rect_;  // found again when components change
+    uint64_t rectComponents_ = ~0ull;
 };
 
 }  // namespace vorn

@@ -1,6 +1,7 @@
 #include "game/player/AnimBehaviorPlayer.h"
 
 #include "game/player/AnimControllerPlayer.h"
+#include "game/player/ColliderReach.h"
 #include "game/player/StateMachinePlayer.h"
 
 namespace vorn {
@@ -13,7 +14,8 @@ void AnimBehaviorPlayer::Init() { controller_ = GetComponent<AnimControllerPlaye
 
 void AnimBehaviorPlayer::OnEnable() {
     FSM::AIBehaviour::OnEnable();
-    StateMachine = std::make_shared<StateMachinePlayer>(this);
+    own_ = std::make_shared<StateMachinePlayer>(this);
+    StateMachine = own_;
 }
 
 void AnimBehaviorPlayer::PlayerIdle() { ToState<PlayerIdleState>(); }
@@ -31,6 +33,13 @@ void AnimBehaviorPlayer::PlayerSit() { ToState<PlayerSitState>(); }
 
 void AnimBehaviorPlayer::SetPlayerState(vorn::PlayerState state) {
     PlayerState = state;
+    if (own_ && StateMachine.get() == own_.get() && detail::playerFrameCaches) {
+        FSM::IState* s = own_->StateFor(state);
+        if (!s || (s == own_->CurrentState() && !own_->HasSelfTransition())) return;
+        const std::shared_ptr<StateMachinePlayer> machine = own_;  // a hook may replace it
+        machine->ToState(s);
+        return;
+    }
     switch (state) {
         case vorn::PlayerState::None: break;
         case vorn::PlayerState::Idle: PlayerIdle(); break;

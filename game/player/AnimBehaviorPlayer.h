@@ -11,6 +11,7 @@
 namespace vorn {
 
 class AnimControllerPlayer;
+class StateMachinePlayer;
 
 class AnimBehaviorPlayer : public FSM::AIBehaviour {
 public:
@@ -40,6 +41,9 @@ public:
 
 private:
     Ref<AnimControllerPlayer> controller_;
+    // The machine OnEnable built: while StateMachine is still it, requests go to its states
+    // directly (the movement component asks every frame, mostly for the state it is in).
+    std::shared_ptr<StateMachinePlayer> own_;
 };
 
 }  // namespace vorn

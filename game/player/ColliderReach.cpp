@@ -27,6 +27,7 @@ const std::vector<Ref<Collider>>& ColliderReach::colliders() {
     if (cw == componentWrites_) return colliders_;
     componentWrites_ = cw;
     colliders_.clear();
+    kept_.clear();
     Runtime* rt = Runtime::TryCurrent();
     if (!rt) return colliders_;
     for (const auto& go : rt->allObjects()) {
@@ -34,15 +35,35 @@ const std::vector<Ref<Collider>>& ColliderReach::colliders() {
         for (const auto& c : go->components())
             if (auto* col = dynamic_cast<Collider*>(c.get())) colliders_.emplace_back(col);
     }
+    kept_.resize(colliders_.size());
     return colliders_;
 }
 
 bool ColliderReach::AnyWithin(const Vector3& point, float distance) {
     // A little slack for the query's own float steps.
     const float reach = distance + 0.05f;
-    for (const Ref<Collider>& ref : colliders()) {
-        const Collider* c = ref.get();
-        if (c && c->isActiveAndEnabled() && c->bounds().SqrDistance(point) <= reach * reach) return true;
+    const std::vector<Ref<Collider>>& list = colliders();
+    // A layer or body-kind change anywhere may have changed what a box is without moving it.
+    if (const uint64_t sw = Transform::stateWrites(); sw != stateWrites_) {
+        stateWrites_ = sw;
+        for (Kept& k : kept_) k.known = false;
+    }
+    for (size_t i = 0; i < list.size(); ++i) {
+        const Collider* c = list[i].get();
+        Kept& k = kept_[i];
+        // Only a live collider's box is kept: a disabled one has none in the world.
+        if (!c || !c->isActiveAndEnabled()) {
+            k.known = false;
+            continue;
+        }
+        const uint32_t v = c->transform()->version(), shape = c->shapeVersion();
+        if (!k.known || k.version != v || k.shape != shape || !detail::playerFrameCaches) {
+            k.bounds = c->bounds();
+            k.version = v;
+            k.shape = shape;
+            k.known = true;
+        }
+        if (k.bounds.SqrDistance(point) <= reach * reach) return true;
     }
     return false;
 }

@@ -6,6 +6,8 @@
 //   if (ladders.AnyWithin(origin, 0.6f)) ... Physics::Raycast(origin, dir, 0.6f, mask) ...
 // An object that takes the tag or layer after its colliders were added is seen from the next
 // component change on (tags and layers of the game's objects are set when they are made).
+// Each collider's box is kept while its transform's and shape's versions and the world's layer
+// and body writes stand still, so colliders that do not change cost a compare a query.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +17,12 @@
 #include "engine/physics/Collider.h"
 
 namespace vorn {
+
+namespace detail {
+// Off only in benchmarks: the player's per-frame work without its kept answers (collider boxes,
+// the state in force, the look written), the baseline in the same run.
+inline bool playerFrameCaches = true;
+}  // namespace detail
 
 class ColliderReach {
 public:
@@ -28,11 +36,19 @@ public:
     int layerMask() const { return layerMask_; }
 
 private:
+    // A kept box: valid while `version` and `shape` are its transform's and shape's.
+    struct Kept {
+        Bounds bounds;
+        uint32_t version = 0, shape = 0;
+        bool known = false;
+    };
     bool Wanted(const GameObject& go) const;
     std::string tag_;
     int layerMask_ = 0;
     std::vector<Ref<Collider>> colliders_;
+    std::vector<Kept> kept_;  // one per collider
     uint64_t componentWrites_ = ~0ull;
+    uint64_t stateWrites_ = ~0ull;
 };
 
 }  // namespace vorn

@@ -4,6 +4,7 @@
 #include "framework/ui/UIManager.h"
 #include "game/flow/DataManager.h"
 #include "game/flow/PlayerManager.h"
+#include "game/player/ColliderReach.h"
 #include "game/player/ControllerMainCam.h"
 #include "game/ui/GamePlayPanel.h"
 
@@ -49,7 +50,18 @@ void PlayerCamera::PlayerRotation(Vector2 input) {
     const float dt = Time::deltaTime();
     tempCamTarget.x = Mathf::Clamp(tempCamTarget.x - s * (dt * input.y * sensitivityCam), clampCam.x, clampCam.y);
     tempCamTarget.y = tempCamTarget.y + s * (input.x * dt * sensitivityCam);
-    if (camTarget) camTarget->SetRotation(Quaternion::Euler(tempCamTarget.x, tempCamTarget.y, 0));
+    if (Transform* t = camTarget.get()) {
+        // The pad reports every frame, mostly no drag: the same look over an unmoved target
+        // and parents would write the same rotation again.
+        const Vector2 look = tempCamTarget;
+        if (t != writtenTarget_.get() || t->version() != writtenVersion_ || look.x != writtenLook_.x ||
+            look.y != writtenLook_.y || !detail::playerFrameCaches) {
+            t->SetRotation(Quaternion::Euler(look.x, look.y, 0));
+            writtenTarget_ = t;
+            writtenVersion_ = t->version();
+            writtenLook_ = look;
+        }
+    }
     if (input != Vector2::zero)
         if (GamePlayPanel* hud = UIManager::Panel<GamePlayPanel>()) hud->ActiveTutDragToRotate(false);
 }

@@ -27,6 +27,10 @@ public:
     static void Reflect(Reflector& r);
 
 private:
+    // The last look PlayerRotation wrote, and the target's version just after.
+    Ref<Transform> writtenTarget_;
+    uint32_t writtenVersion_ = 0;
+    Vector2 writtenLook_;
     Routine IEWaitTrackPad();
     Routine IEFollowCamTarget();
 };

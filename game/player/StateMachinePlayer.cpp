@@ -78,4 +78,33 @@ void StateMachinePlayer::InitStates() {
         }
 }
 
+FSM::IState* StateMachinePlayer::StateFor(PlayerState s) const {
+    switch (s) {
+        case PlayerState::None: return nullptr;
+        case PlayerState::Idle: return stateIdle.get();
+        case PlayerState::Walk: return stateWalk.get();
+        case PlayerState::Run: return stateRun.get();
+        case PlayerState::Jump: return stateJump.get();
+        case PlayerState::Falling: return stateFalling.get();
+        case PlayerState::Landing: return stateLanding.get();
+        case PlayerState::Ladder: return stateLadder.get();
+        case PlayerState::Jetpack: return stateJetpack.get();
+        case PlayerState::Die: return stateDie.get();
+        case PlayerState::Attack: return stateAttack.get();
+        case PlayerState::ButtonPushing: return stateButtonPush.get();
+        case PlayerState::Sit: return stateSit.get();
+    }
+    return nullptr;
+}
+
+bool StateMachinePlayer::HasSelfTransition() {
+    if (transitions().size() != transitionsSeen_) {
+        transitionsSeen_ = transitions().size();
+        selfTransition_ = false;
+        for (const auto& t : transitions())
+            if (t->From() == t->To()) selfTransition_ = true;
+    }
+    return selfTransition_;
+}
+
 }  // namespace vorn

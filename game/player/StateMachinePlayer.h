@@ -6,6 +6,7 @@
 #pragma once
 
 #include "framework/core/FSM.h"
+#include "game/player/PlayerState.h"
 
 namespace vorn {
 
@@ -66,10 +67,17 @@ public:
     std::shared_ptr<PlayerSitState> stateSit;
 
     AnimBehaviorPlayer* Owner() const { return owner_; }
+    // The state standing for a value (null for None): the one ToState<T> finds for its type.
+    FSM::IState* StateFor(PlayerState s) const;
+    // Whether some transition leads from a state to itself (looked for again when transitions
+    // are added); without one a request for the current state does nothing.
+    bool HasSelfTransition();
 
 private:
     void InitStates();
     AnimBehaviorPlayer* owner_;
+    size_t transitionsSeen_ = 0;
+    bool selfTransition_ = false;
 };
 
 }  // namespace vorn

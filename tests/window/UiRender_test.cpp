@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "engine/render/Screen.h"
 #include "engine/render/Texture.h"
@@ -88,6 +90,78 @@ TEST_F(UiRenderTest, ShapesFillsAndTextLandWhereTheirRectanglesAre) {
     for (int y = 100; y < 160; ++y)
         for (int x = 10; x < 310; ++x) lit += Pixel(px, x, y)[0] > 128;
     EXPECT_GT(lit, 100);  // the label's glyphs
+}
+
+// Each kind of quad draws with a program of its own: the outline, the fill and the mask's clip
+// must still be the quad's own (a quad drawn with another kind's program shows the wrong shape).
+TEST_F(UiRenderTest, EachShapeKeepsItsOutlineFillAndClip) {
+    for (const char* shape : {"circle", "roundedRect", "ring", "triangle"})
+        content().Write(std::string("resources/Sprites/") + shape + ".json",
+                        std::string(R"({"asset": "Sprite", "data": {"shape": ")") + shape + R"("}})");
+    struct Probe {
+        float u, v;  // 0..1 across the 40 x 40 box, from its bottom left
+        bool covered;
+    };
+    struct Case {
+        const char* what;
+        const char* shape;  // null: a plain rectangle
+        FillMethod fill;
+        float amount;       // 1: no fill
+        bool masked;        // a mask over the box's left half
+        std::vector<Probe> probes;
+    };
+    const std::vector<Case> cases = {
+        {"rectangle", nullptr, FillMethod::Horizontal, 1, false, {{0.5f, 0.5f, true}, {0.04f, 0.04f, true}}},
+        {"circle", "circle", FillMethod::Horizontal, 1, false, {{0.5f, 0.5f, true}, {0.06f, 0.06f, false}}},
+        {"rounded rectangle", "roundedRect", FillMethod::Horizontal, 1, false,
+         {{0.5f, 0.5f, true}, {0.04f, 0.5f, true}, {0.03f, 0.03f, false}}},
+        {"ring", "ring", FillMethod::Horizontal, 1, false,
+         {{0.5f, 0.5f, false}, {0.08f, 0.5f, true}, {0.06f, 0.06f, false}}},
+        {"triangle", "triangle", FillMethod::Horizontal, 1, false,
+         {{0.5f, 0.1f, true}, {0.06f, 0.1f, false}, {0.06f, 0.94f, true}}},
+        {"rectangle filled halfway", nullptr, FillMethod::Horizontal, 0.5f, false, {{0.25f, 0.5f, true}, {0.75f, 0.5f, false}}},
+        {"circle filled radially", "circle", FillMethod::Radial360, 0.3f, false,
+         {{0.15f, 0.5f, true}, {0.85f, 0.5f, false}, {0.35f, 0.2f, true}, {0.5f, 0.85f, false}}},
+        {"masked rectangle", nullptr, FillMethod::Horizontal, 1, true, {{0.25f, 0.5f, true}, {0.75f, 0.5f, false}}},
+        {"masked ring", "ring", FillMethod::Horizontal, 1, true, {{0.08f, 0.5f, true}, {0.92f, 0.5f, false}}},
+    };
+    GameObject* canvas = GameObject::Create("Canvas");
+    canvas->AddComponent<Canvas>();
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        const Vector2 at(10 + (i % 6) * 50.0f, 10 + (i / 6) * 60.0f);
+        Transform* parent = canvas->transform();
+        if (c.masked) {
+            GameObject* mask = GameObject::Create("Mask", parent);
+            auto* mrt = mask->AddComponent<RectTransform>();
+            mrt->SetAnchors({0, 0}, {0, 0});
+            mrt->SetPivot({0, 0});
+            mrt->SetAnchoredPosition(at);
+            mrt->SetSizeDelta({20, 40});
+            mask->AddComponent<RectMask2D>();
+            parent = mask->transform();
+        }
+        Image* img = Box(parent, c.masked ? Vector2(0, 0) : at, {40, 40}, Color::red);
+        if (c.shape) img->sprite = Resources::Load<Sprite>(std::string("Sprites/") + c.shape);
+        if (c.amount < 1) {
+            img->type = ImageType::Filled;
+            img->fillMethod = c.fill;
+            img->SetFillAmount(c.amount);
+        }
+    }
+    rt().Frame(1.0 / 60);
+    renderer.RenderEmpty(320, 180);
+    ui.Draw(320, 180);
+    std::vector<uint8_t> px;
+    ASSERT_TRUE(renderer.ReadPixels(320, 180, px));
+    if (const char* shot = std::getenv("VORN_UI_SHAPES_SHOT")) GlRenderer::WritePng(shot, 320, 180, px);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Vector2 at(10 + (i % 6) * 50.0f, 10 + (i / 6) * 60.0f);
+        for (const Probe& p : cases[i].probes) {
+            const auto c = Pixel(px, static_cast<int>(at.x + p.u * 40), static_cast<int>(at.y + p.v * 40));
+            EXPECT_EQ(c[0] > 128, p.covered) << cases[i].what << " at (" << p.u << ", " << p.v << ")";
+        }
+    }
 }
 
 TEST_F(UiRenderTest, RawImagesAndPngSpritesShowTheirPictures) {

@@ -400,6 +400,74 @@ TEST_F(NavMeshAgentTest, ACostlyLinkLosesToTheWayRound) {
     }
 }
 
+// A chaser that is given its moving target every frame, against one that drops its path before
+// each call and so plans from scratch every time: the kept path slid along the mesh must lead
+// the same way (the frame-by-frame gap stays small and both end at the target).
+struct ChaseCase {
+    const char* name;
+    Vector3 from;
+    Vector3 (*target)(float seconds);
+    float maxGap;
+};
+
+std::vector<Vector3> RunChase(const ChaseCase& c, bool planEveryCall) {
+    std::vector<Vector3> track;
+    GameObject* go = GameObject::Create("Chaser");
+    go->transform()->SetPosition(c.from);
+    auto* a = go->AddComponent<NavMeshAgent>();
+    a->SetSpeed(4);
+    a->SetObstacleAvoidanceType(ObstacleAvoidanceType::NoObstacleAvoidance);
+    for (int f = 0; f < 600; ++f) {
+        if (planEveryCall) a->ResetPath();
+        a->SetDestination(c.target(f / 60.0f));
+        Runtime::Current().Frame(1.0 / 60);
+        track.push_back(a->transform()->position());
+    }
+    Object::DestroyImmediate(go);
+    return track;
+}
+
+TEST_F(NavMeshAgentTest, AChasedTargetSetEveryFrameIsFollowedAsFreshPlansWouldFollowIt) {
+    ASSERT_TRUE(OpenFloor().Build());
+    const ChaseCase cases[] = {
+        // Along the far side of the wall and back: which end of the wall to take changes.
+        {"along the wall", {0, 0, -8},
+         [](float t) { return Vector3(9 * std::sin(t * 0.7f), 0, 2.5f); }, 0.2f},
+        // Round and round the wall.
+        {"round the wall", {-12, 0, 0},
+         [](float t) { return Vector3(9 * std::cos(t * 0.4f), 0, 5 * std::sin(t * 0.4f)); }, 0.05f},
+        // Standing still after a short walk.
+        {"comes to rest", {-15, 0, -10},
+         [](float t) { return Vector3(std::min(t, 2.0f) * 2, 0, 8); }, 0.05f},
+    };
+    for (const ChaseCase& c : cases) {
+        const std::vector<Vector3> kept = RunChase(c, false);
+        const std::vector<Vector3> fresh = RunChase(c, true);
+        ASSERT_EQ(kept.size(), fresh.size());
+        float gap = 0;
+        for (size_t i = 0; i < kept.size(); ++i) gap = std::max(gap, Vector3::Distance(kept[i], fresh[i]));
+        EXPECT_LT(gap, c.maxGap) << c.name;
+        EXPECT_LT(Vector3::Distance(kept.back(), fresh.back()), 0.05f) << c.name;
+        EXPECT_GT(Vector3::Distance(kept.front(), kept.back()), 5.0f) << c.name;  // it did move
+    }
+}
+
+TEST_F(NavMeshAgentTest, ATargetWalkingOutOfReachTurnsThePathPartialInTheSameCall) {
+    ASSERT_TRUE(GapCourse().Build());
+    NavMeshAgent* a = Agent({0, 0, -8});
+    int partial = 0;
+    for (int f = 0; f <= 200; ++f) {
+        const Vector3 target(0, 0, -6 + f * 0.05f);  // across the gap to the far floor
+        ASSERT_TRUE(a->SetDestination(target)) << f;
+        NavMeshPath p;
+        ASSERT_TRUE(a->CalculatePath(target, p)) << f;
+        ASSERT_EQ(a->pathStatus(), p.status()) << "frame " << f << " target z " << target.z;
+        partial += p.status() == NavMeshPathStatus::PathPartial;
+        Frames(1);
+    }
+    EXPECT_GT(partial, 50);
+}
+
 // Several agents on crossing routes, hashed frame by frame.
 std::vector<Vector3> RunCrowd() {
     std::vector<Vector3> track;

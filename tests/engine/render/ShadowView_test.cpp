@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "engine/render/Camera.h"
 #include "engine/render/ShadowView.h"
@@ -112,6 +113,55 @@ TEST_F(ShadowViewTest, MovingTheCameraShiftsTheMapByWholeTexels) {
         const float tx = (pb.x - pa.x) * size / 2, ty = (pb.y - pa.y) * size / 2;
         EXPECT_NEAR(tx, std::round(tx), 0.02f);
         EXPECT_NEAR(ty, std::round(ty), 0.02f);
+    }
+}
+
+TEST_F(ShadowViewTest, AFittedBoxHoldsItsSliceUntilTheViewMovesOutOfIt) {
+    const Vector3 light = Vector3(0.3f, -1, 0.4f).normalized();
+    Transform* t = camera->transform();
+    t->SetPositionAndRotation({0, 4, -6}, Quaternion::Euler(15, 20, 0));
+    const ShadowView far = FitShadowView(*camera, light, 12, 40, 1024);
+    EXPECT_TRUE(ShadowViewHolds(far, *camera, 12, 40));
+    EXPECT_FALSE(ShadowViewHolds(far, *camera, 12, 80)) << "a longer slice";
+    t->SetPosition({0, 4, 20});
+    EXPECT_FALSE(ShadowViewHolds(far, *camera, 12, 40)) << "ran 26 m on";
+    t->SetPositionAndRotation({0, 4, -6}, Quaternion::Euler(15, 110, 0));
+    EXPECT_FALSE(ShadowViewHolds(far, *camera, 12, 40)) << "turned to the side";
+}
+
+TEST_F(ShadowViewTest, TheFarSliceIsKeptOneFrameWhileNothingButTimeChanged) {
+    const Vector3 light = Vector3(0.3f, -1, 0.4f).normalized();
+    Camera* other = GameObject::Create("Other")->AddComponent<Camera>();
+    struct Case {
+        const char* what;
+        std::function<void(FarSliceCadence&)> change;
+        bool kept;
+        Vector3 light = Vector3(0.3f, -1, 0.4f).normalized();
+        int mapSize = 1024, casters = 1;
+        Camera* camera = nullptr;  // null: the one it was drawn for
+    };
+    Case cases[] = {
+        {"the next frame", [](FarSliceCadence&) {}, true},
+        {"the frame after a kept one", [](FarSliceCadence& c) { c.Kept(); }, false},
+        {"after a cut far along the course", [&](FarSliceCadence&) { camera->transform()->SetPosition({0, 4, 60}); }, false},
+        {"after turning round", [&](FarSliceCadence&) { camera->transform()->SetRotation(Quaternion::Euler(15, 180, 0)); },
+         false},
+        {"a wider view", [&](FarSliceCadence&) { camera->fieldOfView = 100; }, false},
+        {"forgotten", [](FarSliceCadence& c) { c.Forget(); }, false},
+        {"the sun moved", [](FarSliceCadence&) {}, false, Vector3(-0.3f, -1, 0.4f).normalized()},
+        {"another map size", [](FarSliceCadence&) {}, false, light, 2048},
+        {"other casters (batching off)", [](FarSliceCadence&) {}, false, light, 1024, 2},
+        {"another camera", [](FarSliceCadence&) {}, false, light, 1024, 1, other},
+    };
+    for (Case& k : cases) {
+        camera->transform()->SetPositionAndRotation({0, 4, -6}, Quaternion::Euler(15, 20, 0));
+        camera->fieldOfView = 60;
+        other->transform()->SetPositionAndRotation({0, 4, -6}, Quaternion::Euler(15, 20, 0));
+        FarSliceCadence cadence;
+        EXPECT_FALSE(cadence.Keep(*camera, light, 12, 40, 1024, 1)) << "nothing drawn yet";
+        cadence.Drawn(FitShadowView(*camera, light, 12, 40, 1024), *camera, light, 1024, 1);
+        k.change(cadence);
+        EXPECT_EQ(cadence.Keep(k.camera ? *k.camera : *camera, k.light, 12, 40, k.mapSize, k.casters), k.kept) << k.what;
     }
 }
 

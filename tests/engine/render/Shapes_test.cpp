@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <map>
 #include <tuple>
 #include <vector>
@@ -61,7 +62,8 @@ protected:
     std::vector<const Mesh*> Meshes() const {
         const Mesh* m = Mesh::Primitive(GetParam().type, GetParam().params);
         std::vector<const Mesh*> out{m};
-        if (m && m->coarse()) out.push_back(m->coarse());
+        for (int level = 1; m && level <= Mesh::kCoarseLevels; ++level)
+            if (m->Coarse(level)) out.push_back(m->Coarse(level));
         return out;
     }
 };
@@ -151,7 +153,8 @@ TEST(ShapeParams, SameSizesShareOneMeshAndDefaultsAreTheUnitShape) {
 }
 
 // Rounded primitives keep a coarse version with half the segments (a half to a quarter of the
-// triangles) for things drawn small; flat ones have none, and an edited primitive drops it.
+// triangles) and a coarsest one with fewer still, for things drawn small; flat ones have none,
+// and an edited primitive drops them.
 TEST(ShapeParams, RoundedPrimitivesHaveACoarseVersion) {
     struct Case {
         PrimitiveType type;
@@ -174,11 +177,30 @@ TEST(ShapeParams, RoundedPrimitivesHaveACoarseVersion) {
         EXPECT_LE(coarse->triangles.size() * 2, m->triangles.size()) << m->name();
         EXPECT_EQ(coarse->coarse(), nullptr);
         EXPECT_NEAR((coarse->bounds().size() - m->bounds().size()).magnitude(), 0, 1e-3f) << m->name();
+        const Mesh* coarsest = m->Coarse(2);
+        ASSERT_NE(coarsest, nullptr) << m->name();
+        EXPECT_LT(coarsest->triangles.size(), coarse->triangles.size()) << m->name();
+        EXPECT_NEAR((coarsest->bounds().size() - m->bounds().size()).magnitude(), 0, 1e-3f) << m->name();
+        EXPECT_EQ(m->Coarse(0), m);
+        EXPECT_EQ(m->Coarse(7), coarsest) << "past the last level: the coarsest";
     }
     Mesh* edited = Mesh::Primitive(PrimitiveType::Torus, Ring(2, 0.5f));
-    ASSERT_NE(edited->coarse(), nullptr);
+    ASSERT_NE(edited->Coarse(2), nullptr);
     edited->Changed();
     EXPECT_EQ(edited->coarse(), nullptr);
+    EXPECT_EQ(edited->Coarse(2), nullptr);
+    EXPECT_EQ(edited->Coarse(0), edited);
+}
+
+// The level for a size across, in pixels or shadow-map texels: full from 64, coarse from 24,
+// the coarsest below (and for sizes that are not numbers).
+TEST(ShapeParams, DetailLevelFollowsTheSizeDrawn) {
+    const struct {
+        float size;
+        int level;
+    } cases[] = {{1000, 0}, {64, 0}, {63.9f, 1}, {40, 1}, {24, 1}, {23.9f, 2}, {3, 2}, {0, 2}, {-1, 2},
+                 {std::numeric_limits<float>::infinity(), 0}, {std::numeric_limits<float>::quiet_NaN(), 2}};
+    for (const auto& c : cases) EXPECT_EQ(Mesh::DetailLevel(c.size), c.level) << c.size;
 }
 
 class ShapeContentTest : public test::EngineTest {};

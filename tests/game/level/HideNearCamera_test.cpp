@@ -55,5 +55,39 @@ TEST_F(HideNearCameraTest, PiecesNearTheLensHideAndComeBackOnceItHasPassed) {
     EXPECT_FALSE(glow->enabled()) << "the light shown while the lens is in it";
 }
 
+// The camera stands still far away for a while; then a piece comes to it by itself or with its
+// parent, and is hidden in that frame; another script's switching a piece off is undone.
+TEST_F(HideNearCameraTest, APieceThatComesToAStillCameraHidesInThatFrame) {
+    const Vector3 lens(0, 3, -10);
+    const struct {
+        const char* what;
+        int quietFrames;
+        bool byParent;
+    } cases[] = {{"the bar moves", 1, false}, {"the bar moves after a long wait", 45, false},
+                 {"the arch moves", 1, true}, {"the arch moves after a long wait", 45, true}};
+    Transform* arch = bar->transform()->parent();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        arch->SetPosition(Vector3::zero);
+        bar->transform()->SetLocalPosition(Vector3(0, 4.7f, 0));
+        eye->SetPosition(lens);
+        Frames(c.quietFrames);
+        pole->SetEnabled(false);  // another script's doing, far from the lens
+        Frames(1);
+        EXPECT_TRUE(pole->enabled());
+        EXPECT_TRUE(bar->enabled());
+        if (c.byParent)
+            arch->SetPosition(lens - Vector3(0, 4.7f, 0));
+        else
+            bar->transform()->SetPosition(lens);
+        Frames(1);
+        EXPECT_FALSE(bar->enabled());
+        EXPECT_EQ(pole->enabled(), !c.byParent || Vector3::Distance(pole->transform()->position(), lens) > 4);
+        bar->transform()->SetLocalPosition(Vector3(0, 4.7f, 20));
+        Frames(1);
+        EXPECT_TRUE(bar->enabled());
+    }
+}
+
 }  // namespace
 }  // namespace vorn

@@ -72,5 +72,57 @@ TEST_F(ColliderReachTest, ByLayerItSeesTheLayersOfItsMaskOnly) {
     EXPECT_FALSE(none.AnyWithin(Vector3::zero, 100));
 }
 
+// Between two queries the wanted box changes in one way; the second query must see it.
+struct ChangeCase {
+    const char* what;
+    void (*change)(GameObject* box, GameObject* parent);
+    bool within;  // within 1 m of the origin afterwards
+};
+class ColliderReachChangeTest : public ColliderReachTest, public ::testing::WithParamInterface<ChangeCase> {};
+
+TEST_P(ColliderReachChangeTest, ASecondQuerySeesTheBoxAsItIsNow) {
+    GameObject* parent = GameObject::Create("Rig");
+    GameObject* item = Box("Item", 3, "Items");
+    item->transform()->SetParent(parent->transform());
+    Frames(1);
+    ColliderReach items = ColliderReach::Tagged("Items");
+    ASSERT_FALSE(items.AnyWithin(Vector3::zero, 1));  // near face at 2.5 m
+    GetParam().change(item, parent);
+    EXPECT_EQ(items.AnyWithin(Vector3::zero, 1), GetParam().within);
+    // Asked again with nothing changed, the same answer.
+    EXPECT_EQ(items.AnyWithin(Vector3::zero, 1), GetParam().within);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, ColliderReachChangeTest,
+    ::testing::Values(
+        ChangeCase{"moved itself", [](GameObject* b, GameObject*) { b->transform()->SetPosition(Vector3(1.2f, 0, 0)); },
+                   true},
+        ChangeCase{"parent moved", [](GameObject*, GameObject* p) { p->transform()->SetPosition(Vector3(-1.8f, 0, 0)); },
+                   true},
+        ChangeCase{"parent scaled", [](GameObject*, GameObject* p) { p->transform()->SetLocalScale(Vector3(0.3f, 1, 1)); },
+                   true},
+        ChangeCase{"resized in place", [](GameObject* b, GameObject*) { b->GetComponent<BoxCollider>()->SetSize(Vector3(4, 1, 1)); },
+                   true},
+        ChangeCase{"centre shifted", [](GameObject* b, GameObject*) { b->GetComponent<BoxCollider>()->SetCenter(Vector3(-2, 0, 0)); },
+                   true},
+        ChangeCase{"moved further away", [](GameObject* b, GameObject*) { b->transform()->SetPosition(Vector3(8, 0, 0)); },
+                   false},
+        ChangeCase{"turned off", [](GameObject* b, GameObject*) { b->GetComponent<BoxCollider>()->SetEnabled(false); }, false}));
+
+TEST_F(ColliderReachTest, ABoxMovedWhileOffIsSeenWhereItIsWhenBackOn) {
+    GameObject* item = Box("Item", 1.2f, "Items");
+    Frames(1);
+    ColliderReach items = ColliderReach::Tagged("Items");
+    ASSERT_TRUE(items.AnyWithin(Vector3::zero, 1));
+    item->SetActive(false);
+    EXPECT_FALSE(items.AnyWithin(Vector3::zero, 1));
+    item->transform()->SetPosition(Vector3(6, 0, 0));
+    item->SetActive(true);
+    EXPECT_FALSE(items.AnyWithin(Vector3::zero, 1));
+    item->transform()->SetPosition(Vector3(1.2f, 0, 0));
+    EXPECT_TRUE(items.AnyWithin(Vector3::zero, 1));
+}
+
 }  // namespace
 }  // namespace vorn

@@ -28,6 +28,22 @@ TEST_F(PlayerTest, ASpawnStartsAtPitchTwentyAndAHundredPixelsUpInOneFrameLowersI
     EXPECT_EQ(Camera()->tempCamTarget.x, 70);
 }
 
+// With the pad still, the look holds in the world whatever turns the target or its parents.
+TEST_F(PlayerTest, AnIdlePadKeepsTheLookWhenTheTargetOrItsParentTurns) {
+    DragPad(Vector2(60, 0));
+    Frames(2);
+    Transform* target = Camera()->camTarget.get();
+    const Quaternion look = Quaternion::Euler(Camera()->tempCamTarget.x, Camera()->tempCamTarget.y, 0);
+    EXPECT_GT(Quaternion::Dot(target->rotation(), look), 1 - 1e-6f);
+    target->SetRotation(Quaternion::Euler(0, 90, 0));
+    Frames(1);
+    EXPECT_GT(Quaternion::Dot(target->rotation(), look), 1 - 1e-6f);
+    Player()->transform()->SetRotation(Quaternion::Euler(0, 40, 0));
+    Frames(1);
+    EXPECT_GT(Quaternion::Dot(target->rotation(), look), 1 - 1e-6f);
+    Player()->transform()->SetRotation(Quaternion::identity);
+}
+
 TEST_F(PlayerTest, TheFollowCameraTakesTheNewCamTargetWithAHalfSecondBlend) {
     auto* mainCam = ControllerMainCam::Instance();
     ASSERT_NE(mainCam, nullptr);

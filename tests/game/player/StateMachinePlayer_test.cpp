@@ -79,6 +79,33 @@ TEST_F(PlayerTest, EnteringIdleDrawsAPoseAndBlendsFootToItInAQuarterSecond) {
     }
 }
 
+// Requests go straight to the machine's states; a self transition added later and a machine put
+// in place of the built one are both still honoured.
+TEST_F(PlayerTest, StateRequestsFollowAddedSelfTransitionsAndAReplacedMachine) {
+    AnimBehaviorPlayer* anim = Player()->playerAnimBehavior.get();
+    auto* m = dynamic_cast<StateMachinePlayer*>(anim->StateMachine.get());
+    ASSERT_NE(m, nullptr);
+    anim->SetPlayerState(PlayerState::Run);
+    ASSERT_EQ(anim->CurrentState(), m->stateRun.get());
+    int runEnters = 0;
+    m->stateRun->CallbackOnEnter = [&](FSM::IState*) { ++runEnters; };
+    anim->SetPlayerState(PlayerState::Run);
+    EXPECT_EQ(runEnters, 0);
+    m->AddTransition(m->stateRun, m->stateRun);
+    anim->SetPlayerState(PlayerState::Run);
+    EXPECT_EQ(runEnters, 1);
+    anim->SetPlayerState(PlayerState::None);  // no state of its own: nothing happens
+    EXPECT_EQ(anim->CurrentState(), m->stateRun.get());
+    EXPECT_EQ(runEnters, 1);
+
+    auto other = std::make_shared<StateMachinePlayer>(anim);
+    other->ToState(other->stateIdle.get());
+    anim->StateMachine = other;
+    anim->SetPlayerState(PlayerState::Jump);
+    EXPECT_EQ(other->CurrentState(), other->stateJump.get());
+    EXPECT_EQ(m->CurrentState(), m->stateRun.get());
+}
+
 struct MultiplierCase {
     float stick;
     bool energy;
