@@ -126,7 +126,31 @@ glm::vec4 ClipCurve::Sample(float time) const {
     if (n == 0) return property == ClipProperty::LocalRotation ? glm::vec4(0, 0, 0, 1) : glm::vec4(0);
     if (!(time > times_[0])) return values_[0];
     if (time >= times_[n - 1]) return values_[n - 1];
-    const size_t k = static_cast<size_t>(std::upper_bound(times_.begin(), times_.end(), time) - times_.begin()) - 1;
+    return SampleAt(time, static_cast<size_t>(std::upper_bound(times_.begin(), times_.end(), time) - times_.begin()) - 1);
+}
+
+glm::vec4 ClipCurve::Sample(float time, uint32_t& hint) const {
+    const size_t n = times_.size();
+    if (n == 0) return property == ClipProperty::LocalRotation ? glm::vec4(0, 0, 0, 1) : glm::vec4(0);
+    if (!(time > times_[0])) return values_[0];
+    if (time >= times_[n - 1]) return values_[n - 1];
+    // The segment k with times_[k] <= time < times_[k + 1] is the one the search finds (keys
+    // at equal times included), so the value is the same bit for bit.
+    size_t k = hint;
+    if (k + 1 < n && times_[k] <= time) {
+        if (!(time < times_[k + 1])) {
+            ++k;
+            if (!(k + 1 < n && time < times_[k + 1]))
+                k = static_cast<size_t>(std::upper_bound(times_.begin(), times_.end(), time) - times_.begin()) - 1;
+        }
+    } else {
+        k = static_cast<size_t>(std::upper_bound(times_.begin(), times_.end(), time) - times_.begin()) - 1;
+    }
+    hint = static_cast<uint32_t>(k);
+    return SampleAt(time, k);
+}
+
+glm::vec4 ClipCurve::SampleAt(float time, size_t k) const {
     const glm::vec4& v0 = values_[k];
     const glm::vec4& v1 = values_[k + 1];
     const float dt = times_[k + 1] - times_[k];

@@ -18,6 +18,7 @@
 // true. Code that edits the curves calls Prepare() afterwards.
 #pragma once
 
+#include <cstdint>
 #include <glm/vec4.hpp>
 #include <string>
 #include <string_view>
@@ -58,8 +59,12 @@ public:
     // The value at `time` (held before the first and after the last key): x, y, z for vectors,
     // a unit quaternion (x, y, z, w) for rotations, x = 0 or 1 for active.
     glm::vec4 Sample(float time) const;
+    // The same value, looking for the key from `hint` (the segment of the last call, kept by
+    // the caller) before searching: a playing clip moves on by at most a key a frame.
+    glm::vec4 Sample(float time, uint32_t& hint) const;
 
 private:
+    glm::vec4 SampleAt(float time, size_t k) const;
     enum class Segment : uint8_t { Hermite, Linear, Constant };
     std::vector<ClipKey> keys_;
     std::vector<float> times_;

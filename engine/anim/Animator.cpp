@@ -504,11 +504,13 @@ void Animator::Bind(const AnimatorController::Compiled& m) {
     previous.swap(channels_);
     channels_.clear();
     curveChannel_.resize(m.clips.size());
+    curveHint_.resize(m.clips.size());
     Transform* root = transform();
     for (size_t ci = 0; ci < m.clips.size(); ++ci) {
         const AnimationClip* clip = m.clips[ci];
         auto& map = curveChannel_[ci];
         map.assign(clip->curves.size(), -1);
+        curveHint_[ci].assign(clip->curves.size(), 0);
         for (size_t k = 0; k < clip->curves.size(); ++k) {
             const ClipCurve& curve = clip->curves[k];
             Transform* t = curve.path.empty() ? root : root->Find(curve.path);
@@ -564,8 +566,9 @@ void Animator::SampleClip(const AnimatorController::Compiled& m, int clip, doubl
     const AnimationClip* c = m.clips[clip];
     const float t = static_cast<float>(phase * c->length);
     const auto& map = curveChannel_[clip];
+    uint32_t* hints = curveHint_[clip].data();
     for (size_t k = 0; k < map.size(); ++k)
-        if (map[k] >= 0) pose[map[k]] = c->curves[k].Sample(t);
+        if (map[k] >= 0) pose[map[k]] = c->curves[k].Sample(t, hints[k]);
 }
 
 void Animator::BlendInto(std::vector<glm::vec4>& a, const std::vector<glm::vec4>& b, float w) const {
@@ -611,9 +614,10 @@ void Animator::SampleState(const AnimatorController::Compiled& m, const Playing&
 void Animator::WritePose(const std::vector<glm::vec4>& pose) {
     Ref<Animator> self(this);
     for (size_t i = 0; i < channels_.size(); ++i) {
-        Transform* t = channels_[i].transform;
+        Channel& ch = channels_[i];
+        Transform* t = ch.transform;
         const glm::vec4& v = pose[i];
-        switch (channels_[i].property) {
+        switch (ch.property) {
             case ClipProperty::LocalPosition: {
                 const Vector3 cur = t->localPosition();
                 if (cur.x != v.x || cur.y != v.y || cur.z != v.z) t->SetLocalPosition(Vector3(v.x, v.y, v.z));
@@ -621,8 +625,16 @@ void Animator::WritePose(const std::vector<glm::vec4>& pose) {
             }
             case ClipProperty::LocalRotation: {
                 const Quaternion cur = t->localRotation();
-                if (cur.x != v.x || cur.y != v.y || cur.z != v.z || cur.w != v.w)
-                    t->SetLocalRotation(Quaternion(v.x, v.y, v.z, v.w));
+                if (cur.x == v.x && cur.y == v.y && cur.z == v.z && cur.w == v.w) break;
+                if (ch.hasWritten && ch.written.x == v.x && ch.written.y == v.y && ch.written.z == v.z &&
+                    ch.written.w == v.w && cur.x == ch.kept.x && cur.y == ch.kept.y &&
+                    cur.z == ch.kept.z && cur.w == ch.kept.w)
+                    break;  // the same value again: the write would keep what is there
+                t->SetLocalRotation(Quaternion(v.x, v.y, v.z, v.w));
+                const Quaternion now = t->localRotation();
+                ch.written = v;
+                ch.kept = {now.x, now.y, now.z, now.w};
+                ch.hasWritten = true;
                 break;
             }
             case ClipProperty::LocalScale: {

@@ -132,6 +132,11 @@ private:
         Transform* transform = nullptr;
         ClipProperty property = ClipProperty::LocalPosition;
         glm::vec4 rest{0};  // the value when bound: written where the motion has no curve
+        // A rotation is stored normalized, so it can differ from the value written by a bit:
+        // the last value written and what the transform kept of it tell a write that would
+        // change nothing.
+        glm::vec4 written{0}, kept{0};
+        bool hasWritten = false;
     };
     struct Request {
         int state = -1;
@@ -184,6 +189,7 @@ private:
     // Bindings: one channel per (part, property) the controller's curves name.
     std::vector<Channel> channels_, previousChannels_;
     std::vector<std::vector<int>> curveChannel_;  // per compiled clip: each curve's channel, -1 unbound
+    mutable std::vector<std::vector<uint32_t>> curveHint_;  // per compiled clip: each curve's last segment
     std::vector<glm::vec4> pose_, poseNext_, poseScratch_;
     uint64_t boundRevision_ = 0;
     uint32_t boundHierarchy_ = 0;

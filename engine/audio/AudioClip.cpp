@@ -13,6 +13,16 @@
 
 namespace vorn {
 
+namespace {
+bool SafeContentPath(const std::string& rel) {
+    const std::filesystem::path p(rel);
+    if (rel.empty() || p.is_absolute()) return false;
+    for (const auto& part : p)
+        if (part == "..") return false;
+    return true;
+}
+}  // namespace
+
 VORN_ASSET(AudioClip)
 
 void Tone::Reflect(StructReflector<Tone>& r) {
@@ -35,6 +45,27 @@ void AudioClip::Reflect(Reflector& r) {
         .Field("wav", &AudioClip::wav)
         .Field("sampleRate", &AudioClip::sampleRate)
         .Field("seed", &AudioClip::seed);
+    // A WAV clip of the content is decoded as it loads, not on its first play inside a frame.
+    // A file that cannot be read stays for the first play to report (and play silence).
+    for (FieldInfo& f : r.info().fields) {
+        if (f.name != "wav") continue;
+        f.read = [read = std::move(f.read)](const Json& j, Object* o, LoadContext& ctx) {
+            read(j, o, ctx);
+            static_cast<AudioClip*>(o)->DecodeWav();
+        };
+    }
+}
+
+bool AudioClip::DecodeWav() const {
+    data_.reset();
+    if (wav.empty() || !SafeContentPath(wav)) return false;
+    std::ifstream in(Application::contentPath() + "/" + wav, std::ios::binary);
+    if (!in) return false;
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::unique_ptr<AudioClip> loaded = FromWav(name(), bytes);
+    if (!loaded) return false;
+    data_ = loaded->data_;
+    return true;
 }
 
 std::unique_ptr<AudioClip> AudioClip::Create(std::string name, long frames, int channels, int frequency) {
@@ -117,14 +148,6 @@ void Render(const Tone& t, int rate, uint32_t& noise, std::vector<float>& out) {
         }
         out[first + i] += v * t.volume * Envelope(t, x);
     }
-}
-
-bool SafeContentPath(const std::string& rel) {
-    const std::filesystem::path p(rel);
-    if (rel.empty() || p.is_absolute()) return false;
-    for (const auto& part : p)
-        if (part == "..") return false;
-    return true;
 }
 
 }  // namespace

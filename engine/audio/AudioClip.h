@@ -62,6 +62,7 @@ public:
 
 private:
     void Build() const;
+    bool DecodeWav() const;  // from the content folder; false (nothing kept) when it cannot
     mutable std::shared_ptr<AudioSamples> data_;
 };
 

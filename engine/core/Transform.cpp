@@ -1,10 +1,12 @@
 #include "engine/core/Transform.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/math/Mathf.h"
 
 namespace vorn {
 namespace {
@@ -122,7 +124,17 @@ void Transform::SetLocalPosition(const Vector3& p) {
 }
 
 void Transform::SetLocalRotation(const Quaternion& q) {
-    localRotation_ = q.normalized();
+    // Quaternion::Normalize step by step into the member: the call returned the value in two
+    // halves that were stored and read back whole, a stall on every write (same bits).
+    const float m = std::sqrt(Quaternion::Dot(q, q));
+    if (m < Mathf::Epsilon || !std::isfinite(m)) {
+        localRotation_ = Quaternion::identity;
+    } else {
+        localRotation_.x = q.x / m;
+        localRotation_.y = q.y / m;
+        localRotation_.z = q.z / m;
+        localRotation_.w = q.w / m;
+    }
     MarkDirty();
 }
 

@@ -114,6 +114,10 @@ void ReadInputPointers(std::vector<PointerSample>& out) {
 
 UIWorld::UIWorld() {
     source = ReadInputPointers;
+    // The two lists swap every frame: room for several fingers in both, so a second finger
+    // (or a key-driven touch beside one) never grows them inside a frame.
+    frame_.reserve(16);
+    injected_.reserve(16);
     Runtime& rt = Runtime::Current();
     pointerSystem_ = rt.AddSystem(FramePhase::AfterUpdate, 0, [this] { DispatchPointers(); });
     layoutSystem_ = rt.AddSystem(FramePhase::Render, -1000, [this] { LayoutAll(); });

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 #include "support/EngineFixture.h"
 
 namespace vorn {
@@ -44,6 +47,36 @@ TEST_F(AnimationClipTest, InterpolationsBetweenKeys) {
     const ClipCurve& b = clip->curves[1];
     EXPECT_NEAR((b.Sample(0.001f).x - b.Sample(0).x) / 0.001f, 4, 0.05f);
     EXPECT_NEAR(b.Sample(0.5f).x, 1 + 4 * 0.125f, 1e-4f);  // Hermite h10(0.5) = 1/8
+}
+
+// Sampling from the last segment finds the same key as a search from the start, whatever the
+// order of times: playing on, looping back, jumping, standing still, keys at equal times.
+TEST_F(AnimationClipTest, SamplingFromTheLastKeyIsBitIdenticalToASearch) {
+    AnimationClip* clip = Load(R"({"length": 4, "curves": [
+      {"path": "A", "property": "localPosition", "keys": [
+        [0, [0, 0, 0], "linear"], [0.5, [2, 4, -2], "constant"], [1, [0, 10, 0]], [1.2, [3, 1, 0]],
+        [1.7, [1, 0, 5]], [2.2, [0, 0, 0], "linear"], [4, [1, 1, 1]]]},
+      {"path": "B", "property": "localRotation", "keys": [[0, [0, 0, 0]], [1, [0, 90, 0], "linear"],
+        [2, [40, 350, 0]], [3, [0, 10, 80], "constant"], [4, [0, 0, 0]]]}]})");
+    ASSERT_NE(clip, nullptr);
+    std::vector<float> times;
+    for (float t = -0.3f; t < 4.5f; t += 1.0f / 60) times.push_back(t);         // playing on
+    for (float t = 4.2f; t > -0.2f; t -= 0.37f) times.push_back(t);            // backwards
+    for (float t : {1.0f, 1.0f, 0.99999f, 3.9f, 0.1f, 2.2f, 2.2f, 1.7f, 5.0f, 0.5f, 0.0f})
+        times.push_back(t);                                                    // jumps, repeats
+    for (int loop = 0; loop < 3; ++loop)
+        for (float t = 0; t < 4; t += 0.3f) times.push_back(t);                // wrapping round
+    for (const ClipCurve& c : clip->curves) {
+        uint32_t hint = 0;
+        for (float t : times) {
+            const glm::vec4 a = c.Sample(t, hint), b = c.Sample(t);
+            EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << c.path << " at " << t;
+        }
+    }
+    // A hint left from a longer curve (keys edited since) is only a starting guess.
+    uint32_t stale = 50;
+    const glm::vec4 a = clip->curves[0].Sample(1.2f, stale), b = clip->curves[0].Sample(1.2f);
+    EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0);
 }
 
 TEST_F(AnimationClipTest, RotationKeysAreEulerDegreesInterpolatedAsQuaternions) {

@@ -357,8 +357,24 @@ constexpr const char* kPoseController = R"({"asset": "AnimatorController", "data
     {"name": "Slow", "clip": "Anim/P/Wave", "length": 2},
     {"name": "Tree", "blendTree": {"parameter": "Foot", "children": [
       {"clip": "Anim/P/X0", "threshold": 0}, {"clip": "Anim/P/X1", "threshold": 1}, {"clip": "Anim/P/X3", "threshold": 3}]}},
-    {"name": "Ghost", "clip": "Anim/P/Ghost"}],
+    {"name": "Ghost", "clip": "Anim/P/Ghost"},
+    {"name": "Held", "clip": "Anim/P/Held"}],
   "transitions": [{"from": "Wave", "to": "Still", "conditions": [{"parameter": "Fade"}], "duration": 0.2}]}})";
+
+// A turn about y whose quaternion is not kept bit for bit by the transform (it stores rotations
+// normalized), so a held pose of it compares unequal to the part every frame.
+float UnkeptTurn() {
+    for (float y = 1; y < 360; y += 1) {
+        const Quaternion q = Quaternion::Euler({0, y, 0}), n = q.normalized();
+        if (q.x != n.x || q.y != n.y || q.z != n.z || q.w != n.w) return y;
+    }
+    return -1;
+}
+std::string HeldClip() {
+    return R"({"asset": "AnimationClip", "data": {"length": 1, "curves": [
+      {"path": "Hips/Arm", "property": "localRotation", "keys": [[0, [0, )" +
+           std::to_string(UnkeptTurn()) + ", 0]]]}]}}";
+}
 
 // Records what Update and LateUpdate see, and corrects the arm in LateUpdate when asked.
 class PoseProbe : public Script {
@@ -381,6 +397,7 @@ protected:
         content().Write("resources/Anim/P/Still.json", kStill);
         content().Write("resources/Anim/P/Once.json", kOnce);
         content().Write("resources/Anim/P/Ghost.json", kGhost);
+        content().Write("resources/Anim/P/Held.json", HeldClip());
         content().Write("resources/Anim/P/X0.json", Pose(0, 1));
         content().Write("resources/Anim/P/X1.json", Pose(1, 1));
         content().Write("resources/Anim/P/X3.json", Pose(3, 3));
@@ -495,6 +512,22 @@ TEST_F(AnimatorPoseTest, PartsWithoutACurveReturnToTheirRestPose) {
     EXPECT_FLOAT_EQ(hand->localScale().x, 1);
     EXPECT_TRUE(hat->activeSelf());
     EXPECT_NEAR(hips->localPosition().x, 2, 1e-5f);
+}
+
+// A pose that stands still is written once; a part moved by code is written again.
+TEST_F(AnimatorPoseTest, HeldRotationIsNotWrittenAgain) {
+    ASSERT_GT(UnkeptTurn(), 0);
+    anim->Play("Held", 0, 0);
+    Step(2);
+    const Quaternion held = arm->localRotation();
+    EXPECT_NEAR(ArmAngle(Vector3::up), UnkeptTurn(), 1e-2f);
+    const uint32_t version = arm->version();
+    Step(5);
+    EXPECT_EQ(arm->version(), version) << "the same value written again";
+    arm->SetLocalRotation(Quaternion::identity);
+    Step(1);
+    const Quaternion back = arm->localRotation();
+    EXPECT_TRUE(back.x == held.x && back.y == held.y && back.z == held.z && back.w == held.w);
 }
 
 TEST_F(AnimatorPoseTest, BlendTreeWeighsTheTwoNeighbours) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioWorld.h"
@@ -90,6 +91,33 @@ protected:
         return s;
     }
 };
+
+// A content clip's WAV is read as it loads (here the file is gone before the first play); a file
+// that cannot be read is reported on the first play, as a clip made by code is decoded then.
+TEST_F(AudioTest, ContentWavIsDecodedWhenItLoads) {
+    const auto bytes = Wav16(1, 8000, {0, 16384, -32768, 32767});
+    const std::string wav(bytes.begin(), bytes.end());
+    content().Write("audio/W.wav", wav);
+    content().Write("resources/Audio/W.json", R"({"asset": "AudioClip", "data": {"wav": "audio/W.wav"}})");
+    content().Write("resources/Audio/Bad.json", R"({"asset": "AudioClip", "data": {"wav": "audio/Gone.wav"}})");
+    LogCapture cap;
+    auto* clip = Resources::Load<AudioClip>("Audio/W");
+    auto* bad = Resources::Load<AudioClip>("Audio/Bad");
+    ASSERT_NE(clip, nullptr);
+    ASSERT_NE(bad, nullptr);
+    std::filesystem::remove(content().path() + "/audio/W.wav");
+    EXPECT_FALSE(cap.Contains("Gone.wav")) << "reported on first play, as before";
+    EXPECT_EQ(clip->samples(), 4);
+    EXPECT_EQ(clip->frequency(), 8000);
+    EXPECT_FLOAT_EQ(clip->data()->samples[1], 0.5f);
+    EXPECT_EQ(bad->samples(), 0);
+    EXPECT_TRUE(cap.Contains("audio/Gone.wav: cannot open the file; the clip is silent"));
+
+    AudioClip made;
+    made.wav = "audio/Later.wav";
+    content().Write("audio/Later.wav", wav);
+    EXPECT_EQ(made.samples(), 4) << "a clip made at run time decodes on first use";
+}
 
 TEST_F(AudioTest, IsPlayingTurnsFalseAtTheClipEnd) {
     auto clip = Beep(0.5f);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
+#include <limits>
 #include <vector>
 
 #include "support/EngineFixture.h"
@@ -48,6 +50,22 @@ TEST_F(TransformTest, EulerAnglesAreInZeroTo360) {
     Transform* t = GameObject::Create("T")->transform();
     t->SetEulerAngles({-30, 370, 0});
     ExpectPlacedNear(t->eulerAngles(), {330, 10, 0});
+}
+
+// A written rotation is kept exactly as Quaternion::Normalize gives it, degenerate ones included.
+TEST_F(TransformTest, LocalRotationIsStoredNormalizedBitForBit) {
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const Quaternion cases[] = {Quaternion::Euler({0, 37, 0}),   Quaternion::Euler({12.5f, 200, -33}),
+                                {0.1f, 0.2f, 0.3f, 0.4f},         {3, -4, 12, 0.5f},
+                                {1e-30f, 0, 0, 0},                {0, 0, 0, 0},
+                                {inf, 0, 0, 1},                   {nan, 0, 0, 1},
+                                {1e20f, 1e20f, 1e20f, 1e20f},      {-0.0f, 0.7071068f, 0, 0.7071068f}};
+    Transform* t = GameObject::Create("T")->transform();
+    for (const Quaternion& q : cases) {
+        t->SetLocalRotation(q);
+        const Quaternion got = t->localRotation(), want = Quaternion::Normalize(q);
+        EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << q.x << " " << q.y << " " << q.z << " " << q.w;
+    }
 }
 
 TEST_F(TransformTest, SiblingOrderAndFind) {
