@@ -21,6 +21,18 @@ bool SafeContentPath(const std::string& rel) {
         if (part == "..") return false;
     return true;
 }
+// The whole file in one read (a byte-by-byte stream copy took longer than the decode).
+bool ReadClipFile(const std::string& file, std::vector<unsigned char>& bytes) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) return false;
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    if (!in) return false;
+    const std::streamoff size = in.tellg();
+    if (size < 0) return false;
+    bytes.resize(static_cast<size_t>(size));
+    in.seekg(0);
+    return size == 0 || static_cast<bool>(in.read(reinterpret_cast<char*>(bytes.data()), size));
+}
 }  // namespace
 
 VORN_ASSET(AudioClip)
@@ -59,9 +71,8 @@ void AudioClip::Reflect(Reflector& r) {
 bool AudioClip::DecodeWav() const {
     data_.reset();
     if (wav.empty() || !SafeContentPath(wav)) return false;
-    std::ifstream in(Application::contentPath() + "/" + wav, std::ios::binary);
-    if (!in) return false;
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<unsigned char> bytes;
+    if (!ReadClipFile(Application::contentPath() + "/" + wav, bytes)) return false;
     std::unique_ptr<AudioClip> loaded = FromWav(name(), bytes);
     if (!loaded) return false;
     data_ = loaded->data_;
@@ -161,11 +172,10 @@ void AudioClip::Build() const {
         if (!SafeContentPath(wav)) {
             error = "the path must stay inside the content folder";
         } else {
-            std::ifstream in(Application::contentPath() + "/" + wav, std::ios::binary);
-            if (!in) {
+            std::vector<unsigned char> bytes;
+            if (!ReadClipFile(Application::contentPath() + "/" + wav, bytes)) {
                 error = "cannot open the file";
             } else {
-                std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
                 loaded = FromWav(name(), bytes, &error);
             }
         }

@@ -100,6 +100,8 @@ TEST_F(AudioTest, ContentWavIsDecodedWhenItLoads) {
     content().Write("audio/W.wav", wav);
     content().Write("resources/Audio/W.json", R"({"asset": "AudioClip", "data": {"wav": "audio/W.wav"}})");
     content().Write("resources/Audio/Bad.json", R"({"asset": "AudioClip", "data": {"wav": "audio/Gone.wav"}})");
+    content().Write("audio/Folder.wav/x", "");
+    content().Write("resources/Audio/Dir.json", R"({"asset": "AudioClip", "data": {"wav": "audio/Folder.wav"}})");
     LogCapture cap;
     auto* clip = Resources::Load<AudioClip>("Audio/W");
     auto* bad = Resources::Load<AudioClip>("Audio/Bad");
@@ -112,6 +114,9 @@ TEST_F(AudioTest, ContentWavIsDecodedWhenItLoads) {
     EXPECT_FLOAT_EQ(clip->data()->samples[1], 0.5f);
     EXPECT_EQ(bad->samples(), 0);
     EXPECT_TRUE(cap.Contains("audio/Gone.wav: cannot open the file; the clip is silent"));
+    auto* dir = Resources::Load<AudioClip>("Audio/Dir");
+    ASSERT_NE(dir, nullptr);
+    EXPECT_EQ(dir->samples(), 0) << "a folder is no file";
 
     AudioClip made;
     made.wav = "audio/Later.wav";
