@@ -3,7 +3,9 @@
 // wall second (frame time / wall time of a frame).
 //   BM_Mode/Mn/direct: the mode's scene booted on its own (no menu, no persistent managers).
 //   BM_ModeIdle/Mn:    reached as a player does (menu, the mode's card), the player standing.
-//   BM_ModeRun/Mn:     the same, with the joystick held forward from the start on.
+//   BM_ModeRunning/Mn: the same, the player running to and fro along the first stretch of the
+//                      course (towards the next checkpoint and back, on the ground; counter
+//                      grounded is the share of frames with ground underfoot).
 //   .../dynamic_cast:  the same with component lookups by plain dynamic_cast (no type table).
 //   BM_ModeLookups/..: entered modes, frames alternating between the two kinds of lookup.
 //   BM_ModePlayed/Mn:  the autoplay running the course (bots, monsters, traps, checkpoints all
@@ -21,10 +23,14 @@
 
 #include "app/HeadlessRunner.h"
 #include "app/driver/Autoplay.h"
+#include "app/driver/AutoplaySteer.h"
 #include "app/driver/Driver.h"
 #include "app/driver/Session.h"
 #include "engine/core/Core.h"
+#include "engine/nav/NavMesh.h"
 #include "framework/input/KeyboardTouch.h"
+#include "game/flow/BoxCheckPoint.h"
+#include "game/flow/ControllerMap.h"
 #include "game/player/ColliderReach.h"
 #include "services/API.h"
 
@@ -89,14 +95,20 @@ BENCHMARK_CAPTURE(BM_Mode, M1/direct, "M1");
 BENCHMARK_CAPTURE(BM_Mode, M2/direct, "M2");
 
 // A game booted to the menu and taken into mode `mode` through its card, 120 frames past the
-// start of the run; with `run`, the joystick is held forward from the start on.
+// start of the run; with `run`, the player runs to and fro between its start and a point up to
+// 5 m along the way to the next checkpoint (the first leg of a navigation path, so on walkable
+// ground), steered each frame as the autoplay steers.
 struct EnteredMode {
     HeadlessSession session;
     DriverHost host;
     std::unique_ptr<Driver> driver;
     std::unique_ptr<Autoplay> autoplay;
+    bool run = false;
+    Vector3 ends[2];
+    int goal = 1;
+    long frames = 0, grounded = 0;
 
-    EnteredMode(const CommandLine& cmd, int mode, bool run) : session(cmd, "Start") {
+    EnteredMode(const CommandLine& cmd, int mode, bool running) : session(cmd, "Start"), run(running) {
         if (!session.ok()) return;
         RegisterGameStatics();
         host.frameTime = kFrame;
@@ -104,10 +116,43 @@ struct EnteredMode {
         driver = std::make_unique<Driver>(host);
         autoplay = std::make_unique<Autoplay>(*driver);
         autoplay->PlayMode(mode, 0);  // to the start of the run only
-        if (run) driver->HoldJoystick(Vector2(0, 1));
-        driver->Step(120);
+        if (run) PlanShuttle();
+        for (int i = 0; i < 120; ++i) Step();
+        frames = grounded = 0;
     }
     bool ok() const { return driver != nullptr; }
+
+    void PlanShuttle() {
+        MovementPlayer* mp = autoplaysteer::Player();
+        ControllerMap* map = ControllerMap::Current();
+        if (!mp) return;
+        ends[0] = ends[1] = mp->transform()->position();
+        const int next = ControllerMap::CurrentCheckPoint() + 1;
+        if (!map || next >= map->TotalCheckPoint() || !map->ArrCheckPoint[next]) return;
+        NavMeshPath path;
+        if (!NavMesh::CalculatePath(ends[0], map->ArrCheckPoint[next]->transform()->position(), NavMesh::AllAreas, path) ||
+            path.corners().size() < 2)
+            return;
+        const Vector3 leg = path.corners()[1] - path.corners()[0];
+        ends[1] = path.corners()[0] + leg * std::min(1.0f, 5.0f / std::max(leg.magnitude(), 1e-3f));
+    }
+
+    // One frame; while running, the stick first turns towards the current end (the other one
+    // once within 0.6 m of it).
+    bool Step() {
+        if (run) {
+            if (MovementPlayer* mp = autoplaysteer::Player()) {
+                const Vector3 at = mp->transform()->position();
+                if (autoplaysteer::FlatDistance(at, ends[goal]) < 0.6f) goal ^= 1;
+                const Vector3 to = autoplaysteer::Flat(ends[goal] - at);
+                driver->HoldJoystick(to.magnitude() > 1e-3f ? autoplaysteer::StickFor(to.normalized()) : Vector2::zero);
+                grounded += mp->isGround ? 1 : 0;
+            }
+        }
+        ++frames;
+        return driver->Step(1);
+    }
+    double groundedShare() const { return frames ? static_cast<double>(grounded) / frames : 0; }
 };
 
 // From the menu into mode `mode` through its card, then frames timed one by one.
@@ -124,7 +169,7 @@ void BM_ModeEntered(benchmark::State& state, int mode, bool run, bool castTable 
         }
         long frames = 0;
         for (auto _ : state) {
-            if (!game.driver->Step(1)) {
+            if (!game.Step()) {
                 state.SkipWithError("the game ended");
                 break;
             }
@@ -132,6 +177,7 @@ void BM_ModeEntered(benchmark::State& state, int mode, bool run, bool castTable 
         }
         state.counters["sim_per_wall"] = benchmark::Counter(frames * kFrame, benchmark::Counter::kIsRate);
         state.counters["objects"] = static_cast<double>(game.session.runtime().allObjects().size());
+        if (run) state.counters["grounded"] = game.groundedShare();
         game.session.Finish();
     }
     API::Reset();
@@ -141,15 +187,15 @@ void BM_ModeEntered(benchmark::State& state, int mode, bool run, bool castTable 
 BENCHMARK_CAPTURE(BM_ModeEntered, Idle/M0, 0, false);
 BENCHMARK_CAPTURE(BM_ModeEntered, Idle/M1, 1, false);
 BENCHMARK_CAPTURE(BM_ModeEntered, Idle/M2, 2, false);
-BENCHMARK_CAPTURE(BM_ModeEntered, Run/M0, 0, true);
-BENCHMARK_CAPTURE(BM_ModeEntered, Run/M1, 1, true);
-BENCHMARK_CAPTURE(BM_ModeEntered, Run/M2, 2, true);
+BENCHMARK_CAPTURE(BM_ModeEntered, Running/M0, 0, true);
+BENCHMARK_CAPTURE(BM_ModeEntered, Running/M1, 1, true);
+BENCHMARK_CAPTURE(BM_ModeEntered, Running/M2, 2, true);
 BENCHMARK_CAPTURE(BM_ModeEntered, Idle/M0/dynamic_cast, 0, false, false);
 BENCHMARK_CAPTURE(BM_ModeEntered, Idle/M1/dynamic_cast, 1, false, false);
 BENCHMARK_CAPTURE(BM_ModeEntered, Idle/M2/dynamic_cast, 2, false, false);
-BENCHMARK_CAPTURE(BM_ModeEntered, Run/M0/dynamic_cast, 0, true, false);
-BENCHMARK_CAPTURE(BM_ModeEntered, Run/M1/dynamic_cast, 1, true, false);
-BENCHMARK_CAPTURE(BM_ModeEntered, Run/M2/dynamic_cast, 2, true, false);
+BENCHMARK_CAPTURE(BM_ModeEntered, Running/M0/dynamic_cast, 0, true, false);
+BENCHMARK_CAPTURE(BM_ModeEntered, Running/M1/dynamic_cast, 1, true, false);
+BENCHMARK_CAPTURE(BM_ModeEntered, Running/M2/dynamic_cast, 2, true, false);
 
 // Component lookups with and without the type table, frame by frame alternately in one session
 // (the machine's load falls on both alike): counters table_us and dynamic_cast_us a frame.
@@ -170,7 +216,7 @@ void BM_ModeLookups(benchmark::State& state, int mode, bool run) {
             for (int table = 0; table < 2; ++table) {
                 detail::componentCastTable = table == 1;
                 const auto t0 = Clock::now();
-                const bool going = game.driver->Step(1);
+                const bool going = game.Step();
                 seconds[table] += std::chrono::duration<double>(Clock::now() - t0).count();
                 if (!going) {
                     state.SkipWithError("the game ended");
@@ -193,9 +239,9 @@ void BM_ModeLookups(benchmark::State& state, int mode, bool run) {
 BENCHMARK_CAPTURE(BM_ModeLookups, Idle/M0, 0, false);
 BENCHMARK_CAPTURE(BM_ModeLookups, Idle/M1, 1, false);
 BENCHMARK_CAPTURE(BM_ModeLookups, Idle/M2, 2, false);
-BENCHMARK_CAPTURE(BM_ModeLookups, Run/M0, 0, true);
-BENCHMARK_CAPTURE(BM_ModeLookups, Run/M1, 1, true);
-BENCHMARK_CAPTURE(BM_ModeLookups, Run/M2, 2, true);
+BENCHMARK_CAPTURE(BM_ModeLookups, Running/M0, 0, true);
+BENCHMARK_CAPTURE(BM_ModeLookups, Running/M1, 1, true);
+BENCHMARK_CAPTURE(BM_ModeLookups, Running/M2, 2, true);
 
 void SetScriptCaches(bool on) {
     detail::keyboardTouchCaches = on;
@@ -221,7 +267,7 @@ void BM_ModeScriptCaches(benchmark::State& state, int mode, bool run) {
             for (int cached = 0; cached < 2; ++cached) {
                 SetScriptCaches(cached == 1);
                 const auto t0 = Clock::now();
-                const bool going = game.driver->Step(1);
+                const bool going = game.Step();
                 seconds[cached] += std::chrono::duration<double>(Clock::now() - t0).count();
                 if (!going) {
                     state.SkipWithError("the game ended");
@@ -244,9 +290,9 @@ void BM_ModeScriptCaches(benchmark::State& state, int mode, bool run) {
 BENCHMARK_CAPTURE(BM_ModeScriptCaches, Idle/M0, 0, false);
 BENCHMARK_CAPTURE(BM_ModeScriptCaches, Idle/M1, 1, false);
 BENCHMARK_CAPTURE(BM_ModeScriptCaches, Idle/M2, 2, false);
-BENCHMARK_CAPTURE(BM_ModeScriptCaches, Run/M0, 0, true);
-BENCHMARK_CAPTURE(BM_ModeScriptCaches, Run/M1, 1, true);
-BENCHMARK_CAPTURE(BM_ModeScriptCaches, Run/M2, 2, true);
+BENCHMARK_CAPTURE(BM_ModeScriptCaches, Running/M0, 0, true);
+BENCHMARK_CAPTURE(BM_ModeScriptCaches, Running/M1, 1, true);
+BENCHMARK_CAPTURE(BM_ModeScriptCaches, Running/M2, 2, true);
 
 // The autoplay playing the mode for up to 60 simulated seconds a run; each iteration is one run
 // from the menu, its time the sum of the run's frames.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/ComponentCast.h"
+#include "engine/core/ComponentWrites.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -27,15 +28,52 @@ uint64_t PairKey(int a, int b) {
     return (static_cast<uint64_t>(static_cast<uint32_t>(a)) << 32) | static_cast<uint32_t>(b);
 }
 
+// Where a collider's messages go: the body's object, else the collider's own.
+GameObject* MessageTarget(Collider* c) {
+    if (Rigidbody* rb = c->attachedRigidbody()) return rb->gameObject();
+    return c->gameObject();
+}
+
+// The note of `c`'s message target's scripts, gathered again when the target or any object's
+// components changed since.
+const ColliderRec& TargetScripts(Collider* c) {
+    ColliderRec* rec = c->rec();
+    GameObject* go = MessageTarget(c);
+    const uint64_t stamp = ComponentWrites();
+    if (rec->scriptsOf != go || rec->scriptsStamp != stamp) {
+        rec->scriptsOf = go;
+        rec->scriptsStamp = stamp;
+        rec->scriptCount = 0;
+        for (const auto& comp : go->components())
+            if (auto* mb = detail::ComponentAs<Script>(comp.get())) {
+                if (rec->scriptCount == static_cast<int>(rec->scripts.size())) {
+                    rec->scriptCount = -1;
+                    break;
+                }
+                rec->scripts[rec->scriptCount++] = mb;
+            }
+    }
+    return *rec;
+}
+
+bool HasBehaviours(Collider* c) { return TargetScripts(c).scriptCount != 0; }
+
 template <class Fn>
-void SendToBehaviours(GameObject* go, Fn fn) {
-    if (!go || !go->activeInHierarchy()) return;
-    // A handler may start another dispatch (a collider enabled, a body moved): each level
-    // has its own list.
+void SendToBehaviours(Collider* self, Fn fn) {
+    const ColliderRec& note = TargetScripts(self);
+    if (note.scriptCount == 0) return;
+    GameObject* go = MessageTarget(self);
+    if (!go->activeInHierarchy()) return;
+    // A handler may start another dispatch (a collider enabled, a body moved) or change the
+    // note: each level has its own list.
     static ScratchVectors<Ref<Script>> scratch;
     auto targets = scratch.Borrow();
-    for (const auto& c : go->components())
-        if (auto* mb = detail::ComponentAs<Script>(c.get())) targets->emplace_back(mb);
+    if (note.scriptCount > 0) {
+        for (int k = 0; k < note.scriptCount; ++k) targets->emplace_back(note.scripts[k]);
+    } else {
+        for (const auto& comp : go->components())
+            if (auto* mb = detail::ComponentAs<Script>(comp.get())) targets->emplace_back(mb);
+    }
     for (auto& t : *targets) {
         Script* mb = t.get();
         if (!mb || !go->activeInHierarchy()) continue;
@@ -45,18 +83,6 @@ void SendToBehaviours(GameObject* go, Fn fn) {
             Log::Error(std::string("physics message failed on ") + go->name() + ": " + e.what());
         }
     }
-}
-
-bool HasBehaviours(GameObject* go) {
-    for (const auto& c : go->components())
-        if (detail::ComponentAs<Script>(c.get())) return true;
-    return false;
-}
-
-// Where a collider's messages go: the body's object, else the collider's own.
-GameObject* MessageTarget(Collider* c) {
-    if (Rigidbody* rb = c->attachedRigidbody()) return rb->gameObject();
-    return c->gameObject();
 }
 
 }  // namespace
@@ -880,12 +906,7 @@ void World::DispatchEvents() {
         }
     }
     std::sort(raw_.begin(), raw_.end());
-    auto hasReceivers = [](Collider* c) {
-        GameObject* go = MessageTarget(c);
-        for (const auto& comp : go->components())
-            if (detail::ComponentAs<Script>(comp.get())) return true;
-        return false;
-    };
+    auto hasReceivers = [](Collider* c) { return HasBehaviours(c); };
     // The lists of the last step are reused: steady contact frames allocate nothing here.
     HeapList<PairState> now;
     now.swap(pairSpare_);
@@ -965,7 +986,7 @@ void World::DispatchEvents() {
             Collider* self = side == 0 ? a : b;
             Collider* other = side == 0 ? b : a;
             if (!live(self) || !live(other)) break;
-            SendToBehaviours(MessageTarget(self), [&](Script* mb) {
+            SendToBehaviours(self, [&](Script* mb) {
                 if (!live(other)) return;
                 if (ev.kind == 0)
                     mb->OnTriggerEnter(other);
@@ -984,7 +1005,7 @@ void World::DispatchEvents() {
             Collider* self = side == 0 ? a : b;
             Collider* other = side == 0 ? b : a;
             if (!live(self) || !live(other)) break;
-            if (!HasBehaviours(MessageTarget(self))) continue;
+            if (!HasBehaviours(self)) continue;
             // One message at a time: the contacts' list is kept from one to the next.
             Collision& col = collisionScratch_;
             col.contacts.clear();
@@ -1008,7 +1029,7 @@ void World::DispatchEvents() {
                     col.contacts.push_back(cp);
                 }
             }
-            SendToBehaviours(MessageTarget(self), [&](Script* mb) {
+            SendToBehaviours(self, [&](Script* mb) {
                 if (!live(other)) return;
                 if (ev.kind == 0)
                     mb->OnCollisionEnter(col);

@@ -183,6 +183,15 @@ float MovementPlayer::SmoothYaw(float c, float t, float& v, float smoothTime, fl
     return y;
 }
 
+namespace {
+// Whether SetRotation(q) would store exactly the local rotation `t` already has.
+bool SameLocalRotation(const Transform* t, const Quaternion& q) {
+    const Transform* p = t->parent();
+    const Quaternion local = (p ? Quaternion::Inverse(p->rotation()) * q : q).normalized();
+    return MovementPlayer::SameBits(local, t->localRotation());
+}
+}  // namespace
+
 void MovementPlayer::MovePlayer(Vector2 input) {
     if (IsPlayerDie() || ControllerGame::State() == GameState::Pause || isSit) return;
     const float dt = Time::deltaTime();
@@ -196,12 +205,13 @@ void MovementPlayer::MovePlayer(Vector2 input) {
     Vector3 f = Vector3::forward, r = Vector3::right;
     eulerAngleYCamPlayer = 0;
     if (Camera* cam = Camera::main()) {
-        Transform* ct = cam->transform();
-        f = ct->forward();
-        r = ct->right();
+        const Quaternion cq = cam->transform()->rotation();
+        if (!camView_.Holds(cq)) camView_.Set(cq);
+        f = camView_.forward;
+        r = camView_.right;
         f.y = 0;
         r.y = 0;
-        eulerAngleYCamPlayer = ct->eulerAngles().y;
+        eulerAngleYCamPlayer = camView_.euler.y;
     }
     const Vector3 wRaw = r * d.x + f * d.z;
     const float wLength = wRaw.magnitude();
@@ -209,10 +219,16 @@ void MovementPlayer::MovePlayer(Vector2 input) {
 
     Transform* body = main ? main.get() : transform();
     const float targetYaw = Mathf::Atan2(d.x, d.z) * Mathf::Rad2Deg + eulerAngleYCamPlayer;
-    const Vector3 euler = body->eulerAngles();
+    const Quaternion bq = body->rotation();
+    if (!bodyView_.Holds(bq)) bodyView_.Set(bq);
+    const Vector3 euler = bodyView_.euler;
     const float yaw = SmoothYaw(euler.y, targetYaw, turnSmoothAngle, turnSmoothTime, dt);
-    if ((!isOnLadder || isJetpack) && !isAttack && !isButtonPushing && m != 0)
-        body->SetRotation(Quaternion::Euler(isJetpack ? euler.x : 0, yaw, 0));
+    if ((!isOnLadder || isJetpack) && !isAttack && !isButtonPushing && m != 0) {
+        const Quaternion q = Quaternion::Euler(isJetpack ? euler.x : 0, yaw, 0);
+        // Once the turn has settled the same rotation comes again: written, it would only mark
+        // the whole body (bones, renderers, colliders) as moved.
+        if (!detail::playerFrameCaches || !SameLocalRotation(body, q)) body->SetRotation(q);
+    }
 
     const float s = CurrentSpeed();
     if (isAttack || isButtonPushing) return;

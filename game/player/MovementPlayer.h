@@ -11,6 +11,8 @@
 // (jetpack, double speed, pushes, attacks, seats) do nothing.
 #pragma once
 
+#include <bit>
+#include <cstdint>
 #include <functional>
 
 #include "engine/physics/CharacterController.h"
@@ -130,6 +132,33 @@ private:
     Routine IEDie(bool panelRevive);
     CoroutineHandle corDie_;
     ColliderReach ladders_;
+    // Angles and axes of a rotation, worked out again only when the rotation changes (the
+    // camera and the body stand still in most frames of a straight run).
+    struct RotationView {
+        Quaternion q;
+        Vector3 euler, forward, right;
+        bool set = false;
+        bool Holds(const Quaternion& r) const {
+            return set && detail::playerFrameCaches && SameBits(r, q);
+        }
+        void Set(const Quaternion& r) {
+            q = r;
+            euler = r.eulerAngles();
+            forward = r * Vector3::forward;
+            right = r * Vector3::right;
+            set = true;
+        }
+    };
+    RotationView camView_, bodyView_;
+
+public:
+    // Bit for bit (a signed zero counts as a change: angles worked out from it may differ).
+    static bool SameBits(const Quaternion& a, const Quaternion& b) {
+        return std::bit_cast<uint32_t>(a.x) == std::bit_cast<uint32_t>(b.x) &&
+               std::bit_cast<uint32_t>(a.y) == std::bit_cast<uint32_t>(b.y) &&
+               std::bit_cast<uint32_t>(a.z) == std::bit_cast<uint32_t>(b.z) &&
+               std::bit_cast<uint32_t>(a.w) == std::bit_cast<uint32_t>(b.w);
+    }
 };
 
 }  // namespace vorn

@@ -58,6 +58,13 @@ struct ColliderRec {
     btTransform local;        // placement in the body's frame (children)
     long movedStep = 0;       // the step it was last placed in (see World::ParkStill)
     bool awakeListed = false;
+    // The scripts of the object its messages go to, gathered again only when that object
+    // changes or any object's components do (see ComponentWrites).
+    // Kept in place (a steady frame allocates nothing); -1 when more than fit.
+    GameObject* scriptsOf = nullptr;
+    uint64_t scriptsStamp = 0;
+    int scriptCount = 0;
+    std::array<Script*, 6> scripts{};
 };
 
 struct BodyRec {

@@ -113,6 +113,49 @@ TEST_F(TriggerTest, MessagesGoToTheBodyObject) {
     EXPECT_EQ(zoneRec->Count("enter:Hand"), 1);  // `other` is the collider itself
 }
 
+// Who a message reaches follows component changes between steps: scripts added to and
+// removed from either side of a pair whose other side has none.
+TEST_F(TriggerTest, MessagesFollowTheScriptsOfTheirTarget) {
+    GameObject* zone = Box("Zone", {0, 1, 0}, {2, 2, 2}, true);
+    GameObject* mover = Box("Mover", {0, 1, 0}, {0.5f, 0.5f, 0.5f});
+    Body(mover, true);
+    Steps(2);  // neither side has a script yet: the pair's messages go nowhere
+    auto* first = zone->AddComponent<Recorder>();
+    Steps(1);
+    EXPECT_EQ(first->Count("stay:Mover"), 1);
+    auto* second = zone->AddComponent<Recorder>();
+    Steps(1);
+    EXPECT_EQ(first->Count("stay:Mover"), 2);
+    EXPECT_EQ(second->Count("stay:Mover"), 1);
+    Object::DestroyImmediate(first);
+    Steps(1);
+    EXPECT_EQ(second->Count("stay:Mover"), 2);
+    Object::DestroyImmediate(second);
+    auto* moverRec = mover->AddComponent<Recorder>();
+    Steps(1);
+    EXPECT_EQ(moverRec->Count("stay:Zone"), 1);
+    Object::DestroyImmediate(moverRec);
+    auto* again = zone->AddComponent<Recorder>();
+    Steps(2);
+    EXPECT_EQ(again->Count("stay:Mover"), 2);
+    EXPECT_EQ(again->order.size(), 2u);
+}
+
+TEST_F(TriggerTest, EveryScriptOfATargetGetsEachMessageHoweverMany) {
+    for (int n : {1, 6, 7, 9}) {
+        SCOPED_TRACE(n);
+        Runtime rt;
+        Time::SetFixedDeltaTime(kStep);
+        GameObject* zone = Box("Zone", {0, 1, 0}, {2, 2, 2}, true);
+        GameObject* mover = Box("Mover", {0, 1, 0}, {0.5f, 0.5f, 0.5f});
+        Body(mover, true);
+        std::vector<Recorder*> recs;
+        for (int k = 0; k < n; ++k) recs.push_back(zone->AddComponent<Recorder>());
+        Steps(3);
+        for (int k = 0; k < n; ++k) EXPECT_EQ(recs[k]->order, (std::vector<std::string>{"enter:Mover", "stay:Mover", "stay:Mover"}));
+    }
+}
+
 TEST_F(TriggerTest, ActivationRules) {
     GameObject* zone = Box("Zone", {0, 1, 0}, {2, 2, 2}, true);
     auto* zoneRec = zone->AddComponent<Recorder>();

@@ -69,6 +69,34 @@ TEST_F(PlayerTest, TheBodyTurnsTowardsTheStickWithTheSmoothedYaw) {
     EXPECT_NEAR(Player()->main->eulerAngles().y, 90, 0.5f);
 }
 
+// Held straight, the body stops being written once its turn has settled; what turns it again
+// still does: the body turned by other code (it turns back from there, smoothly), the camera
+// turned by the track-pad (the body follows the new camera yaw).
+TEST_F(PlayerTest, ASettledTurnIsLeftAloneUntilTheBodyOrTheCameraTurns) {
+    Transform* body = Player()->main.get();
+    HoldStick(Vector2(1, 0));
+    Seconds(1);
+    const Quaternion settled = body->localRotation();
+    Frames(5);
+    EXPECT_TRUE(MovementPlayer::SameBits(body->localRotation(), settled));
+
+    body->SetRotation(Quaternion::Euler(0, 0, 0));
+    float v = Player()->turnSmoothAngle;
+    const float want = MovementPlayer::SmoothYaw(body->eulerAngles().y, 90, v, Player()->turnSmoothTime, 1.0f / 60);
+    Frames(1);
+    EXPECT_NEAR(body->eulerAngles().y, want, 0.05f);
+    EXPECT_LT(body->eulerAngles().y, 60);  // smoothed, not put back at once
+    Seconds(1);
+    EXPECT_NEAR(body->eulerAngles().y, 90, 0.5f);
+
+    const float cameraYaw = vorn::Camera::main()->transform()->eulerAngles().y;
+    DragPad(Vector2(300, 0));
+    const float turned = vorn::Camera::main()->transform()->eulerAngles().y;
+    ASSERT_GT(std::abs(Mathf::DeltaAngle(cameraYaw, turned)), 5);
+    Seconds(1);
+    EXPECT_NEAR(Mathf::DeltaAngle(body->eulerAngles().y, vorn::Camera::main()->transform()->eulerAngles().y + 90), 0, 0.5f);
+}
+
 struct JumpCase {
     bool energy;
     float apex;
