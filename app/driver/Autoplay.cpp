@@ -6,17 +6,21 @@
 #include <cstdlib>
 #include <optional>
 
+#include "app/driver/AutoplaySteer.h"
 #include "app/driver/Driver.h"
 #include "app/driver/ObjectPath.h"
-#include "app/driver/AutoplaySteer.h"
 #include "app/driver/PathFollow.h"
+#include "app/driver/SceneComponents.h"
 #include "engine/core/Core.h"
-#include "engine/text/Format.h"
 #include "engine/nav/NavMesh.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
+#include "engine/text/Format.h"
 #include "framework/ui/UIManager.h"
+#include "game/enemies/AIEnemy.h"
+#include "game/enemies/EnemyAttackSpot.h"
+#include "game/enemies/EnemySleep.h"
 #include "game/flow/BoxCheckPoint.h"
 #include "game/flow/BoxDeadZone.h"
 #include "game/flow/BoxTeleport.h"
@@ -26,9 +30,6 @@
 #include "game/level/BoxGreenLightRedLight.h"
 #include "game/level/IdleMotion.h"
 #include "game/level/ItemBazooka.h"
-#include "game/enemies/EnemyAttackSpot.h"
-#include "game/enemies/AIEnemy.h"
-#include "game/enemies/EnemySleep.h"
 #include "game/level/ItemButtonDoorLight.h"
 #include "game/level/ItemButtonPushing.h"
 #include "game/level/Items.h"
@@ -48,6 +49,12 @@ using autoplaysteer::Player;
 using autoplaysteer::Shown;
 using autoplaysteer::StickFor;
 
+template <class T>
+autoplaysteer::SceneComponents<T>& Kept() {
+    static autoplaysteer::SceneComponents<T> kept;
+    return kept;
+}
+
 // Popups that stop the run until a button is pressed, and the button autoplay presses.
 struct PopupAnswer {
     const char* panel;
@@ -65,14 +72,19 @@ constexpr PopupAnswer kAnswers[] = {
 // world boxes fit them.
 std::vector<Bounds> BodyHazards() {
     std::vector<Bounds> out;
-    Runtime* rt = Runtime::TryCurrent();
-    if (!rt || !rt->activeScene()) return out;
-    for (GameObject* root : rt->activeScene()->GetRootGameObjects()) {
-        for (BoxDeadZone* z : root->GetComponentsInChildren<BoxDeadZone>())
+    // Root by root, fences before beasts under each.
+    const auto zones = Kept<BoxDeadZone>().ActiveByRoot();
+    const auto beasts = Kept<EnemySleep>().ActiveByRoot();
+    size_t zi = 0, bi = 0;
+    while (zi < zones.size() || bi < beasts.size()) {
+        if (bi == beasts.size() || (zi < zones.size() && zones[zi].first <= beasts[bi].first)) {
+            BoxDeadZone* z = zones[zi++].second;
             if (auto* box = z->GetComponent<Collider>(); box && box->enabled() && z->typeTrap == TypeTrap::laser)
                 out.push_back(box->bounds());
-        for (EnemySleep* beast : root->GetComponentsInChildren<EnemySleep>())
+        } else {
+            EnemySleep* beast = beasts[bi++].second;
             if (auto* box = beast->GetComponent<Collider>(); box && box->enabled()) out.push_back(box->bounds());
+        }
     }
     return out;
 }
@@ -90,18 +102,17 @@ bool InBodyReach(const Bounds& b, const Vector3& p, float margin) {
 bool InDeadZone(const Vector3& p, float margin) {
     Runtime* rt = Runtime::TryCurrent();
     if (!rt || !rt->activeScene()) return false;
-    for (GameObject* root : rt->activeScene()->GetRootGameObjects())
-        for (BoxDeadZone* z : root->GetComponentsInChildren<BoxDeadZone>()) {
-            auto* box = z->GetComponent<Collider>();
-            if (!box || !box->enabled() || z->typeTrap == TypeTrap::laser) continue;
-            const Bounds b = box->bounds();
-            const Vector3 c = b.center, s = b.extents;
-            // Only traps on the floor one walks on: a pit's dead zone lies below, and a jump
-            // takes it.
-            if (std::fabs(p.x - c.x) < s.x + margin && std::fabs(p.z - c.z) < s.z + margin &&
-                std::fabs(c.y + s.y - p.y) < 0.6f)
-                return true;
-        }
+    for (BoxDeadZone* z : Kept<BoxDeadZone>().Active()) {
+        auto* box = z->GetComponent<Collider>();
+        if (!box || !box->enabled() || z->typeTrap == TypeTrap::laser) continue;
+        const Bounds b = box->bounds();
+        const Vector3 c = b.center, s = b.extents;
+        // Only traps on the floor one walks on: a pit's dead zone lies below, and a jump
+        // takes it.
+        if (std::fabs(p.x - c.x) < s.x + margin && std::fabs(p.z - c.z) < s.z + margin &&
+            std::fabs(c.y + s.y - p.y) < 0.6f)
+            return true;
+    }
     for (const Bounds& b : BodyHazards())
         if (InBodyReach(b, p, margin)) return true;
     return false;
@@ -197,9 +208,8 @@ bool IsLink(const Vector3& a, const Vector3& b) {
 bool NearItem(const Vector3& p, float radius) {
     Runtime* rt = Runtime::TryCurrent();
     if (!rt || !rt->activeScene()) return false;
-    for (GameObject* root : rt->activeScene()->GetRootGameObjects())
-        for (Items* item : root->GetComponentsInChildren<Items>())
-            if (FlatDistance(item->transform()->position(), p) < radius) return true;
+    for (Items* item : Kept<Items>().Active())
+        if (FlatDistance(item->transform()->position(), p) < radius) return true;
     return false;
 }
 
@@ -208,11 +218,10 @@ Transform* DeckOver(const Vector3& a, const Vector3& b) {
     Runtime* rt = Runtime::TryCurrent();
     if (!rt || !rt->activeScene()) return nullptr;
     const Vector3 mid = (a + b) * 0.5f;
-    for (GameObject* root : rt->activeScene()->GetRootGameObjects())
-        for (IdleMotion* m : root->GetComponentsInChildren<IdleMotion>())
-            if (m->swing.sqrMagnitude() > 1.0f && FlatDistance(m->transform()->position(), mid) < 4.0f &&
-                std::fabs(m->transform()->position().y - mid.y) < 2.0f)
-                return m->transform();
+    for (IdleMotion* m : Kept<IdleMotion>().Active())
+        if (m->swing.sqrMagnitude() > 1.0f && FlatDistance(m->transform()->position(), mid) < 4.0f &&
+            std::fabs(m->transform()->position().y - mid.y) < 2.0f)
+            return m->transform();
     return nullptr;
 }
 
@@ -277,9 +286,8 @@ bool HasPath(const Vector3& from, const Vector3& to) {
 bool Autoplay::RedLight() const {
     Runtime* rt = Runtime::TryCurrent();
     if (!rt || !rt->activeScene()) return false;
-    for (GameObject* root : rt->activeScene()->GetRootGameObjects())
-        for (BoxGreenLightRedLight* g : root->GetComponentsInChildren<BoxGreenLightRedLight>())
-            if (g->isLive() && (g->IsRed() || g->IsWatching())) return true;
+    for (BoxGreenLightRedLight* g : Kept<BoxGreenLightRedLight>().Active())
+        if (g->isLive() && (g->IsRed() || g->IsWatching())) return true;
     return false;
 }
 
@@ -702,14 +710,13 @@ bool Autoplay::ClimbOut(const Vector3& target) {
     auto inPit = [](const Vector3& p) {
         Runtime* rt = Runtime::TryCurrent();
         if (!rt || !rt->activeScene()) return false;
-        for (GameObject* root : rt->activeScene()->GetRootGameObjects())
-            for (BoxDeadZone* z : root->GetComponentsInChildren<BoxDeadZone>())
-                if (auto* box = z->GetComponent<Collider>(); box && box->enabled()) {
-                    const Bounds b = box->bounds();
-                    if (std::fabs(p.x - b.center.x) < b.extents.x && std::fabs(p.z - b.center.z) < b.extents.z &&
-                        p.y < b.center.y + b.extents.y - 0.1f)
-                        return true;
-                }
+        for (BoxDeadZone* z : Kept<BoxDeadZone>().Active())
+            if (auto* box = z->GetComponent<Collider>(); box && box->enabled()) {
+                const Bounds b = box->bounds();
+                if (std::fabs(p.x - b.center.x) < b.extents.x && std::fabs(p.z - b.center.z) < b.extents.z &&
+                    p.y < b.center.y + b.extents.y - 0.1f)
+                    return true;
+            }
         return false;
     };
     if (!inPit(mp->transform()->position())) return false;
