@@ -245,6 +245,9 @@ struct FxProgram {
 
 // Share of the shadow distance the near slice of the shadow map covers.
 constexpr float kNearShadowShare = 0.3f;
+// The shadow map stores float depth: software GL then reads each of a tap's four texels as it is,
+// where a 24-bit map is unpacked and converted texel by texel on every shaded pixel.
+constexpr GLenum kShadowDepthFormat = GL_DEPTH_COMPONENT32F;
 // Depth range (metres) the shader's shadow bias was tuned for; other boxes scale it to match.
 constexpr float kBiasDepthRange = 140.0f;
 
@@ -435,7 +438,7 @@ struct GlRenderer::Impl {
         if (size == shadowSize && shadowTex) return;
         shadowSize = size;
         glBindTexture(GL_TEXTURE_2D, shadowTex);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size * 2, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, kShadowDepthFormat, size * 2, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
     }
 
     void ReleaseMesh(int id) {
@@ -524,7 +527,7 @@ bool GlRenderer::Init(std::string* error) {
 
     glGenTextures(1, &impl_->shadowTex);
     glBindTexture(GL_TEXTURE_2D, impl_->shadowTex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, impl_->shadowSize * 2, impl_->shadowSize, 0, GL_DEPTH_COMPONENT,
+    glTexImage2D(GL_TEXTURE_2D, 0, kShadowDepthFormat, impl_->shadowSize * 2, impl_->shadowSize, 0, GL_DEPTH_COMPONENT,
                  GL_FLOAT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
