@@ -197,12 +197,13 @@ BENCHMARK_CAPTURE(BM_ModeEntered, Running/M0/dynamic_cast, 0, true, false);
 BENCHMARK_CAPTURE(BM_ModeEntered, Running/M1/dynamic_cast, 1, true, false);
 BENCHMARK_CAPTURE(BM_ModeEntered, Running/M2/dynamic_cast, 2, true, false);
 
-// Component lookups with and without the type table, frame by frame alternately in one session
-// (the machine's load falls on both alike): counters table_us and dynamic_cast_us a frame.
-void BM_ModeLookups(benchmark::State& state, int mode, bool run) {
+// Frames of one entered mode with a switch off and on alternately in one session (the machine's
+// load falls on both alike): counters <on>_us and <off>_us a frame, and <ratio> = on / off.
+void AlternateFrames(benchmark::State& state, int mode, bool run, const std::string& tag, void (*set)(bool),
+                     const std::string& on, const std::string& off, const std::string& ratio) {
     Log::SetMinimumLevel(LogLevel::Error);
     API::SetInitBlockSeconds(0);
-    const CommandLine cmd = BenchCommandLine("M" + std::to_string(mode) + (run ? "runlookups" : "idlelookups"));
+    const CommandLine cmd = BenchCommandLine("M" + std::to_string(mode) + (run ? "run" : "idle") + tag);
     {
         EnteredMode game(cmd, mode, run);
         if (!game.ok()) {
@@ -213,11 +214,11 @@ void BM_ModeLookups(benchmark::State& state, int mode, bool run) {
         double seconds[2] = {0, 0};
         long frames = 0;
         for (auto _ : state) {
-            for (int table = 0; table < 2; ++table) {
-                detail::componentCastTable = table == 1;
+            for (int switched = 0; switched < 2; ++switched) {
+                set(switched == 1);
                 const auto t0 = Clock::now();
                 const bool going = game.Step();
-                seconds[table] += std::chrono::duration<double>(Clock::now() - t0).count();
+                seconds[switched] += std::chrono::duration<double>(Clock::now() - t0).count();
                 if (!going) {
                     state.SkipWithError("the game ended");
                     break;
@@ -225,16 +226,22 @@ void BM_ModeLookups(benchmark::State& state, int mode, bool run) {
             }
             ++frames;
         }
-        detail::componentCastTable = true;
+        set(true);
         if (frames) {
-            state.counters["table_us"] = seconds[1] / frames * 1e6;
-            state.counters["dynamic_cast_us"] = seconds[0] / frames * 1e6;
-            state.counters["table_ratio"] = seconds[1] / seconds[0];
+            state.counters[on + "_us"] = seconds[1] / frames * 1e6;
+            state.counters[off + "_us"] = seconds[0] / frames * 1e6;
+            state.counters[ratio] = seconds[1] / seconds[0];
         }
         game.session.Finish();
     }
     API::Reset();
     std::filesystem::remove_all(cmd.dataDir);
+}
+
+// Component lookups with and without the type table: counters table_us, dynamic_cast_us.
+void BM_ModeLookups(benchmark::State& state, int mode, bool run) {
+    AlternateFrames(state, mode, run, "lookups", [](bool on) { detail::componentCastTable = on; }, "table",
+                    "dynamic_cast", "table_ratio");
 }
 BENCHMARK_CAPTURE(BM_ModeLookups, Idle/M0, 0, false);
 BENCHMARK_CAPTURE(BM_ModeLookups, Idle/M1, 1, false);
@@ -248,44 +255,9 @@ void SetScriptCaches(bool on) {
     detail::playerFrameCaches = on;
 }
 
-// The player's and the keys' kept answers on and off, frame by frame alternately in one session
-// (the machine's load falls on both alike): counters cached_us and uncached_us a frame.
+// The player's and the keys' kept answers on and off: counters cached_us, uncached_us.
 void BM_ModeScriptCaches(benchmark::State& state, int mode, bool run) {
-    Log::SetMinimumLevel(LogLevel::Error);
-    API::SetInitBlockSeconds(0);
-    const CommandLine cmd = BenchCommandLine("M" + std::to_string(mode) + (run ? "runcaches" : "idlecaches"));
-    {
-        EnteredMode game(cmd, mode, run);
-        if (!game.ok()) {
-            state.SkipWithError("the game did not boot");
-            return;
-        }
-        using Clock = std::chrono::steady_clock;
-        double seconds[2] = {0, 0};
-        long frames = 0;
-        for (auto _ : state) {
-            for (int cached = 0; cached < 2; ++cached) {
-                SetScriptCaches(cached == 1);
-                const auto t0 = Clock::now();
-                const bool going = game.Step();
-                seconds[cached] += std::chrono::duration<double>(Clock::now() - t0).count();
-                if (!going) {
-                    state.SkipWithError("the game ended");
-                    break;
-                }
-            }
-            ++frames;
-        }
-        SetScriptCaches(true);
-        if (frames) {
-            state.counters["cached_us"] = seconds[1] / frames * 1e6;
-            state.counters["uncached_us"] = seconds[0] / frames * 1e6;
-            state.counters["cached_ratio"] = seconds[1] / seconds[0];
-        }
-        game.session.Finish();
-    }
-    API::Reset();
-    std::filesystem::remove_all(cmd.dataDir);
+    AlternateFrames(state, mode, run, "caches", SetScriptCaches, "cached", "uncached", "cached_ratio");
 }
 BENCHMARK_CAPTURE(BM_ModeScriptCaches, Idle/M0, 0, false);
 BENCHMARK_CAPTURE(BM_ModeScriptCaches, Idle/M1, 1, false);

@@ -310,7 +310,7 @@ bool OvRayRoundedBox(const btVector3& a, const btVector3& d, const btVector3& c,
             lo[k] = -c[k];
             hi[k] = c[k];
             btScalar tc;
-            btVector3 on;
+            btVector3 on(0, 0, 0);
             if (OvRayCapsule(a, d, lo, hi, radius, best, tc, on)) {
                 best = tc;
                 normal = (a + d * tc - on).normalized();
@@ -337,7 +337,7 @@ bool OvSweepLeaf(btScalar r, const btVector3& from, const btVector3& to, const b
         }
         case CAPSULE_SHAPE_PROXYTYPE: {
             auto* cap = static_cast<const btCapsuleShape*>(shape);
-            btVector3 p, q, on;
+            btVector3 p, q, on(0, 0, 0);
             OvCapsuleEnds(cap, t, p, q);
             const btScalar R = r + cap->getRadius();
             if (OvPointSegment2(from, p, q) <= R * R) return false;  // touching at the start
@@ -365,9 +365,14 @@ bool OvSweepLeaf(btScalar r, const btVector3& from, const btVector3& to, const b
     }
 }
 
+// At the top level a hit names its child by index (-1 for a plain shape); deeper hits are
+// named by their top-level parent.
 bool OvSweep(btScalar r, const btVector3& from, const btVector3& to, const btVector3& lo, const btVector3& hi,
-             const btCollisionShape* shape, const btTransform& t, btScalar maxF, SweepHit& hit) {
-    if (shape->getShapeType() != COMPOUND_SHAPE_PROXYTYPE) return OvSweepLeaf(r, from, to, shape, t, maxF, hit);
+             const btCollisionShape* shape, const btTransform& t, btScalar maxF, SweepHit& hit, bool top = false) {
+    if (shape->getShapeType() != COMPOUND_SHAPE_PROXYTYPE) {
+        if (top) hit.child = -1;
+        return OvSweepLeaf(r, from, to, shape, t, maxF, hit);
+    }
     auto* comp = static_cast<const btCompoundShape*>(shape);
     bool found = false;
     for (int i = 0; i < comp->getNumChildShapes(); ++i) {
@@ -380,6 +385,7 @@ bool OvSweep(btScalar r, const btVector3& from, const btVector3& to, const btVec
         if (OvSweep(r, from, to, lo, hi, child, ct, maxF, h)) {
             maxF = h.fraction;
             hit = h;
+            if (top) hit.child = i;
             found = true;
         }
     }
@@ -479,28 +485,7 @@ bool SweepSphere(btScalar radius, const btVector3& from, const btVector3& to, co
     const btVector3 r(radius, radius, radius);
     lo -= r;
     hi += r;
-    if (shape->getShapeType() != COMPOUND_SHAPE_PROXYTYPE) {
-        hit.child = -1;
-        return OvSweepLeaf(radius, from, to, shape, t, maxFraction, hit);
-    }
-    // Top-level children are reported by index; deeper ones by their top-level parent.
-    auto* comp = static_cast<const btCompoundShape*>(shape);
-    bool found = false;
-    for (int i = 0; i < comp->getNumChildShapes(); ++i) {
-        const btCollisionShape* child = comp->getChildShape(i);
-        const btTransform ct = t * comp->getChildTransform(i);
-        btVector3 cmin, cmax;
-        child->getAabb(ct, cmin, cmax);
-        if (!TestAabbAgainstAabb2(lo, hi, cmin, cmax)) continue;
-        SweepHit h;
-        if (OvSweep(radius, from, to, lo, hi, child, ct, maxFraction, h)) {
-            maxFraction = h.fraction;
-            hit = h;
-            hit.child = i;
-            found = true;
-        }
-    }
-    return found;
+    return OvSweep(radius, from, to, lo, hi, shape, t, maxFraction, hit, true);
 }
 
 }  // namespace vorn::physics_detail
