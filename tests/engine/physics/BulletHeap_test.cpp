@@ -40,8 +40,11 @@ TEST(BulletHeapTest, BlocksAreAlignedZeroedAndHoldTheirSize) {
         }
         for (void* p : blocks) heap.Free(p);
     }
-    for (std::size_t n : sizes)
-        if (n <= kPooledLimit) EXPECT_GE(BulletHeap::ClassBytesFor(n), n);
+    for (std::size_t n : sizes) {
+        if (n <= kPooledLimit) {
+            EXPECT_GE(BulletHeap::ClassBytesFor(n), n);
+        }
+    }
     EXPECT_EQ(heap.Stats().liveBlocks, 0u);
     EXPECT_TRUE(heap.Release());
 }
