@@ -85,6 +85,21 @@ void SendToBehaviours(Collider* self, Fn fn) {
     }
 }
 
+
+// Takes the queued watches (the queue is left empty and reusable) and syncs their records in
+// creation order, as a walk over every record would go.
+template <class Rec, class Sync>
+void DrainInCreationOrder(std::vector<TransformWatch*>& queue, std::vector<TransformWatch*>& scratch, Sync sync) {
+    scratch.swap(queue);
+    std::sort(scratch.begin(), scratch.end(), [](const TransformWatch* a, const TransformWatch* b) {
+        return static_cast<const Rec*>(a->owner)->id < static_cast<const Rec*>(b->owner)->id;
+    });
+    for (TransformWatch* w : scratch) {
+        w->pending = false;
+        sync(*static_cast<Rec*>(w->owner));
+    }
+    scratch.clear();
+}
 }  // namespace
 
 void SetContentIgnores(std::vector<std::pair<int, int>> pairs) {
@@ -631,24 +646,8 @@ void World::Sync() {
     }
     // In creation order, as a walk over every record would go. Bodies first: their children's
     // placement is relative to them.
-    syncing_.swap(movedBodies_);
-    std::sort(syncing_.begin(), syncing_.end(), [](const TransformWatch* a, const TransformWatch* b) {
-        return static_cast<const BodyRec*>(a->owner)->id < static_cast<const BodyRec*>(b->owner)->id;
-    });
-    for (TransformWatch* w : syncing_) {
-        w->pending = false;
-        SyncBody(*static_cast<BodyRec*>(w->owner));
-    }
-    syncing_.clear();
-    syncing_.swap(movedColliders_);
-    std::sort(syncing_.begin(), syncing_.end(), [](const TransformWatch* a, const TransformWatch* b) {
-        return static_cast<const ColliderRec*>(a->owner)->id < static_cast<const ColliderRec*>(b->owner)->id;
-    });
-    for (TransformWatch* w : syncing_) {
-        w->pending = false;
-        SyncCollider(*static_cast<ColliderRec*>(w->owner));
-    }
-    syncing_.clear();
+    DrainInCreationOrder<BodyRec>(movedBodies_, syncing_, [this](BodyRec& r) { SyncBody(r); });
+    DrainInCreationOrder<ColliderRec>(movedColliders_, syncing_, [this](ColliderRec& r) { SyncCollider(r); });
 }
 
 void World::CheckState() {
