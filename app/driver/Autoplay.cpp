@@ -100,8 +100,6 @@ bool InBodyReach(const Bounds& b, const Vector3& p, float margin) {
 
 // A dead zone's box in world space (axis-aligned: courses place them unrotated).
 bool InDeadZone(const Vector3& p, float margin) {
-    Runtime* rt = Runtime::TryCurrent();
-    if (!rt || !rt->activeScene()) return false;
     for (BoxDeadZone* z : Kept<BoxDeadZone>().Active()) {
         auto* box = z->GetComponent<Collider>();
         if (!box || !box->enabled() || z->typeTrap == TypeTrap::laser) continue;
@@ -206,8 +204,6 @@ bool IsLink(const Vector3& a, const Vector3& b) {
 }
 
 bool NearItem(const Vector3& p, float radius) {
-    Runtime* rt = Runtime::TryCurrent();
-    if (!rt || !rt->activeScene()) return false;
     for (Items* item : Kept<Items>().Active())
         if (FlatDistance(item->transform()->position(), p) < radius) return true;
     return false;
@@ -215,8 +211,6 @@ bool NearItem(const Vector3& p, float radius) {
 
 // A swinging deck (a moving platform) whose sweep spans the stretch from a to b.
 Transform* DeckOver(const Vector3& a, const Vector3& b) {
-    Runtime* rt = Runtime::TryCurrent();
-    if (!rt || !rt->activeScene()) return nullptr;
     const Vector3 mid = (a + b) * 0.5f;
     for (IdleMotion* m : Kept<IdleMotion>().Active())
         if (m->swing.sqrMagnitude() > 1.0f && FlatDistance(m->transform()->position(), mid) < 4.0f &&
@@ -284,8 +278,6 @@ bool HasPath(const Vector3& from, const Vector3& to) {
 }  // namespace
 
 bool Autoplay::RedLight() const {
-    Runtime* rt = Runtime::TryCurrent();
-    if (!rt || !rt->activeScene()) return false;
     for (BoxGreenLightRedLight* g : Kept<BoxGreenLightRedLight>().Active())
         if (g->isLive() && (g->IsRed() || g->IsWatching())) return true;
     return false;
@@ -708,8 +700,6 @@ bool Autoplay::ClimbOut(const Vector3& target) {
     if (!mp) return false;
     // In a pit: over a dead zone's floor and below its top (revived where the fall ended).
     auto inPit = [](const Vector3& p) {
-        Runtime* rt = Runtime::TryCurrent();
-        if (!rt || !rt->activeScene()) return false;
         for (BoxDeadZone* z : Kept<BoxDeadZone>().Active())
             if (auto* box = z->GetComponent<Collider>(); box && box->enabled()) {
                 const Bounds b = box->bounds();
